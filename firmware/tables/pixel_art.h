@@ -1,0 +1,78 @@
+// Compile-time packing of pixel art into the LCD's column byte layouts.
+//
+// Art is written as one string literal per glyph or icon, one quoted row per line, '#' for a set
+// pixel and '.' for a clear one, so a glyph can be read and changed in a diff.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace pixel_art {
+
+constexpr std::size_t length(const char* s)
+{
+    std::size_t n = 0;
+    while (s[n] != '\0') {
+        ++n;
+    }
+    return n;
+}
+
+// True when every piece of art has exactly width * height characters, all '#' or '.'.
+template <std::size_t N>
+constexpr bool well_formed(const char* const (&art)[N], std::size_t width, std::size_t height)
+{
+    for (std::size_t i = 0; i < N; ++i) {
+        if (length(art[i]) != width * height) {
+            return false;
+        }
+        for (std::size_t k = 0; k < width * height; ++k) {
+            if (art[i][k] != '#' && art[i][k] != '.') {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+constexpr bool set_at(const char* art, std::size_t width, std::size_t x, std::size_t y)
+{
+    return art[y * width + x] == '#';
+}
+
+// True when column `column` of every piece of art is clear, except the pieces listed in `allowed`.
+template <std::size_t N>
+constexpr bool column_clear(const char* const (&art)[N], std::size_t width, std::size_t height,
+                            std::size_t column, const bool (&allowed)[N])
+{
+    for (std::size_t i = 0; i < N; ++i) {
+        if (allowed[i]) {
+            continue;
+        }
+        for (std::size_t y = 0; y < height; ++y) {
+            if (set_at(art[i], width, column, y)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// One byte per column per 8-row page; bit (row mod 8) of page (row / 8), shifted by `row_offset`
+// bits (the 5 x 7 font keeps its bit 7 for the row above the text, so its rows start at bit 6
+// counting downwards; see pack_font5).
+template <std::size_t Width, std::size_t Height>
+constexpr uint8_t page_byte(const char* art, std::size_t column, std::size_t page)
+{
+    uint8_t b = 0;
+    for (std::size_t r = 0; r < 8; ++r) {
+        const std::size_t y = page * 8 + r;
+        if (y < Height && set_at(art, Width, column, y)) {
+            b = static_cast<uint8_t>(b | (1u << r));
+        }
+    }
+    return b;
+}
+
+}  // namespace pixel_art

@@ -1,0 +1,18 @@
+// The LCD frame as text ('#' on, '.' off, 64 lines of 114) and as PBM or PNG images.
+#pragma once
+
+#include <string>
+
+#include "display/lcd.h"
+
+std::string frame_to_text(const LcdFrame& frame);
+// Parses 64 lines of 114 '#'/'.'; returns false (and leaves `frame` cleared) on anything else.
+bool frame_from_text(const std::string& text, LcdFrame& frame);
+
+// Images at `scale` image pixels per LCD pixel, dark pixels black on a light LCD colour.
+std::string frame_to_pbm(const LcdFrame& frame);
+std::string frame_to_png(const LcdFrame& frame, int scale = 1);
+
+// Writes the frame to `path` as PNG (".png") or PBM (".pbm"); anything else as text.
+// On failure returns false and puts the reason into `error`.
+bool write_frame_file(const LcdFrame& frame, const std::string& path, std::string& error);
