@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "display/lcd.h"
 
@@ -16,3 +17,6 @@ std::string frame_to_png(const LcdFrame& frame, int scale = 1);
 // Writes the frame to `path` as PNG (".png") or PBM (".pbm"); anything else as text.
 // On failure returns false and puts the reason into `error`.
 bool write_frame_file(const LcdFrame& frame, const std::string& path, std::string& error);
+
+// Any monochrome picture (row-major, true = dark) as an 8-bit greyscale PNG, `scale` pixels a pixel.
+std::string mono_image_to_png(const std::vector<bool>& pixels, int width, int height, int scale);

@@ -1,0 +1,108 @@
+#include "display/lcd.h"
+
+#include "tables/icons.h"
+
+LcdFrame lcd_frame;
+
+const uint8_t pixel_bit_mask[8] = {1, 2, 4, 8, 16, 32, 64, 128};
+
+namespace {
+
+constexpr int ICON_SIZE = 32;
+constexpr int ICON_PAGES = 4;
+
+}  // namespace
+
+void lcd_clear()
+{
+    for (uint8_t& b : lcd_frame.bytes) {
+        b = 0;
+    }
+}
+
+void lcd_pixel(uint8_t x, uint8_t y, uint8_t on)
+{
+    if (x >= LCD_WIDTH || y >= LCD_HEIGHT) {
+        return;
+    }
+    uint8_t& b = lcd_frame.bytes[LCD_WIDTH * (y / 8) + x];
+    const uint8_t mask = pixel_bit_mask[y % 8];
+    if (on == 0) {
+        b = static_cast<uint8_t>(b & ~mask);
+    } else {
+        b = static_cast<uint8_t>(b | mask);
+    }
+}
+
+// Bresenham, walked from (x0, y0): the minor coordinate moves only when the decision value is
+// strictly positive, so a tie favours the major axis and the pixels depend on the direction.
+// Each plotted coordinate keeps its low 8 bits, which is how negative points wrap off-screen.
+void lcd_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t on)
+{
+    const int32_t dx = x1 > x0 ? x1 - x0 : x0 - x1;
+    const int32_t dy = y1 > y0 ? y1 - y0 : y0 - y1;
+    const int32_t sx = x0 > x1 ? -1 : 1;
+    const int32_t sy = y0 > y1 ? -1 : 1;
+    int32_t x = x0;
+    int32_t y = y0;
+
+    if (dx >= dy) {
+        int32_t d = 2 * dy - dx;
+        for (int32_t i = 0; i <= dx; ++i) {
+            lcd_pixel(static_cast<uint8_t>(x), static_cast<uint8_t>(y), on);
+            if (d > 0) {
+                y += sy;
+                d += 2 * dy - 2 * dx;
+            } else {
+                d += 2 * dy;
+            }
+            x += sx;
+        }
+    } else {
+        int32_t d = 2 * dx - dy;
+        for (int32_t i = 0; i <= dy; ++i) {
+            lcd_pixel(static_cast<uint8_t>(x), static_cast<uint8_t>(y), on);
+            if (d > 0) {
+                x += sx;
+                d += 2 * dx - 2 * dy;
+            } else {
+                d += 2 * dx;
+            }
+            y += sy;
+        }
+    }
+}
+
+void lcd_rect(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, uint8_t on)
+{
+    lcd_line(x0, y0, x0, y1, on);
+    lcd_line(x0, y0, x1, y0, on);
+    lcd_line(x1, y0, x1, y1, on);
+    lcd_line(x0, y1, x1, y1, on);
+}
+
+void lcd_fill(uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1, uint8_t on)
+{
+    // The 8-bit counter stops at x1 before it could wrap, since x < x1 <= 255.
+    for (uint8_t x = x0; x < x1; ++x) {
+        lcd_line(x, y0, x, y1, on);
+    }
+}
+
+// Whole bytes are copied: the icon's 32 x 32 area takes the icon's pixels, on and off alike.
+// An index above 7 draws nothing.
+void lcd_icon(uint8_t index)
+{
+    if (index >= ICON_COUNT) {
+        return;
+    }
+    const int first_page = index == 0 ? 1 : 2;
+    const int first_column = index == 0 ? 3 : 4;
+    const int source = 512 * (index / 4) + ICON_SIZE * (index % 4);
+    for (int q = 0; q < ICON_PAGES; ++q) {
+        for (int k = 0; k < ICON_SIZE; ++k) {
+            lcd_frame.bytes[LCD_WIDTH * (first_page + q) + first_column + k] =
+                icon_sheet[source + ICON_SHEET_WIDTH * q + k];
+        }
+    }
+}
