@@ -44,4 +44,5 @@ void splash_frame_draw();        // steps 1..8 of a splash frame
 void lcd_present();
 
 // Puts every piece of firmware and instrument state back to program start (all zero, power off).
+// The panel is detached too: attach it again before instrument_on.
 void firmware_reset_all();

@@ -1,0 +1,37 @@
+// What the panel's controls do to the firmware, shared by the window and the runner so both hand
+// the instrument exactly the same inputs.
+//
+// Keys go into the one-slot latch (key_pending): a key clicked while one is pending is lost.
+//
+// The knob queue gives the "KeyFast" box its effect. While key_step is above 1 (the cycle copies
+// 10 into it while the box is checked), one knob click turns the knob key_step steps: the steps
+// are queued and handed to the latch one at a time, one whenever the latch is empty at an event
+// point, so each step is a separate knob key handled in its own cycle. Another click in the same
+// direction adds key_step more steps (up to KNOB_QUEUE_MAX); a click in the other direction
+// drops what is left and starts a new run. With key_step 1, and while the instrument is off, a
+// knob click is an ordinary key.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/keys.h"
+
+enum class Slider : uint8_t { Pressure, Vsi, Oat };
+
+constexpr int32_t SLIDER_MIN = 0;
+constexpr int32_t SLIDER_MAX = 4096;
+constexpr uint16_t KNOB_QUEUE_MAX = 1000;
+
+// A click on one of the five keys (KEY_SELECT .. KEY_F2); knob keys go through the knob queue.
+// Anything else is ignored.
+void panel_key(KeyCode key);
+// A slider moved to `position`, held to 0..4096; it becomes the converter input of its channel.
+void panel_slider(Slider slider, int32_t position);
+
+// The instrument has reached an event point: hands the next queued knob step to an empty latch.
+// Called by the instrument; hosts need not call it.
+void knob_queue_feed();
+// Drops every queued step (power-on discards pending keys).
+void knob_queue_clear();
+// Steps still queued, for tests.
+uint16_t knob_queue_steps();
