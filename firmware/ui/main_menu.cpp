@@ -1,0 +1,92 @@
+#include "display/fonts.h"
+#include "display/lcd.h"
+#include "display/menu_furniture.h"
+#include "tables/icons.h"
+#include "ui/hooks.h"
+#include "ui/keys.h"
+#include "ui/panel_state.h"
+#include "ui/screens.h"
+
+namespace {
+
+struct MainMenuItem {
+    const char* first_line;
+    const char* second_line;  // nullptr: the name is one line
+    uint8_t first_y;
+    uint8_t icon;
+    ScreenHandler screen;
+};
+
+constexpr uint8_t NAME_CENTRE = 73;  // the middle of the space between the icon and the indicator
+constexpr uint8_t SECOND_LINE_Y = 36;
+
+constexpr MainMenuItem MAIN_MENU_ITEMS[] = {
+    {"EXIT", "MENU", 18, ICON_EXIT, screen_flight},
+    {"MAX/MIN", "VALUES", 18, ICON_VALUES, screen_max_min},
+    {"DISPLAY", "SETUP", 18, ICON_DISPLAY, screen_display_setup},
+    {"ALTITUDE", "SETUP", 18, ICON_ALTITUDE, screen_altitude_setup},
+    {"VSI", "SETUP", 18, ICON_VSI, screen_vsi_setup},
+    {"ADC", "VALUES", 18, ICON_VALUES, screen_adc_values},
+    {"CALIBRATE", nullptr, 26, ICON_CALIBRATE, screen_calibrate},
+};
+constexpr uint8_t MAIN_MENU_ITEM_COUNT = sizeof(MAIN_MENU_ITEMS) / sizeof(MAIN_MENU_ITEMS[0]);
+// The ADC values and calibration items are service items, reachable only with "Calibrate" checked.
+constexpr uint8_t USER_ITEM_COUNT = 5;
+
+uint8_t reachable_items()
+{
+    return calibrate_enabled == 1 ? MAIN_MENU_ITEM_COUNT : USER_ITEM_COUNT;
+}
+
+void draw_item(const MainMenuItem& item)
+{
+    font8_text_centred(NAME_CENTRE, item.first_y, item.first_line, 1, 1, 0);
+    if (item.second_line != nullptr) {
+        font8_text_centred(NAME_CENTRE, SECOND_LINE_Y, item.second_line, 1, 1, 0);
+    }
+    lcd_icon(item.icon);
+}
+
+// A cursor past the table has no item: SELECT there leads nowhere and is only consumed.
+void enter_item()
+{
+    if (menu_cursor >= MAIN_MENU_ITEM_COUNT) {
+        return;
+    }
+    current_screen = MAIN_MENU_ITEMS[menu_cursor].screen;
+    if (menu_cursor == 0) {
+        hw_commit_settings();  // leaving the menu stores whatever the item screens changed
+    }
+    menu_cursor = 0;
+    menu_editing = 0;
+}
+
+}  // namespace
+
+void screen_main_menu()
+{
+    const uint8_t count = reachable_items();
+    ui_title(" MAIN MENU ");
+    ui_menu_scrollbar(menu_cursor, count);
+    if (menu_cursor < MAIN_MENU_ITEM_COUNT) {
+        draw_item(MAIN_MENU_ITEMS[menu_cursor]);
+    }
+
+    const KeyCode key = key_pending;
+    if (key == KEY_NONE) {
+        return;
+    }
+    if (key == KEY_SELECT) {
+        enter_item();
+    } else if (key == KEY_KNOB_CW || key == KEY_F2) {
+        // An item left reachable by unchecking "Calibrate" stays shown; the cursor only stops.
+        if (menu_cursor < count - 1) {
+            ++menu_cursor;
+        }
+    } else if (key == KEY_KNOB_CCW || key == KEY_F1) {
+        if (menu_cursor != 0) {
+            --menu_cursor;
+        }
+    }
+    key_pending = KEY_NONE;
+}
