@@ -96,6 +96,11 @@ struct LampCase {
     LampColour expected;
 };
 
+void PrintTo(const LampCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class LampTest : public InstrumentTest, public ::testing::WithParamInterface<LampCase> {};
 
 // Puts the deviation reference far from the shown altitude so a switched-on alarm goes off.

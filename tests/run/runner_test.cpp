@@ -68,6 +68,12 @@ struct BadInput {
     std::string message;  // the start of standard error
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const BadInput& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
 class RunnerBadInput : public ::testing::TestWithParam<BadInput> {};
 
 TEST_P(RunnerBadInput, StopsAtTheLineWithExitStatusTwo)
