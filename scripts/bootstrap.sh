@@ -6,6 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev              # window: Widgets, Gui, Test; JPEG plugin
   fonts-dejavu-core         # the window's labels render the same everywhere
+  fonts-freefont-ttf        # control pictures (CR, STX, ETX) in the communication window
   libgtest-dev libgmock-dev # firmware and core tests
   libbenchmark-dev          # speed figures
   xvfb xauth                # the window under a virtual X server

@@ -1,0 +1,58 @@
+// Runs the instrument's main program from the window's event loop: a timer takes the instrument
+// from one event point to the next (each splash frame, then each cycle), and Qt handles the
+// window's events in between, where the instrument would let its panel handle them. Nothing is
+// nested: ON while running restarts the power-on sequence in place of the running one.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+
+class FirmwareDriver final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FirmwareDriver)
+
+public:
+    // The filters and the splash count cycles, so the pace sets how the instrument feels;
+    // 20 a second plays the 80 splash frames in 4 s.
+    static constexpr int CYCLES_PER_SECOND = 20;
+    static constexpr std::chrono::milliseconds CYCLE_PERIOD{1000 / CYCLES_PER_SECOND};
+
+    explicit FirmwareDriver(QObject* parent = nullptr);
+
+    // ON: the power-on sequence up to the first splash frame's event point (a restart when on).
+    void powerOn();
+    // OFF: asks the instrument to stop at the top of its next cycle.
+    void powerOff();
+    // One event point further. Returns false when the instrument is off (or has just gone off).
+    bool step();
+    // The window is closing: the timer stops and nothing of the instrument runs again.
+    void shutdown();
+
+    // Free running (the window's normal mode): after ON the timer advances the instrument until
+    // it is off. Tests and scripts switch it off and call step() or advance() themselves.
+    void setFreeRunning(bool freeRunning);
+    // Unpaced: the timer fires as soon as the event loop is idle instead of 20 times a second.
+    void setPaced(bool paced);
+    // Advances `eventPoints` more event points on the timer, then emits advanceDone(). Ends early
+    // when the instrument goes off; done at once when it is off.
+    void advance(int eventPoints);
+
+    const QTimer& cycleTimer() const { return m_timer; }
+    bool isShutDown() const { return m_shutDown; }
+
+signals:
+    // After ON and after every step: the instrument is at an event point.
+    void eventPoint();
+    void advanceDone();
+
+private:
+    void onTimer();
+    void finishAdvance();
+
+    QTimer m_timer;
+    bool m_freeRunning = true;
+    bool m_shutDown = false;
+    int m_advanceLeft = 0;
+};

@@ -1,0 +1,55 @@
+// The LCD picture (Image1): the 114 x 64 frame shown at twice its size, dark pixels black on the
+// LCD's light ground.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include "display/lcd.h"
+
+constexpr int LCD_PICTURE_WIDTH = 229;
+constexpr int LCD_PICTURE_HEIGHT = 133;
+// The picture holds one byte a pixel, an index into its two colours: the LCD ground and black.
+constexpr uint LCD_GROUND_INDEX = 0;
+constexpr uint LCD_DARK_INDEX = 1;
+
+// Writes `frame` into the top-left 228 x 128 pixels of `picture` (Format_Indexed8 with the two
+// colours above, at least that large): LCD pixel (x, y) becomes the 2 x 2 block at (2x, 2y).
+// Nothing else is touched. Writes whole scanlines, eight LCD pixels at a time; one setPixel per
+// picture pixel costs about a hundred times as much (bench/qt/present_bench.cpp).
+void lcd_picture_write(QImage& picture, const LcdFrame& frame);
+
+// A 229 x 133 picture of that kind, all LCD ground.
+QImage lcd_picture_blank();
+
+// Reads a frame back from a picture written by lcd_picture_write (or from a grab of the widget
+// showing it): every 2 x 2 block must be all black or all LCD ground. Returns false on any other
+// picture, with the first offending LCD pixel in `error`.
+bool lcd_picture_read(const QImage& picture, LcdFrame& frame, QString& error);
+
+class LcdPicture final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LcdPicture)
+
+public:
+    explicit LcdPicture(QWidget* parent = nullptr);
+
+    // Shows `frame`. An unchanged frame costs a comparison and no repaint; a changed one is
+    // written and repainted at the next paint, so the last frame of a burst is always the one seen.
+    void present(const LcdFrame& frame);
+
+    const QImage& picture() const { return m_picture; }
+    // False until the first frame: till then the panel's colour shows through.
+    bool hasPicture() const { return m_hasPicture; }
+    // How many presented frames changed the picture (each asks for one repaint).
+    int repaintsRequested() const { return m_repaintsRequested; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage m_picture;
+    LcdFrame m_shown{};
+    bool m_hasPicture = false;
+    int m_repaintsRequested = 0;
+};

@@ -1,0 +1,405 @@
+#include "tform1.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include "comm_window.h"
+#include "core/instrument.h"
+#include "core/panel_input.h"
+#include "key_bindings.h"
+#include "lcd_picture.h"
+#include "panel_widgets.h"
+#include "ui/panel_state.h"
+#include "vcl_colours.h"
+
+// The front picture is compiled into the library; a static library must register it by hand.
+static void init_front_picture_resource()
+{
+    Q_INIT_RESOURCE(front);
+}
+
+namespace {
+
+template <typename W>
+W* place(W* widget, const char* name, int left, int top, int width, int height)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+// Labels size themselves to their text: the layout's sizes fit its original font, and a position
+// label grows from "0" to "4096".
+QLabel* label(QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height)
+{
+    auto* l = place(new QLabel(QString::fromLatin1(caption), parent), name, left, top, width, height);
+    l->resize(l->sizeHint());
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height)
+{
+    auto* b = place(new QPushButton(QString::fromLatin1(caption), parent), name, left, top, width, height);
+    // Keyboard focus on a button would take the arrow keys, Enter and Space from the instrument.
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setAutoDefault(false);
+    return b;
+}
+
+TrackBar* track_bar(QWidget* parent, const char* name, int left, int top, int width, int height)
+{
+    auto* t = place(new TrackBar(parent), name, left, top, width, height);
+    t->setRange(SLIDER_MIN, SLIDER_MAX);
+    // Set before the handler is connected: the label shows "0" and the input stays 0 until the
+    // slider is first moved, although it stands at 1.
+    t->setValue(1);
+    t->setTickInterval(100);
+    t->setTickPosition(QSlider::NoTicks);
+    t->setSingleStep(1);
+    t->setPageStep(100);
+    return t;
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent)
+{
+    init_front_picture_resource();
+    setupWindow();
+    setupControls();
+    setupTabOrder();
+    setupKeyboard();
+    connectHandlers();
+    instrument_attach_panel(this);
+    // The blink timer runs from the moment the window opens, whether the instrument is on or off.
+    Timer1->start();
+}
+
+TForm1::~TForm1()
+{
+    m_driver.shutdown();
+    instrument_attach_panel(nullptr);
+}
+
+void TForm1::setupWindow()
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Cloudwarden Orvanta ZR-40 / ZR-50"));
+    // A fixed single border with system menu and minimise button, no maximise button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(CLIENT_WIDTH, CLIENT_HEIGHT);
+
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(8);
+    setFont(font);
+
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, QColor(vcl::clBtnFace));
+    colours.setColor(QPalette::Button, QColor(vcl::clBtnFace));
+    setPalette(colours);
+    setAutoFillBackground(true);
+
+    if (const QScreen* s = screen()) {
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), s->availableGeometry()));
+    }
+}
+
+// In the order of creation: later controls lie above earlier ones.
+void TForm1::setupControls()
+{
+    Image2 = place(new QLabel(this), "Image2", 0, 0, 310, 310);
+    Image2->setPixmap(QPixmap(QStringLiteral(":/front.jpg")));
+    Image2->setScaledContents(true);
+
+    Label13 = label(this, "Label13", "0", 392, 16, 6, 13);
+    Shape1 = place(new LampShape(QColor(vcl::clRed), this), "Shape1", 145, 17, 22, 23);
+    Image3 = place(new ClickArea(this), "Image3", 65, 234, 49, 49);
+    Image5 = place(new ClickArea(this), "Image5", 131, 247, 49, 49);
+    Image6 = place(new ClickArea(this), "Image6", 195, 235, 49, 49);
+    Label1 = label(this, "Label1", "Altitude", 344, 16, 35, 13);
+    Label2 = label(this, "Label2", "OAT", 344, 80, 22, 13);
+    Label3 = label(this, "Label3", "0", 392, 80, 6, 13);
+    Label4 = label(this, "Label4", "VSI", 344, 48, 17, 13);
+    Label5 = label(this, "Label5", "0", 392, 48, 6, 13);
+    TrackBar1 = track_bar(this, "TrackBar1", 416, 8, 201, 45);
+    TrackBar3 = track_bar(this, "TrackBar3", 416, 40, 201, 45);
+    Button1 = button(this, "Button1", "ON", 24, 328, 129, 49);
+    Button2 = button(this, "Button2", "OFF", 176, 328, 137, 49);
+
+    StatusBar1 = place(new QStatusBar(this), "StatusBar1", 0, 385, 621, 19);
+    StatusBar1->setSizeGripEnabled(false);
+
+    Panel1 = place(new QFrame(this), "Panel1", 42, 92, 231, 135);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setLineWidth(1);
+    QPalette panel_colours = Panel1->palette();
+    panel_colours.setColor(QPalette::Window, QColor(vcl::clScrollBar));
+    Panel1->setPalette(panel_colours);
+    Panel1->setAutoFillBackground(true);
+    Image1 = place(new LcdPicture(Panel1), "Image1", 1, 1, LCD_PICTURE_WIDTH, LCD_PICTURE_HEIGHT);
+
+    CheckBox2 = place(new QCheckBox(QStringLiteral("Calibrate"), this), "CheckBox2", 352, 125, 97, 17);
+    CheckBox3 = place(new QCheckBox(QStringLiteral("KeyFast"), this), "CheckBox3", 432, 125, 97, 17);
+    TrackBar2 = track_bar(this, "TrackBar2", 416, 72, 201, 45);
+
+    GroupBox1 = place(new QGroupBox(QStringLiteral(" Communication Window "), this), "GroupBox1", 344, 157, 265, 220);
+    Memo1 = place(new QPlainTextEdit(GroupBox1), "Memo1", 2, 15, 261, 203);
+    Memo1->setReadOnly(true);
+    Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setTabChangesFocus(true);
+    Memo1->setMaximumBlockCount(COMM_WINDOW_LINES);
+    // An undo history would keep every appended line alive: memory would grow with every cycle.
+    Memo1->setUndoRedoEnabled(false);
+
+    Button3 = button(this, "Button3", "AntiClockwise", 235, 285, 75, 25);
+    Button4 = button(this, "Button4", "Clockwise", 1, 284, 61, 25);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(BLINK_INTERVAL_MS);
+}
+
+void TForm1::setupTabOrder()
+{
+    // The buttons take no focus (see button()), so Tab visits the others in this order.
+    QWidget* const order[] = {Button1, Button2, TrackBar1, Panel1, CheckBox2, CheckBox3,
+                              TrackBar2, TrackBar3, Memo1, Button3, Button4};
+    QWidget* previous = nullptr;
+    for (QWidget* widget : order) {
+        if (widget->focusPolicy() == Qt::NoFocus) {
+            continue;
+        }
+        if (previous != nullptr) {
+            setTabOrder(previous, widget);
+        }
+        previous = widget;
+    }
+}
+
+void TForm1::setupKeyboard()
+{
+    Image3->setToolTip(key_tooltip(KEY_F1));
+    Image5->setToolTip(key_tooltip(KEY_SELECT));
+    Image6->setToolTip(key_tooltip(KEY_F2));
+    Button4->setToolTip(key_tooltip(KEY_KNOB_CW));
+    Button3->setToolTip(key_tooltip(KEY_KNOB_CCW));
+    // The instrument's keys work wherever the focus is: a focused slider or check box must not
+    // take the arrow keys or Space first.
+    for (QWidget* child : findChildren<QWidget*>()) {
+        child->installEventFilter(this);
+    }
+}
+
+void TForm1::connectHandlers()
+{
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(Image3, &ClickArea::clicked, this, &TForm1::Image3Click);
+    connect(Image5, &ClickArea::clicked, this, &TForm1::Image5Click);
+    connect(Image6, &ClickArea::clicked, this, &TForm1::Image6Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(TrackBar1, &QSlider::valueChanged, this, &TForm1::TrackBar1Change);
+    connect(TrackBar2, &QSlider::valueChanged, this, &TForm1::TrackBar2Change);
+    connect(TrackBar3, &QSlider::valueChanged, this, &TForm1::TrackBar3Change);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    connect(&m_driver, &FirmwareDriver::eventPoint, this, &TForm1::applyLcdVisibility);
+}
+
+// ---- Panel ----
+
+void TForm1::append_serial_line(const char* sentence)
+{
+    Memo1->appendPlainText(visible_sentence(sentence));
+}
+
+bool TForm1::calibrate_checked() const
+{
+    return CheckBox2->isChecked();
+}
+
+bool TForm1::keyfast_checked() const
+{
+    return CheckBox3->isChecked();
+}
+
+void TForm1::set_lamp(LampColour colour)
+{
+    Shape1->setColour(QColor(colour == LampColour::Red ? vcl::clRed : vcl::clMaroon));
+}
+
+// The firmware hides the picture while it paints so that a half-drawn frame is never seen. Qt
+// paints only from its event loop, never in the middle of a cycle, so hiding would only cost two
+// repaints a cycle; the request is applied at the next event point, where it is "shown" again.
+void TForm1::set_lcd_visible(bool visible)
+{
+    m_lcdVisibleRequest = visible;
+}
+
+void TForm1::present_lcd(const LcdFrame& frame)
+{
+    Image1->present(frame);
+}
+
+void TForm1::applyLcdVisibility()
+{
+    if (Image1->isVisibleTo(Panel1) != m_lcdVisibleRequest) {
+        Image1->setVisible(m_lcdVisibleRequest);
+    }
+}
+
+// ---- Handlers: each only stores a value, except ON, which starts the instrument ----
+
+void TForm1::Button1Click()
+{
+    m_driver.powerOn();
+}
+
+void TForm1::Button2Click()
+{
+    m_driver.powerOff();
+}
+
+void TForm1::Image3Click()
+{
+    panel_key(KEY_F1);
+}
+
+void TForm1::Image5Click()
+{
+    panel_key(KEY_SELECT);
+}
+
+void TForm1::Image6Click()
+{
+    panel_key(KEY_F2);
+}
+
+void TForm1::Button3Click()
+{
+    panel_key(KEY_KNOB_CCW);
+}
+
+void TForm1::Button4Click()
+{
+    panel_key(KEY_KNOB_CW);
+}
+
+void TForm1::TrackBar1Change()
+{
+    sliderMoved(TrackBar1, Label13, Slider::Pressure);
+}
+
+void TForm1::TrackBar2Change()
+{
+    sliderMoved(TrackBar2, Label3, Slider::Oat);
+}
+
+void TForm1::TrackBar3Change()
+{
+    sliderMoved(TrackBar3, Label5, Slider::Vsi);
+}
+
+void TForm1::Timer1Timer()
+{
+    blink_timer_tick();
+}
+
+void TForm1::sliderMoved(QSlider* slider, QLabel* positionLabel, Slider which)
+{
+    panel_slider(which, slider->value());
+    positionLabel->setText(QString::number(slider->value()));
+    positionLabel->resize(positionLabel->sizeHint());
+}
+
+// ---- Window events ----
+
+// Closing ends the program at once, also in the middle of the splash or the loop: the timers stop
+// here, so nothing of the instrument runs after the window has gone.
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    m_driver.shutdown();
+    Timer1->stop();
+    event->accept();
+}
+
+bool TForm1::instrumentKeyPressed(const QKeyEvent& event)
+{
+    if ((event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0) {
+        return false;
+    }
+    const KeyBinding* binding = key_binding_for_qt_key(event.key());
+    if (binding == nullptr) {
+        return false;
+    }
+    if (!event.isAutoRepeat() || binding->repeats) {
+        panel_key(binding->key);
+    }
+    return true;
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event)
+{
+    if (instrumentKeyPressed(*event)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && instrumentKeyPressed(*static_cast<QKeyEvent*>(event))) {
+        return true;
+    }
+    // The wheel over anything on the face (picture, key areas, LCD, knob buttons) turns the knob;
+    // over the sliders and the communication window it stays theirs.
+    if (event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPoint at = static_cast<QWidget*>(watched)->mapTo(this, wheel->position().toPoint());
+        if (FACE.contains(at)) {
+            wheelTurnsKnob(wheel->angleDelta().y());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::wheelEvent(QWheelEvent* event)
+{
+    if (!FACE.contains(event->position().toPoint())) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    wheelTurnsKnob(event->angleDelta().y());
+}
+
+// Wheel deltas are summed and every full notch turns the knob one step: trackpads send many
+// small deltas, a mouse one of 120 a notch. Up turns clockwise.
+void TForm1::wheelTurnsKnob(int delta)
+{
+    m_wheelDelta += delta;
+    while (m_wheelDelta >= WHEEL_STEP) {
+        m_wheelDelta -= WHEEL_STEP;
+        panel_key(KEY_KNOB_CW);
+    }
+    while (m_wheelDelta <= -WHEEL_STEP) {
+        m_wheelDelta += WHEEL_STEP;
+        panel_key(KEY_KNOB_CCW);
+    }
+}
