@@ -1,0 +1,87 @@
+// The communication window: one line per cycle, none in the splash, the newest 1000 kept, and the
+// sentence's control characters shown as control pictures.
+#include <QTextBlock>
+
+#include "comm_window.h"
+#include "serial/sentences.h"
+#include "window_fixture.h"
+
+class CommWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { f.open(); }
+    void cleanup() { f.close(); }
+
+    void controlCharactersBecomeControlPictures_data()
+    {
+        QTest::addColumn<QByteArray>("sentence");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << QByteArray("#AL +01230T+15") << QStringLiteral("#AL +01230T+15");
+        QTest::newRow("closing CR") << QByteArray("ALT 1230\r") << QStringLiteral("ALT 1230\u240D");
+        QTest::newRow("STX and ETX") << QByteArray("\x02" "ALT\x03") << QStringLiteral("\u2402ALT\u2403");
+        QTest::newRow("LF stays on the line") << QByteArray("A\nB") << QStringLiteral("A\u240AB");
+        QTest::newRow("other controls") << QByteArray("\x01\x1b\x1f") << QStringLiteral("\u2401\u241B\u241F");
+        QTest::newRow("DEL") << QByteArray("\x7f") << QStringLiteral("\u2421");
+        QTest::newRow("backslash is plain") << QByteArray("a\\b") << QStringLiteral("a\\b");
+        QTest::newRow("empty") << QByteArray("") << QString();
+    }
+
+    void controlCharactersBecomeControlPictures()
+    {
+        QFETCH(QByteArray, sentence);
+        QFETCH(QString, shown);
+        QCOMPARE(visible_sentence(sentence.constData()), shown);
+    }
+
+    void oneLinePerCycleNoneInTheSplash()
+    {
+        f.click("Button1");
+        f.steps(SPLASH_FRAME_COUNT - 1);
+        QVERIFY(f.memo()->toPlainText().isEmpty());
+        for (int cycle = 1; cycle <= 5; ++cycle) {
+            f.steps(1);
+            QCOMPARE(f.memo()->document()->blockCount(), cycle);
+            // The newest line is this cycle's sentence, as the receiver gets it.
+            QCOMPARE(f.memo()->document()->lastBlock().text(), visible_sentence(serial_line));
+        }
+        QVERIFY(!f.memo()->document()->lastBlock().text().isEmpty());
+    }
+
+    void linesSurviveOffAndRestart()
+    {
+        f.switchOnAndRunFirstCycle();
+        f.steps(2);
+        f.click("Button1");
+        f.steps(SPLASH_FRAME_COUNT);
+        QCOMPARE(f.memo()->document()->blockCount(), 4);
+    }
+
+    void keepsTheNewestThousandLines()
+    {
+        f.switchOnAndRunFirstCycle();
+        // Mark the lines so the test can tell which survive: each sentence is the same here.
+        for (int cycle = 2; cycle <= COMM_WINDOW_LINES + 5; ++cycle) {
+            f.window->append_serial_line(QByteArray::number(cycle).constData());
+        }
+        QCOMPARE(f.memo()->document()->blockCount(), COMM_WINDOW_LINES);
+        QCOMPARE(f.memo()->document()->firstBlock().text(), QStringLiteral("6"));
+        QCOMPARE(f.memo()->document()->lastBlock().text(), QString::number(COMM_WINDOW_LINES + 5));
+        f.steps(1);
+        QCOMPARE(f.memo()->document()->blockCount(), COMM_WINDOW_LINES);
+        QCOMPARE(f.memo()->document()->firstBlock().text(), QStringLiteral("7"));
+    }
+
+    void readOnlyAndKeepsNoUndoHistory()
+    {
+        QVERIFY(f.memo()->isReadOnly());
+        QVERIFY(!f.memo()->isUndoRedoEnabled());
+        QCOMPARE(f.memo()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    }
+
+private:
+    WindowFixture f;
+};
+
+QTEST_MAIN(CommWindowTest)
+#include "comm_window_test.moc"

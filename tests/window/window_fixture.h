@@ -1,0 +1,67 @@
+// What every window test starts from: firmware state as at program start and a fresh window
+// whose driver advances only when the test says so.
+#pragma once
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+#include "core/instrument.h"
+#include "firmware_driver.h"
+#include "lcd_picture.h"
+#include "panel_widgets.h"
+#include "tform1.h"
+
+class WindowFixture {
+public:
+    // The old window goes first: its destructor detaches it from the instrument.
+    void open(bool freeRunning = false)
+    {
+        window.reset();
+        firmware_reset_all();
+        window = std::make_unique<TForm1>();
+        window->driver().setFreeRunning(freeRunning);
+    }
+    void close() { window.reset(); }
+
+    template <typename W>
+    W* find(const char* name) const
+    {
+        W* widget = window->findChild<W*>(QString::fromLatin1(name));
+        if (widget == nullptr) {
+            qFatal("no control named %s", name);
+        }
+        return widget;
+    }
+
+    // Clicks the control the way a user does, with the mouse in its middle.
+    void click(const char* name) const { QTest::mouseClick(find<QWidget>(name), Qt::LeftButton); }
+
+    void steps(int count) const
+    {
+        for (int i = 0; i < count; ++i) {
+            window->driver().step();
+        }
+    }
+
+    // ON, then the 80 splash frames; returns with the first cycle done.
+    void switchOnAndRunFirstCycle() const
+    {
+        click("Button1");
+        steps(SPLASH_FRAME_COUNT);
+    }
+
+    // The blink timer ticks only when the test asks.
+    void stopBlinkTimer() const { find<QTimer>("Timer1")->stop(); }
+
+    QPlainTextEdit* memo() const { return find<QPlainTextEdit>("Memo1"); }
+    LcdPicture* lcd() const { return find<LcdPicture>("Image1"); }
+
+    std::unique_ptr<TForm1> window;
+};
