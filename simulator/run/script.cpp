@@ -136,16 +136,7 @@ std::string quote_word(std::string_view word)
 {
     constexpr std::size_t SHOWN = 40;
     std::string text = "'";
-    for (std::size_t i = 0; i < word.size() && i < SHOWN; ++i) {
-        const auto c = static_cast<unsigned char>(word[i]);
-        if (c >= 0x20 && c < 0x7F && c != '\\' && c != '\'') {
-            text.push_back(static_cast<char>(c));
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            text += hex;
-        }
-    }
+    append_escaped(text, word.data(), word.size() < SHOWN ? word.size() : SHOWN);
     if (word.size() > SHOWN) {
         text += "...";
     }
@@ -155,7 +146,8 @@ std::string quote_word(std::string_view word)
 
 // ---- numbers ------------------------------------------------------------------------------
 
-// A whole decimal number 0..max (digits only). On failure `error` says what was wrong.
+// A whole decimal number 0..max (digits only; words are never empty). On failure `error` says
+// what was wrong.
 bool parse_count(std::string_view word, uint32_t max, uint32_t& value, std::string& error)
 {
     const std::string expected = "; expected a whole decimal number 0.." + std::to_string(max);
@@ -170,10 +162,6 @@ bool parse_count(std::string_view word, uint32_t max, uint32_t& value, std::stri
             v = v * 10 + static_cast<uint64_t>(c - '0');
             too_big = v > max;
         }
-    }
-    if (word.empty()) {
-        error = "missing number" + expected;
-        return false;
     }
     if (too_big) {
         error = quote_word(word) + " is out of range" + expected;
