@@ -324,11 +324,24 @@ private:
         error_ = std::move(message);
         return false;
     }
+    // Counts one event point or blink tick against the script's budget; false once it is spent.
+    bool take_step()
+    {
+        if (options_.step_budget == 0) {
+            return true;
+        }
+        if (steps_taken_ >= options_.step_budget) {
+            return false;
+        }
+        ++steps_taken_;
+        return true;
+    }
 
     RunnerPanel& panel_;
     std::ostream& out_;
     const RunOptions& options_;
     std::string error_;
+    uint64_t steps_taken_ = 0;
 };
 
 const std::array<Interpreter::Command, 11> Interpreter::commands = {{
@@ -457,7 +470,7 @@ bool Interpreter::tick(const Words& words)
     if (words.count > 1 && !parse_count(words.word[1], MAX_COUNT, count, error)) {
         return fail(error);
     }
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < count && take_step(); ++i) {
         blink_timer_tick();
     }
     return true;
@@ -470,7 +483,7 @@ bool Interpreter::run(const Words& words)
     if (!parse_count(words.word[1], MAX_COUNT, count, error)) {
         return fail(error);
     }
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < count && take_step(); ++i) {
         if (!instrument_advance()) {
             break;
         }

@@ -38,6 +38,9 @@ constexpr uint32_t MAX_COUNT = 100'000'000;
 struct RunOptions {
     // A fuzzer turns this off so `frame FILE` checks its line but writes nothing.
     bool write_frame_files = true;
+    // 0: unlimited. Otherwise the event points and blink ticks a whole script may take; past it
+    // `run` and `tick` do nothing more. A fuzzer bounds the work per input with it.
+    uint64_t step_budget = 0;
 };
 
 // Runs a whole script from program start (all firmware state zero, instrument off, lamp red).

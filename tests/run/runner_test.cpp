@@ -215,6 +215,20 @@ TEST(Runner, RunWhileOffDoesNothingAndOffStopsTheCycles)
     EXPECT_EQ(dump_value(r.out, "power"), "off");
 }
 
+TEST(Runner, StepBudgetBoundsTheEventPointsAndTicksOfAWholeScript)
+{
+    std::istringstream in("on\nrun 79\ntick 100000000\nrun 100000000\ndump\n");
+    std::ostringstream out;
+    std::ostringstream err;
+    zr50run::RunOptions options;
+    options.step_budget = 85;  // 79 splash frames and 6 ticks: no cycle is left for the last run
+    EXPECT_EQ(zr50run::run_script(in, out, err, options), zr50run::EXIT_OK);
+    firmware_test_reset();
+    EXPECT_EQ(count_lines_starting(out.str(), "serial: "), 0);
+    EXPECT_EQ(dump_value(out.str(), "power"), "splash");
+    EXPECT_TRUE(err.str().empty());
+}
+
 TEST(Runner, SerialOffStopsTheLinesAndSerialOnResumesThem)
 {
     const Result r = run("on\nrun 80\nserial off\nrun 10\nserial on\nrun 2\n");
