@@ -8,6 +8,8 @@
 #include <QSlider>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 
 #include "core/frame_image.h"
@@ -52,11 +54,23 @@ QString resident_memory_kb()
     return QStringLiteral("unknown");
 }
 
+// Processor time (user and system) the program has used so far.
+qint64 cpu_time_ms()
+{
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) != 0) {
+        return -1;
+    }
+    const auto ms = [](const timeval& t) { return qint64(t.tv_sec) * 1000 + t.tv_usec / 1000; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 }  // namespace
 
 ScriptRunner::ScriptRunner(TForm1& window, QStringList lines, QObject* parent)
     : QObject(parent), m_window(window), m_lines(std::move(lines))
 {
+    m_clock.start();
     // A script's blink ticks come from its tick commands only, so a run gives the same frames
     // every time and the same as zr50-run.
     control<QTimer>(m_window, "Timer1").stop();
@@ -170,6 +184,8 @@ bool ScriptRunner::execute(const QStringList& words)
         }
     } else if (command == QLatin1String("rss") && args == 0) {
         print(QStringLiteral("rss: %1 kB\n").arg(resident_memory_kb()).toLatin1());
+    } else if (command == QLatin1String("cpu") && args == 0) {
+        print(QStringLiteral("cpu: %1 ms in %2 ms\n").arg(cpu_time_ms()).arg(m_clock.elapsed()).toLatin1());
     } else if (command == QLatin1String("close") && args == 0) {
         m_lineNumber = static_cast<int>(m_lines.size());
         m_window.close();

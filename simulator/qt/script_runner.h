@@ -13,10 +13,12 @@
 //                                     (a later run N still waits for N event points)
 //   screenshot FILE                   the whole window as a PNG
 //   rss                               "rss: N kB", the program's resident memory
+//   cpu                               "cpu: C ms in W ms": processor time used, wall time passed
 //   close                             close the window (ends the program, exit status 0)
 // The script ends the program when it runs out. A line it cannot take ends it with status 2.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -42,6 +44,7 @@ private:
 
     TForm1& m_window;
     QStringList m_lines;
+    QElapsedTimer m_clock;
     int m_lineNumber = 0;
     bool m_failed = false;
 };

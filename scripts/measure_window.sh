@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Measures the running window on a virtual X server (needs xvfb-run and a built zr50-sim):
+#   processor load at the normal 20 cycles a second, over 1200 cycles (60 s) after the splash;
+#   resident memory added by 100,000 cycles run unpaced, after 1000 cycles to warm up.
+# Usage: scripts/measure_window.sh [BUILD_DIR]   (default: build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+sim="${1:-build}/simulator/qt/zr50-sim"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+inputs='slider pressure 2400
+slider vsi 2300
+slider oat 2600'
+
+run_window() {
+  QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" "$sim" --script "$1" "${@:2}" 2>/dev/null
+}
+
+printf '%s\non\nrun 100\ncpu\nrun 1200\ncpu\nclose\n' "$inputs" >"$work/cpu.txt"
+run_window "$work/cpu.txt" | awk '
+  /^cpu:/ { cpu[n] = $2; wall[n] = $5; n++ }
+  END {
+    c = cpu[1] - cpu[0]; w = wall[1] - wall[0]
+    printf "paced: 1200 cycles in %.1f s (%.1f a second), %d ms processor time: %.2f%% of one core\n",
+           w / 1000, 1200000 / w, c, 100 * c / w
+  }'
+
+printf '%s\non\nrun 1080\nrss\nrun 100000\nrss\nclose\n' "$inputs" >"$work/memory.txt"
+run_window "$work/memory.txt" --unpaced | awk '
+  /^rss:/ { rss[n++] = $2 }
+  END { printf "unpaced: resident memory %d kB after 1000 cycles, %d kB after 100,000 more: %+d kB\n", rss[0], rss[1], rss[1] - rss[0] }'

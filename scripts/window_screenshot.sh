@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Writes docs/window.png, the README's picture of the window: a real zr50-sim window on a virtual
+# X server (xvfb-run), switched on and run to the altimeter page at about 3000 ft.
+# Usage: scripts/window_screenshot.sh [BUILD_DIR]   (default: build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+sim="${1:-build}/simulator/qt/zr50-sim"
+script=$(mktemp)
+trap 'rm -f "$script"' EXIT
+cat >"$script" <<SCRIPT
+slider vsi 0
+slider oat 2300
+on
+slider pressure 2950
+run 200
+screenshot $PWD/docs/window.png
+SCRIPT
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" "$sim" --script "$script" --unpaced
+echo "wrote docs/window.png"
