@@ -26,6 +26,17 @@ uint8_t code_of(char c)
     return static_cast<uint8_t>(c);
 }
 
+// Calls draw(r) for every set bit r of a column byte, lowest first. Most glyph columns are mostly
+// clear, so visiting only the set bits keeps text cheap.
+template <typename Draw>
+void for_each_set_row(uint8_t bits, Draw draw)
+{
+    while (bits != 0) {
+        draw(__builtin_ctz(bits));
+        bits = static_cast<uint8_t>(bits & (bits - 1));
+    }
+}
+
 // Column k (0..4) of the 5 x 7 glyph of a code in 32..130.
 uint8_t font5_column(uint8_t code, int k)
 {
@@ -103,25 +114,28 @@ void font5_text_centred(uint8_t cx, uint8_t y, const char* text, uint8_t invert_
 // index range and are rejected there as well.
 void font8_text(uint8_t x, uint8_t y, char* text, uint8_t tall, uint8_t ink, uint8_t inverse)
 {
+    const bool whole_cell = tall != 1 && inverse == 1;
     for (const char* p = text; *p != '\0'; ++p) {
         const uint8_t index = static_cast<uint8_t>(code_of(*p) - FONT8_FIRST);
-        const bool known = index < FONT8_GLYPHS;
+        if (index >= FONT8_GLYPHS) {
+            x = static_cast<uint8_t>(x + FONT8_ADVANCE);
+            continue;
+        }
         for (int k = 0; k < 8; ++k) {
-            const uint8_t b = known ? font8_glyphs[8 * index + k] : 0;
-            for (int r = 0; r < 8; ++r) {
-                const bool set = (b & (1u << r)) != 0;
-                if (tall == 1) {
-                    if (set && ink <= 1) {
+            const uint8_t b = font8_glyphs[8 * index + k];
+            if (whole_cell) {
+                for (int r = 0; r < 8; ++r) {
+                    lcd_pixel(x, static_cast<uint8_t>(y + r), (b & (1u << r)) != 0 ? 0 : 1);
+                }
+            } else if (tall == 1) {
+                if (ink <= 1) {
+                    for_each_set_row(b, [&](int r) {
                         lcd_pixel(x, static_cast<uint8_t>(y + 2 * r), ink);
                         lcd_pixel(x, static_cast<uint8_t>(y + 2 * r + 1), ink);
-                    }
-                } else if (inverse == 1) {
-                    if (known) {
-                        lcd_pixel(x, static_cast<uint8_t>(y + r), set ? 0 : 1);
-                    }
-                } else if (set) {
-                    lcd_pixel(x, static_cast<uint8_t>(y + r), 1);
+                    });
                 }
+            } else {
+                lcd_set_column_bits(x, y, b);
             }
             x = static_cast<uint8_t>(x + 1);
         }
@@ -161,12 +175,7 @@ void digits18_text(uint8_t x, uint8_t y, const char* text)
             const int d = c - '0';
             for (int page = 0; page < 3; ++page) {
                 for (int k = 0; k < DIGITS18_ADVANCE; ++k) {
-                    const uint8_t b = digits18_glyphs[DIGITS18_STRIP * page + DIGITS18_ADVANCE * d + k];
-                    for (int r = 0; r < 8; ++r) {
-                        if ((b & (1u << r)) != 0) {
-                            lcd_pixel(static_cast<uint8_t>(x + k), static_cast<uint8_t>(y + 8 * page + r), 1);
-                        }
-                    }
+                    lcd_set_column_bits(static_cast<uint8_t>(x + k), static_cast<uint8_t>(y + 8 * page), digits18_glyphs[DIGITS18_STRIP * page + DIGITS18_ADVANCE * d + k]);
                 }
             }
         }
@@ -199,12 +208,7 @@ void digits22_text(uint8_t x, uint8_t y, const char* text)
             const int slot = c - DIGITS22_FIRST;
             for (int page = 0; page < 4; ++page) {
                 for (int k = 0; k < DIGITS22_ADVANCE; ++k) {
-                    const uint8_t b = digits22_glyphs[DIGITS22_SLOT_BYTES * slot + DIGITS22_ADVANCE * page + k];
-                    for (int r = 0; r < 8; ++r) {
-                        if ((b & (1u << r)) != 0) {
-                            lcd_pixel(static_cast<uint8_t>(x + k), static_cast<uint8_t>(y + 8 * page + r), 1);
-                        }
-                    }
+                    lcd_set_column_bits(static_cast<uint8_t>(x + k), static_cast<uint8_t>(y + 8 * page), digits22_glyphs[DIGITS22_SLOT_BYTES * slot + DIGITS22_ADVANCE * page + k]);
                 }
             }
         }

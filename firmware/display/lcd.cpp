@@ -20,20 +20,6 @@ void lcd_clear()
     }
 }
 
-void lcd_pixel(uint8_t x, uint8_t y, uint8_t on)
-{
-    if (x >= LCD_WIDTH || y >= LCD_HEIGHT) {
-        return;
-    }
-    uint8_t& b = lcd_frame.bytes[LCD_WIDTH * (y / 8) + x];
-    const uint8_t mask = pixel_bit_mask[y % 8];
-    if (on == 0) {
-        b = static_cast<uint8_t>(b & ~mask);
-    } else {
-        b = static_cast<uint8_t>(b | mask);
-    }
-}
-
 // Bresenham, walked from (x0, y0): the minor coordinate moves only when the decision value is
 // strictly positive, so a tie favours the major axis and the pixels depend on the direction.
 // Each plotted coordinate keeps its low 8 bits, which is how negative points wrap off-screen.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <utility>
 #include <vector>
@@ -187,6 +188,33 @@ TEST_F(LcdTest, DrawingAndClearingNeverTouchThePendingKey)
     lcd_clear();
     EXPECT_EQ(key_pending, KEY_F2);
     EXPECT_EQ(lit_pixels(0, 0, 113, 63), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The column fast path must light exactly what lcd_pixel would, pixel by pixel, for every row
+// position including those that wrap past 255 and those below the display.
+TEST(LcdColumnBits, MatchesPixelByPixelForEveryRowAndPattern)
+{
+    for (int x : {0, 57, 113, 114, 200, 255}) {
+        for (int y = 0; y < 256; ++y) {
+            for (int bits : {0x01, 0x80, 0xA5, 0xFF, 0x3C}) {
+                firmware_test_reset();
+                for (int r = 0; r < 8; ++r) {
+                    if ((bits & (1 << r)) != 0) {
+                        lcd_pixel(static_cast<uint8_t>(x), static_cast<uint8_t>(y + r), 1);
+                    }
+                }
+                const LcdFrame expected = lcd_frame;
+                lcd_clear();
+                lcd_set_column_bits(static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(bits));
+                ASSERT_EQ(std::memcmp(expected.bytes, lcd_frame.bytes, sizeof expected.bytes), 0)
+                    << "x " << x << " y " << y << " bits " << bits;
+            }
+        }
+    }
 }
 
 }  // namespace
