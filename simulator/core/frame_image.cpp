@@ -196,7 +196,7 @@ bool write_frame_file(const LcdFrame& frame, const std::string& path, std::strin
 {
     std::string data;
     if (ends_with(path, ".png")) {
-        data = frame_to_png(frame, 1);
+        data = frame_to_png(frame, FRAME_FILE_PNG_SCALE);
     } else if (ends_with(path, ".pbm")) {
         data = frame_to_pbm(frame);
     } else {

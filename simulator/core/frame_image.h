@@ -14,6 +14,9 @@ bool frame_from_text(const std::string& text, LcdFrame& frame);
 std::string frame_to_pbm(const LcdFrame& frame);
 std::string frame_to_png(const LcdFrame& frame, int scale = 1);
 
+// A PNG frame file shows the LCD as the window does, each pixel a 2 x 2 block; PBM stays 1:1.
+constexpr int FRAME_FILE_PNG_SCALE = 2;
+
 // Writes the frame to `path` as PNG (".png") or PBM (".pbm"); anything else as text.
 // On failure returns false and puts the reason into `error`.
 bool write_frame_file(const LcdFrame& frame, const std::string& path, std::string& error);
