@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds zr50-run and redraws the screen gallery, docs/screens/*.png, from docs/screens/gallery.zr50.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/bootstrap.sh
+cmake -S . -B build -G Ninja > /dev/null
+cmake --build build --target zr50-run
+./build/simulator/run/zr50-run docs/screens/gallery.zr50 > /dev/null
+echo "gallery: $(ls docs/screens/*.png | wc -l) screens in docs/screens"
