@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "script_runner.h"
-#include "tform1.h"
+#include "pcmain.h"
 
 namespace {
 

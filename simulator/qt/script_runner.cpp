@@ -15,7 +15,7 @@
 #include "core/frame_image.h"
 #include "lcd_picture.h"
 #include "panel_widgets.h"
-#include "tform1.h"
+#include "pcmain.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "firmware_driver.h"
 #include "lcd_picture.h"
 #include "panel_widgets.h"
-#include "tform1.h"
+#include "pcmain.h"
 
 class WindowFixture {
 public:

@@ -86,6 +86,8 @@ private slots:
         QProcess sim;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // Only read by sanitizer builds: the X platform brings in libraries with leaks of their own.
+        env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=" ZR50_LSAN_SUPPRESSIONS));
         sim.setProcessEnvironment(env);
         sim.start(xvfb_run, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
                              QStringLiteral(ZR50_SIM_PATH), QStringLiteral("--script"), sim_script_path});

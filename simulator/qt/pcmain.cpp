@@ -1,4 +1,4 @@
-#include "tform1.h"
+#include "pcmain.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
