@@ -18,7 +18,7 @@ run_window() {
 }
 
 printf '%s\non\nrun 100\ncpu\nrun 1200\ncpu\nclose\n' "$inputs" >"$work/cpu.txt"
-run_window "$work/cpu.txt" | awk '
+run_window "$work/cpu.txt" | awk 'BEGIN { n = 0 }
   /^cpu:/ { cpu[n] = $2; wall[n] = $5; n++ }
   END {
     c = cpu[1] - cpu[0]; w = wall[1] - wall[0]
@@ -27,6 +27,6 @@ run_window "$work/cpu.txt" | awk '
   }'
 
 printf '%s\non\nrun 1080\nrss\nrun 100000\nrss\nclose\n' "$inputs" >"$work/memory.txt"
-run_window "$work/memory.txt" --unpaced | awk '
+run_window "$work/memory.txt" --unpaced | awk 'BEGIN { n = 0 }
   /^rss:/ { rss[n++] = $2 }
   END { printf "unpaced: resident memory %d kB after 1000 cycles, %d kB after 100,000 more: %+d kB\n", rss[0], rss[1], rss[1] - rss[0] }'
