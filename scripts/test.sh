@@ -1,8 +1,29 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test.
+#   bash scripts/test.sh             the normal build, in build/
+#   bash scripts/test.sh --sanitize  everything with AddressSanitizer and UndefinedBehaviorSanitizer,
+#                                    in build-sanitize/
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+build_dir=build
+options=(-DZR50_WARNINGS_AS_ERRORS=ON)
+case "${1:-}" in
+  "") ;;
+  --sanitize)
+    build_dir=build-sanitize
+    # Benchmarks measure nothing useful under the sanitizers.
+    options+=(-DZR50_SANITIZE=ON -DZR50_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_stack_use_after_return=1:strict_string_checks=1}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    ;;
+  *)
+    echo "usage: bash scripts/test.sh [--sanitize]" >&2
+    exit 2
+    ;;
+esac
+
 bash scripts/bootstrap.sh
-cmake -S . -B build -G Ninja -DZR50_WARNINGS_AS_ERRORS=ON
-cmake --build build
-QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j 2
+cmake -S . -B "$build_dir" -G Ninja "${options[@]}"
+cmake --build "$build_dir"
+QT_QPA_PLATFORM=offscreen ctest --test-dir "$build_dir" --output-on-failure -j 2
