@@ -11,6 +11,7 @@ packages=(
   libbenchmark-dev          # speed figures
   xvfb xauth                # the window under a virtual X server
   clang libclang-rt-14-dev  # libFuzzer target
+  time                      # whole-process time and peak memory in the benchmark script
 )
 
 missing=()
