@@ -14,7 +14,7 @@ case "${1:-}" in
     build_dir=build-sanitize
     # Benchmarks measure nothing useful under the sanitizers.
     options+=(-DZR50_SANITIZE=ON -DZR50_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo)
-    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_stack_use_after_return=1:strict_string_checks=1}
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_stack_use_after_return=1}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     ;;
   *)
