@@ -59,9 +59,8 @@ constexpr bool column_clear(const char* const (&art)[N], std::size_t width, std:
     return true;
 }
 
-// One byte per column per 8-row page; bit (row mod 8) of page (row / 8), shifted by `row_offset`
-// bits (the 5 x 7 font keeps its bit 7 for the row above the text, so its rows start at bit 6
-// counting downwards; see pack_font5).
+// The byte of one column of one 8-row page: bit r is row 8 * page + r, bit 0 on top. (The 5 x 7
+// font counts its rows the other way, from bit 6 down, and packs itself.)
 template <std::size_t Width, std::size_t Height>
 constexpr uint8_t page_byte(const char* art, std::size_t column, std::size_t page)
 {
