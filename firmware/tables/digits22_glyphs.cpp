@@ -354,39 +354,6 @@ constexpr const char* digits22_art[DIGITS] = {
 };
 // clang-format on
 
-// True when no digit has a pixel outside columns x0..x1 and rows y0..y1 of its cell.
-constexpr bool inside(std::size_t x0, std::size_t x1, std::size_t y0, std::size_t y1)
-{
-    for (const char* art : digits22_art) {
-        for (std::size_t y = 0; y < CELL_HEIGHT; ++y) {
-            for (std::size_t x = 0; x < CELL_WIDTH; ++x) {
-                const bool outside = x < x0 || x > x1 || y < y0 || y > y1;
-                if (outside && pixel_art::set_at(art, CELL_WIDTH, x, y)) {
-                    return false;
-                }
-            }
-        }
-    }
-    return true;
-}
-
-// True when every digit reaches both the top and the bottom row of the figure height.
-constexpr bool same_height(std::size_t top, std::size_t bottom)
-{
-    for (const char* art : digits22_art) {
-        bool at_top = false;
-        bool at_bottom = false;
-        for (std::size_t x = 0; x < CELL_WIDTH; ++x) {
-            at_top = at_top || pixel_art::set_at(art, CELL_WIDTH, x, top);
-            at_bottom = at_bottom || pixel_art::set_at(art, CELL_WIDTH, x, bottom);
-        }
-        if (!at_top || !at_bottom) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Slot g's column k of page p is byte 88 * g + 22 * p + k.
 constexpr std::array<uint8_t, DIGITS22_SLOTS * DIGITS22_SLOT_BYTES> pack()
 {
@@ -405,8 +372,9 @@ constexpr std::array<uint8_t, DIGITS22_SLOTS * DIGITS22_SLOT_BYTES> pack()
 static_assert(CELL_WIDTH * PAGES == DIGITS22_SLOT_BYTES);
 static_assert(FIRST_DIGIT_SLOT + DIGITS == DIGITS22_SLOTS);
 static_assert(pixel_art::well_formed(digits22_art, CELL_WIDTH, CELL_HEIGHT));
-static_assert(inside(0, 20, 0, 29), "digit pixel outside columns 0..20, rows 0..29");
-static_assert(same_height(0, 29));
+static_assert(pixel_art::inside(digits22_art, CELL_WIDTH, CELL_HEIGHT, 0, 20, 0, 29),
+              "digit pixel outside columns 0..20, rows 0..29");
+static_assert(pixel_art::reaches_rows(digits22_art, CELL_WIDTH, 0, 29));
 
 }  // namespace
 

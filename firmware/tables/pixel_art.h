@@ -59,6 +59,43 @@ constexpr bool column_clear(const char* const (&art)[N], std::size_t width, std:
     return true;
 }
 
+// True when no piece of art has a set pixel outside columns x0..x1 and rows y0..y1.
+template <std::size_t N>
+constexpr bool inside(const char* const (&art)[N], std::size_t width, std::size_t height, std::size_t x0,
+                      std::size_t x1, std::size_t y0, std::size_t y1)
+{
+    for (std::size_t i = 0; i < N; ++i) {
+        for (std::size_t y = 0; y < height; ++y) {
+            for (std::size_t x = 0; x < width; ++x) {
+                const bool outside = x < x0 || x > x1 || y < y0 || y > y1;
+                if (outside && set_at(art[i], width, x, y)) {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// True when every piece of art has a set pixel in row `top` and in row `bottom`: figures of one
+// height line up in a number.
+template <std::size_t N>
+constexpr bool reaches_rows(const char* const (&art)[N], std::size_t width, std::size_t top, std::size_t bottom)
+{
+    for (std::size_t i = 0; i < N; ++i) {
+        bool at_top = false;
+        bool at_bottom = false;
+        for (std::size_t x = 0; x < width; ++x) {
+            at_top = at_top || set_at(art[i], width, x, top);
+            at_bottom = at_bottom || set_at(art[i], width, x, bottom);
+        }
+        if (!at_top || !at_bottom) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The byte of one column of one 8-row page: bit r is row 8 * page + r, bit 0 on top. (The 5 x 7
 // font counts its rows the other way, from bit 6 down, and packs itself.)
 template <std::size_t Width, std::size_t Height>
