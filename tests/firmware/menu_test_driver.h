@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "display/lcd.h"
+#include "support/frame_check.h"
+#include "ui/hooks.h"
 #include "ui/keys.h"
 #include "ui/screens.h"
+#include "ui/settings.h"
 
 namespace menu_test {
 
@@ -64,6 +68,45 @@ inline std::string key_names(const Keys& keys)
 inline std::vector<uint8_t> frame_bytes()
 {
     return std::vector<uint8_t>(lcd_frame.bytes, lcd_frame.bytes + LCD_FRAME_BYTES);
+}
+
+// Program start, then the settings a power-on leaves, with the hook counters cleared.
+class MenuScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        firmware_test_reset();
+        settings_factory_defaults();
+        settings_reset_calibration();
+        hook_calls = HookCalls{};
+    }
+};
+
+// One reference frame of a screen: the state `prepare` sets, the cursor and editing flag.
+struct ScreenFrame {
+    const char* reference;
+    ScreenHandler screen;
+    uint8_t cursor;
+    uint8_t editing;
+    void (*prepare)();
+};
+
+inline void PrintTo(const ScreenFrame& c, std::ostream* os)
+{
+    *os << c.reference;
+}
+
+inline std::string frame_name(const ::testing::TestParamInfo<ScreenFrame>& info)
+{
+    return info.param.reference;
+}
+
+inline void expect_frame(const ScreenFrame& c)
+{
+    c.prepare();
+    enter(c.screen, c.cursor, c.editing);
+    draw();
+    EXPECT_TRUE(frame_matches_reference(c.reference));
 }
 
 }  // namespace menu_test

@@ -15,42 +15,15 @@ namespace {
 
 using namespace menu_test;
 
-class ServiceScreensTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        firmware_test_reset();
-        settings_factory_defaults();
-        settings_reset_calibration();
-        hook_calls = HookCalls{};
-    }
-};
+class ServiceScreensTest : public MenuScreensTest {};
 
 // --- frames ---
 
-struct ServiceFrame {
-    const char* reference;
-    ScreenHandler screen;
-    uint8_t cursor;
-    uint8_t editing;
-    void (*prepare)();
-};
-
-void PrintTo(const ServiceFrame& c, std::ostream* os)
-{
-    *os << c.reference;
-}
-
-
-class ServiceFrameTest : public ServiceScreensTest, public ::testing::WithParamInterface<ServiceFrame> {};
+class ServiceFrameTest : public ServiceScreensTest, public ::testing::WithParamInterface<ScreenFrame> {};
 
 TEST_P(ServiceFrameTest, MatchesReference)
 {
-    const ServiceFrame& c = GetParam();
-    c.prepare();
-    enter(c.screen, c.cursor, c.editing);
-    draw();
-    EXPECT_TRUE(frame_matches_reference(c.reference));
+    expect_frame(GetParam());
 }
 
 void extremes_celsius()
@@ -85,33 +58,33 @@ void calibration_live_values()
 INSTANTIATE_TEST_SUITE_P(
     Screens, ServiceFrameTest,
     ::testing::Values(
-        ServiceFrame{"service_max_min_done", screen_max_min, 0, 0, extremes_celsius},
-        ServiceFrame{"service_max_min_reset_row", screen_max_min, 1, 0, extremes_fahrenheit},
-        ServiceFrame{"service_adc_values", screen_adc_values, 0, 0, converter_counts},
-        ServiceFrame{"service_calibrate_done", screen_calibrate, 0, 0, calibration_live_values},
-        ServiceFrame{"service_calibrate_alt_max_editing", screen_calibrate, 1, 1,
-                     [] {
-                         settings.alt_cal_offset = 125;
-                         measurements.pressure_altitude = -1234;
-                     }},
-        ServiceFrame{"service_calibrate_alt_min", screen_calibrate, 1, 0,
-                     [] {
-                         settings.alt_cal_offset = -125;
-                         measurements.pressure_altitude = 40321;
-                     }},
+        ScreenFrame{"service_max_min_done", screen_max_min, 0, 0, extremes_celsius},
+        ScreenFrame{"service_max_min_reset_row", screen_max_min, 1, 0, extremes_fahrenheit},
+        ScreenFrame{"service_adc_values", screen_adc_values, 0, 0, converter_counts},
+        ScreenFrame{"service_calibrate_done", screen_calibrate, 0, 0, calibration_live_values},
+        ScreenFrame{"service_calibrate_alt_max_editing", screen_calibrate, 1, 1,
+                    [] {
+                        settings.alt_cal_offset = 125;
+                        measurements.pressure_altitude = -1234;
+                    }},
+        ScreenFrame{"service_calibrate_alt_min", screen_calibrate, 1, 0,
+                    [] {
+                        settings.alt_cal_offset = -125;
+                        measurements.pressure_altitude = 40321;
+                    }},
         // the calibration row stays in Celsius whatever the pages show
-        ServiceFrame{"service_calibrate_oat_max_editing", screen_calibrate, 2, 1,
-                     [] {
-                         settings.temp_unit_f = 1;
-                         settings.oat_cal_offset = 20;
-                         measurements.oat_c = 35;
-                     }},
-        ServiceFrame{"service_calibrate_oat_min", screen_calibrate, 2, 0,
-                     [] {
-                         settings.oat_cal_offset = -20;
-                         measurements.oat_c = -2;
-                     }}),
-    [](const ::testing::TestParamInfo<ServiceFrame>& info) { return std::string(info.param.reference); });
+        ScreenFrame{"service_calibrate_oat_max_editing", screen_calibrate, 2, 1,
+                    [] {
+                        settings.temp_unit_f = 1;
+                        settings.oat_cal_offset = 20;
+                        measurements.oat_c = 35;
+                    }},
+        ScreenFrame{"service_calibrate_oat_min", screen_calibrate, 2, 0,
+                    [] {
+                        settings.oat_cal_offset = -20;
+                        measurements.oat_c = -2;
+                    }}),
+    frame_name);
 
 // --- max/min ---
 

@@ -15,63 +15,31 @@ namespace {
 
 using namespace menu_test;
 
-class SetupScreensTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        firmware_test_reset();
-        settings_factory_defaults();
-        settings_reset_calibration();
-        hook_calls = HookCalls{};
-    }
-};
+class SetupScreensTest : public MenuScreensTest {};
 
 // --- frames ---
 
-struct SetupFrame {
-    const char* reference;
-    ScreenHandler screen;
-    uint8_t cursor;
-    uint8_t editing;
-    void (*prepare)();
-};
-
-void PrintTo(const SetupFrame& c, std::ostream* os)
-{
-    *os << c.reference;
-}
-
-
 void factory() {}
 
-class SetupFrameTest : public SetupScreensTest, public ::testing::WithParamInterface<SetupFrame> {};
+class SetupFrameTest : public SetupScreensTest, public ::testing::WithParamInterface<ScreenFrame> {};
 
 TEST_P(SetupFrameTest, MatchesReference)
 {
-    const SetupFrame& c = GetParam();
-    c.prepare();
-    enter(c.screen, c.cursor, c.editing);
-    draw();
-    EXPECT_TRUE(frame_matches_reference(c.reference));
-}
-
-std::string frame_name(const ::testing::TestParamInfo<SetupFrame>& info)
-{
-    return info.param.reference;
+    expect_frame(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Display, SetupFrameTest,
     ::testing::Values(
-        SetupFrame{"setup_disp_done", screen_display_setup, 0, 0, factory},
-        SetupFrame{"setup_disp_contrast_row", screen_display_setup, 1, 0, factory},
-        SetupFrame{"setup_disp_backlight_on", screen_display_setup, 2, 0, factory},
-        SetupFrame{"setup_disp_backlight_off", screen_display_setup, 2, 0, [] { settings.backlight_on = 0; }},
-        SetupFrame{"setup_disp_backlight_off_editing", screen_display_setup, 2, 1,
-                   [] { settings.backlight_on = 0; }},
-        SetupFrame{"setup_disp_temp_c", screen_display_setup, 3, 0, factory},
-        SetupFrame{"setup_disp_temp_f", screen_display_setup, 3, 0, [] { settings.temp_unit_f = 1; }},
-        SetupFrame{"setup_disp_temp_f_editing", screen_display_setup, 3, 1, [] { settings.temp_unit_f = 1; }}),
+        ScreenFrame{"setup_disp_done", screen_display_setup, 0, 0, factory},
+        ScreenFrame{"setup_disp_contrast_row", screen_display_setup, 1, 0, factory},
+        ScreenFrame{"setup_disp_backlight_on", screen_display_setup, 2, 0, factory},
+        ScreenFrame{"setup_disp_backlight_off", screen_display_setup, 2, 0, [] { settings.backlight_on = 0; }},
+        ScreenFrame{"setup_disp_backlight_off_editing", screen_display_setup, 2, 1,
+                    [] { settings.backlight_on = 0; }},
+        ScreenFrame{"setup_disp_temp_c", screen_display_setup, 3, 0, factory},
+        ScreenFrame{"setup_disp_temp_f", screen_display_setup, 3, 0, [] { settings.temp_unit_f = 1; }},
+        ScreenFrame{"setup_disp_temp_f_editing", screen_display_setup, 3, 1, [] { settings.temp_unit_f = 1; }}),
     frame_name);
 
 void alt_all_changed()
@@ -86,29 +54,29 @@ void alt_all_changed()
 INSTANTIATE_TEST_SUITE_P(
     Altitude, SetupFrameTest,
     ::testing::Values(
-        SetupFrame{"setup_alt_done", screen_altitude_setup, 0, 0, factory},
-        SetupFrame{"setup_alt_done_changed", screen_altitude_setup, 0, 0, alt_all_changed},
-        SetupFrame{"setup_alt_unit_ft", screen_altitude_setup, 1, 0, factory},
-        SetupFrame{"setup_alt_unit_m", screen_altitude_setup, 1, 0, [] { settings.alt_unit_m = 1; }},
-        SetupFrame{"setup_alt_unit_m_editing", screen_altitude_setup, 1, 1, [] { settings.alt_unit_m = 1; }},
-        SetupFrame{"setup_alt_qnh_mb", screen_altitude_setup, 2, 0, factory},
-        SetupFrame{"setup_alt_qnh_inhg", screen_altitude_setup, 2, 0, [] { settings.qnh_unit_inhg = 1; }},
-        SetupFrame{"setup_alt_baro_off", screen_altitude_setup, 3, 0, factory},
-        SetupFrame{"setup_alt_baro_on", screen_altitude_setup, 3, 0, [] { settings.barometer_on = 1; }},
-        SetupFrame{"setup_alt_baro_on_editing", screen_altitude_setup, 3, 1, [] { settings.barometer_on = 1; }},
-        SetupFrame{"setup_alt_protocol0", screen_altitude_setup, 4, 0, factory},
-        SetupFrame{"setup_alt_protocol1", screen_altitude_setup, 4, 0, [] { settings.serial_protocol = 1; }},
-        SetupFrame{"setup_alt_protocol2", screen_altitude_setup, 4, 0, [] { settings.serial_protocol = 2; }},
-        SetupFrame{"setup_alt_protocol3", screen_altitude_setup, 4, 0, [] { settings.serial_protocol = 3; }},
-        SetupFrame{"setup_alt_protocol4", screen_altitude_setup, 4, 0, [] { settings.serial_protocol = 4; }},
-        SetupFrame{"setup_alt_protocol5", screen_altitude_setup, 4, 0, [] { settings.serial_protocol = 5; }},
-        SetupFrame{"setup_alt_protocol2_editing", screen_altitude_setup, 4, 1, [] { settings.serial_protocol = 2; }},
-        SetupFrame{"setup_alt_protocol4_editing", screen_altitude_setup, 4, 1, [] { settings.serial_protocol = 4; }},
-        SetupFrame{"setup_alt_res0", screen_altitude_setup, 5, 0, factory},
-        SetupFrame{"setup_alt_res1", screen_altitude_setup, 5, 0, [] { settings.serial_resolution = 1; }},
-        SetupFrame{"setup_alt_res2", screen_altitude_setup, 5, 0, [] { settings.serial_resolution = 2; }},
-        SetupFrame{"setup_alt_res3", screen_altitude_setup, 5, 0, [] { settings.serial_resolution = 3; }},
-        SetupFrame{"setup_alt_res3_editing", screen_altitude_setup, 5, 1, [] { settings.serial_resolution = 3; }}),
+        ScreenFrame{"setup_alt_done", screen_altitude_setup, 0, 0, factory},
+        ScreenFrame{"setup_alt_done_changed", screen_altitude_setup, 0, 0, alt_all_changed},
+        ScreenFrame{"setup_alt_unit_ft", screen_altitude_setup, 1, 0, factory},
+        ScreenFrame{"setup_alt_unit_m", screen_altitude_setup, 1, 0, [] { settings.alt_unit_m = 1; }},
+        ScreenFrame{"setup_alt_unit_m_editing", screen_altitude_setup, 1, 1, [] { settings.alt_unit_m = 1; }},
+        ScreenFrame{"setup_alt_qnh_mb", screen_altitude_setup, 2, 0, factory},
+        ScreenFrame{"setup_alt_qnh_inhg", screen_altitude_setup, 2, 0, [] { settings.qnh_unit_inhg = 1; }},
+        ScreenFrame{"setup_alt_baro_off", screen_altitude_setup, 3, 0, factory},
+        ScreenFrame{"setup_alt_baro_on", screen_altitude_setup, 3, 0, [] { settings.barometer_on = 1; }},
+        ScreenFrame{"setup_alt_baro_on_editing", screen_altitude_setup, 3, 1, [] { settings.barometer_on = 1; }},
+        ScreenFrame{"setup_alt_protocol0", screen_altitude_setup, 4, 0, factory},
+        ScreenFrame{"setup_alt_protocol1", screen_altitude_setup, 4, 0, [] { settings.serial_protocol = 1; }},
+        ScreenFrame{"setup_alt_protocol2", screen_altitude_setup, 4, 0, [] { settings.serial_protocol = 2; }},
+        ScreenFrame{"setup_alt_protocol3", screen_altitude_setup, 4, 0, [] { settings.serial_protocol = 3; }},
+        ScreenFrame{"setup_alt_protocol4", screen_altitude_setup, 4, 0, [] { settings.serial_protocol = 4; }},
+        ScreenFrame{"setup_alt_protocol5", screen_altitude_setup, 4, 0, [] { settings.serial_protocol = 5; }},
+        ScreenFrame{"setup_alt_protocol2_editing", screen_altitude_setup, 4, 1, [] { settings.serial_protocol = 2; }},
+        ScreenFrame{"setup_alt_protocol4_editing", screen_altitude_setup, 4, 1, [] { settings.serial_protocol = 4; }},
+        ScreenFrame{"setup_alt_res0", screen_altitude_setup, 5, 0, factory},
+        ScreenFrame{"setup_alt_res1", screen_altitude_setup, 5, 0, [] { settings.serial_resolution = 1; }},
+        ScreenFrame{"setup_alt_res2", screen_altitude_setup, 5, 0, [] { settings.serial_resolution = 2; }},
+        ScreenFrame{"setup_alt_res3", screen_altitude_setup, 5, 0, [] { settings.serial_resolution = 3; }},
+        ScreenFrame{"setup_alt_res3_editing", screen_altitude_setup, 5, 1, [] { settings.serial_resolution = 3; }}),
     frame_name);
 
 void vsi_all_changed()
@@ -122,31 +90,31 @@ void vsi_all_changed()
 INSTANTIATE_TEST_SUITE_P(
     Vsi, SetupFrameTest,
     ::testing::Values(
-        SetupFrame{"setup_vsi_done", screen_vsi_setup, 0, 0, factory},
-        SetupFrame{"setup_vsi_done_changed", screen_vsi_setup, 0, 0, vsi_all_changed},
-        SetupFrame{"setup_vsi_zero_row", screen_vsi_setup, 1, 0, factory},
-        SetupFrame{"setup_vsi_disp_on", screen_vsi_setup, 2, 0, factory},
-        SetupFrame{"setup_vsi_disp_off", screen_vsi_setup, 2, 0, [] { settings.vsi_display_on = 0; }},
-        SetupFrame{"setup_vsi_disp_off_editing", screen_vsi_setup, 2, 1, [] { settings.vsi_display_on = 0; }},
-        SetupFrame{"setup_vsi_unit_ftm", screen_vsi_setup, 3, 0, factory},
-        SetupFrame{"setup_vsi_unit_ms", screen_vsi_setup, 3, 0, [] { settings.vsi_unit_ms = 1; }},
-        SetupFrame{"setup_vsi_cal50", screen_vsi_setup, 4, 0, [] { settings.vsi_cal_percent = 50; }},
-        SetupFrame{"setup_vsi_cal100", screen_vsi_setup, 4, 0, factory},
-        SetupFrame{"setup_vsi_cal150", screen_vsi_setup, 4, 0, [] { settings.vsi_cal_percent = 150; }},
-        SetupFrame{"setup_vsi_cal150_editing", screen_vsi_setup, 4, 1, [] { settings.vsi_cal_percent = 150; }},
-        SetupFrame{"setup_vsi_filt0", screen_vsi_setup, 5, 0, factory},
-        SetupFrame{"setup_vsi_filt1", screen_vsi_setup, 5, 0, [] { settings.vsi_filter = 1; }},
-        SetupFrame{"setup_vsi_filt2", screen_vsi_setup, 5, 0, [] { settings.vsi_filter = 2; }},
-        SetupFrame{"setup_vsi_filt2_editing", screen_vsi_setup, 5, 1, [] { settings.vsi_filter = 2; }}),
+        ScreenFrame{"setup_vsi_done", screen_vsi_setup, 0, 0, factory},
+        ScreenFrame{"setup_vsi_done_changed", screen_vsi_setup, 0, 0, vsi_all_changed},
+        ScreenFrame{"setup_vsi_zero_row", screen_vsi_setup, 1, 0, factory},
+        ScreenFrame{"setup_vsi_disp_on", screen_vsi_setup, 2, 0, factory},
+        ScreenFrame{"setup_vsi_disp_off", screen_vsi_setup, 2, 0, [] { settings.vsi_display_on = 0; }},
+        ScreenFrame{"setup_vsi_disp_off_editing", screen_vsi_setup, 2, 1, [] { settings.vsi_display_on = 0; }},
+        ScreenFrame{"setup_vsi_unit_ftm", screen_vsi_setup, 3, 0, factory},
+        ScreenFrame{"setup_vsi_unit_ms", screen_vsi_setup, 3, 0, [] { settings.vsi_unit_ms = 1; }},
+        ScreenFrame{"setup_vsi_cal50", screen_vsi_setup, 4, 0, [] { settings.vsi_cal_percent = 50; }},
+        ScreenFrame{"setup_vsi_cal100", screen_vsi_setup, 4, 0, factory},
+        ScreenFrame{"setup_vsi_cal150", screen_vsi_setup, 4, 0, [] { settings.vsi_cal_percent = 150; }},
+        ScreenFrame{"setup_vsi_cal150_editing", screen_vsi_setup, 4, 1, [] { settings.vsi_cal_percent = 150; }},
+        ScreenFrame{"setup_vsi_filt0", screen_vsi_setup, 5, 0, factory},
+        ScreenFrame{"setup_vsi_filt1", screen_vsi_setup, 5, 0, [] { settings.vsi_filter = 1; }},
+        ScreenFrame{"setup_vsi_filt2", screen_vsi_setup, 5, 0, [] { settings.vsi_filter = 2; }},
+        ScreenFrame{"setup_vsi_filt2_editing", screen_vsi_setup, 5, 1, [] { settings.vsi_filter = 2; }}),
     frame_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Others, SetupFrameTest,
-    ::testing::Values(SetupFrame{"setup_contrast0", screen_contrast, 0, 0, [] { settings.contrast = 0; }},
-                      SetupFrame{"setup_contrast37", screen_contrast, 0, 0, factory},
-                      SetupFrame{"setup_contrast57", screen_contrast, 0, 0, [] { settings.contrast = 57; }},
-                      SetupFrame{"setup_zero_vsi", screen_zero_vsi, 1, 0, factory},
-                      SetupFrame{"setup_message", screen_message, 1, 0, factory}),
+    ::testing::Values(ScreenFrame{"setup_contrast0", screen_contrast, 0, 0, [] { settings.contrast = 0; }},
+                      ScreenFrame{"setup_contrast37", screen_contrast, 0, 0, factory},
+                      ScreenFrame{"setup_contrast57", screen_contrast, 0, 0, [] { settings.contrast = 57; }},
+                      ScreenFrame{"setup_zero_vsi", screen_zero_vsi, 1, 0, factory},
+                      ScreenFrame{"setup_message", screen_message, 1, 0, factory}),
     frame_name);
 
 // A value outside its table must draw no text from beyond the table; the row keeps its label.
