@@ -17,10 +17,7 @@ class DeviationScreensTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        firmware_test_reset();
-        settings_factory_defaults();
-        settings_reset_calibration();
-        hook_calls = HookCalls{};
+        firmware_test_power_on_settings();
     }
 
     // One pass of `screen` on a cleared frame with `key` pending; the handler runs only while it

@@ -22,10 +22,7 @@ class FlightPagesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        firmware_test_reset();
-        settings_factory_defaults();
-        settings_reset_calibration();
-        hook_calls = HookCalls{};
+        firmware_test_power_on_settings();
         current_screen = screen_flight;
         measurements.altitude_ft = 1500;
         measurements.altitude_shown = 1500;

@@ -75,10 +75,7 @@ class MenuScreensTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        firmware_test_reset();
-        settings_factory_defaults();
-        settings_reset_calibration();
-        hook_calls = HookCalls{};
+        firmware_test_power_on_settings();
     }
 };
 

@@ -8,10 +8,20 @@
 #include "core/frame_image.h"
 #include "core/instrument.h"
 #include "display/lcd.h"
+#include "ui/hooks.h"
+#include "ui/settings.h"
 
 void firmware_test_reset()
 {
     firmware_reset_all();
+}
+
+void firmware_test_power_on_settings()
+{
+    firmware_reset_all();
+    settings_factory_defaults();
+    settings_reset_calibration();
+    hook_calls = HookCalls{};
 }
 
 namespace {

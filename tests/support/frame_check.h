@@ -8,6 +8,10 @@
 // Puts every piece of firmware and instrument state back to program start.
 void firmware_test_reset();
 
+// Program start, then the settings a power-on leaves (factory values, calibration reset), with
+// the hook counters cleared again: where the screen tests start.
+void firmware_test_power_on_settings();
+
 // Compares lcd_frame with tests/reference/<name>.txt. On a mismatch the result names the first
 // differing pixel and <name>_err.png is written beside the reference. A missing reference fails.
 // With ZR50_UPDATE_REFERENCES=1 in the environment the reference is (re)written instead.
