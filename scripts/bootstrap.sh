@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev              # window: Widgets, Gui, Test; JPEG plugin
+  qt6-serialport-dev        # the machine's serial ports, listed in the communication window's menu
   fonts-dejavu-core         # the window's labels render the same everywhere
   fonts-freefont-ttf        # control pictures (CR, STX, ETX) in the communication window
   libgtest-dev libgmock-dev # firmware and core tests
@@ -12,6 +13,10 @@ packages=(
   xvfb xauth                # the window under a virtual X server
   clang libclang-rt-14-dev  # libFuzzer target
   time                      # whole-process time and peak memory in the benchmark script
+  libxml2-utils             # xmllint: checks the protocol file and the JUnit reports
+  desktop-file-utils appstream  # check the installed menu entry and metainfo
+  dpkg-dev                  # dpkg-shlibdeps: the .deb's dependencies from its binaries
+  man-db groff-base         # the manual pages render in the tests
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/input_source.h"
 #include "core/panel.h"
 #include "core/panel_input.h"
 #include "display/fonts.h"
@@ -31,6 +32,7 @@
 //   core/instrument    power_state, power_off_request, splash_frames, splash_title_x,
 //                      splash_model_x, the attached panel
 //   core/panel_input   the knob queue
+//   core/input_source  the active input source
 // A new global goes into this list and into firmware_reset_all.
 PowerState power_state;
 uint8_t power_off_request;
@@ -116,6 +118,8 @@ void instrument_attach_panel(Panel* p)
 void instrument_on()
 {
     power_on_sequence_start();
+    // An active source replaces the pressure input that power-on has just cleared.
+    input_source_feed();
 }
 
 void instrument_off()
@@ -147,6 +151,7 @@ bool instrument_advance()
         break;
     }
     knob_queue_feed();
+    input_source_feed();
     return true;
 }
 
@@ -245,4 +250,5 @@ void firmware_reset_all()
     splash_model_x = 0;
     attached_panel = nullptr;
     knob_queue_clear();
+    input_source_set(nullptr);
 }
