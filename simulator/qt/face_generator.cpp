@@ -1,5 +1,7 @@
 // Draws the instrument's front as the 310 x 310 JPEG behind the window's controls:
 //   zr50-face-generator OUT.jpg      (QT_QPA_PLATFORM=offscreen where there is no display)
+// and the application icon, the same front reduced to bezel, LCD and lamp:
+//   zr50-face-generator --icon SIZE OUT.png
 // The window reads no files, so the picture is committed and compiled in as a resource; run this
 // again only after changing the drawing, and look at the result before committing it.
 //
@@ -17,6 +19,8 @@
 #include <QtMath>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -290,13 +294,106 @@ QImage draw_front()
     return picture.convertToFormat(QImage::Format_RGB32);
 }
 
+
+// The application icon: the round bezel, the LCD with a reading and the alarm lamp, on a
+// transparent ground. Drawn on a 64-unit grid and scaled, with the small details left out below
+// 32 px so that 16 px still reads as a round black dial with a light window and a red dot.
+QImage draw_icon(int size)
+{
+    QImage icon(size, size, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::transparent);
+    QPainter p(&icon);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 64.0, size / 64.0);
+    const bool detailed = size >= 32;
+    const QPointF centre(32, 32);
+
+    QConicalGradient satin(centre, 135.0);
+    satin.setColorAt(0.00, grey(120));
+    satin.setColorAt(0.25, grey(40));
+    satin.setColorAt(0.50, grey(25));
+    satin.setColorAt(0.75, grey(40));
+    satin.setColorAt(1.00, grey(120));
+    p.setPen(QPen(grey(0), detailed ? 1.0 : 1.6));
+    p.setBrush(satin);
+    p.drawEllipse(centre, 31, 31);
+
+    p.setPen(Qt::NoPen);
+    p.setBrush(grey(detailed ? 18 : 10));
+    p.drawEllipse(centre, 27, 27);
+
+    // The lamp sits large enough to stay a red dot at 16 px.
+    const QPointF lamp(32, 12.5);
+    QRadialGradient dome(lamp + QPointF(-1, -1), 5);
+    dome.setColorAt(0.0, QColor(255, 150, 140));
+    dome.setColorAt(0.4, QColor(230, 25, 25));
+    dome.setColorAt(1.0, QColor(120, 0, 0));
+    p.setBrush(dome);
+    p.drawEllipse(lamp, 4.5, 4.5);
+
+    // The LCD: light glass in a dark recess, a big reading and a bar under it.
+    const QRectF glass(13, 21, 38, 22);
+    p.setBrush(grey(0));
+    p.drawRoundedRect(glass.adjusted(-1.5, -1.5, 1.5, 1.5), 2, 2);
+    p.setBrush(QColor(206, 212, 204));
+    p.drawRect(glass);
+    p.setBrush(QColor(30, 34, 30));
+    if (detailed) {
+        // "1013" in seven segments; bit 0 is the top bar, then clockwise, bit 6 the middle bar.
+        constexpr int READING[4] = {0x06, 0x3f, 0x06, 0x4f};
+        const QRectF segments[7] = {{0, 0, 6, 1.6},   {4.4, 0, 1.6, 6.5}, {4.4, 6.5, 1.6, 6.5}, {0, 11.4, 6, 1.6},
+                                    {0, 6.5, 1.6, 6.5}, {0, 0, 1.6, 6.5},   {0, 5.7, 6, 1.6}};
+        for (int digit = 0; digit < 4; ++digit) {
+            const QPointF origin(glass.left() + 5 + digit * 8, glass.top() + 3);
+            for (int segment = 0; segment < 7; ++segment) {
+                if (READING[digit] & (1 << segment)) {
+                    p.drawRect(segments[segment].translated(origin));
+                }
+            }
+        }
+        p.drawRect(QRectF(glass.left() + 5, glass.bottom() - 4.5, 29, 1.6));
+    } else {
+        p.drawRect(QRectF(glass.left() + 4, glass.top() + 5, 30, 7));
+        p.drawRect(QRectF(glass.left() + 4, glass.bottom() - 6, 18, 3));
+    }
+
+    if (detailed) {
+        // F1, the centre button and F2 under the LCD, as on the front.
+        p.setBrush(grey(95));
+        p.drawRoundedRect(QRectF(17, 47, 7, 7), 1.5, 1.5);
+        p.drawRoundedRect(QRectF(40, 47, 7, 7), 1.5, 1.5);
+        p.setBrush(grey(170));
+        p.drawEllipse(QPointF(32, 52), 4, 4);
+    }
+    p.end();
+    return icon;
+}
+
+int draw_icon_file(const char* size_text, const char* path)
+{
+    char* end = nullptr;
+    const long size = std::strtol(size_text, &end, 10);
+    if (end == size_text || *end != '\0' || size < 16 || size > 1024) {
+        std::fprintf(stderr, "zr50-face-generator: icon size must be 16..1024, not %s\n", size_text);
+        return 2;
+    }
+    if (!draw_icon(static_cast<int>(size)).save(QString::fromLocal8Bit(path), "PNG")) {
+        std::fprintf(stderr, "zr50-face-generator: cannot write %s\n", path);
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
     QGuiApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--icon") == 0) {
+        return draw_icon_file(argv[2], argv[3]);
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: zr50-face-generator OUT.jpg\n");
+        std::fprintf(stderr, "usage: zr50-face-generator OUT.jpg\n       zr50-face-generator --icon SIZE OUT.png\n");
         return 2;
     }
     if (!draw_front().save(QString::fromLocal8Bit(argv[1]), "JPEG", 92)) {
