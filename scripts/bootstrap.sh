@@ -17,6 +17,7 @@ packages=(
   desktop-file-utils appstream  # check the installed menu entry and metainfo
   dpkg-dev                  # dpkg-shlibdeps: the .deb's dependencies from its binaries
   man-db groff-base         # the manual pages render in the tests
+  file binutils             # the installed icons' sizes; readelf finds run paths into the build
 )
 
 missing=()
