@@ -281,8 +281,8 @@ bool SerialLine::configure(int fd, std::string& error)
     if (settings_.stop_bits == 2) {
         options.c_cflag |= CSTOPB;
     }
-    options.c_cc[VMIN] = 0;
-    options.c_cc[VTIME] = 0;
+    // cfmakeraw's VMIN 1 stays: a reader that sets nothing (cat) then waits for data in a blocking
+    // read instead of taking the 0 of an empty queue for the end of the file.
     if (::cfsetispeed(&options, speed) != 0 || ::cfsetospeed(&options, speed) != 0
         || ::tcsetattr(fd, TCSANOW, &options) != 0) {
         error = std::string("cannot set the port's settings: ") + std::strerror(errno);

@@ -489,6 +489,7 @@ TEST_P(PtyTermiosTest, SlaveIsRawWithTheChosenSettings)
     EXPECT_EQ(options.c_lflag & (ICANON | ECHO | ISIG), 0u);
     EXPECT_EQ(options.c_iflag & (ICRNL | IXON | ISTRIP), 0u);
     EXPECT_EQ(options.c_oflag & OPOST, 0u);
+    EXPECT_EQ(options.c_cc[VMIN], 1);  // a blocking read waits instead of returning 0
 }
 
 INSTANTIATE_TEST_SUITE_P(SerialLine, PtyTermiosTest,
