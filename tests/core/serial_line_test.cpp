@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -29,6 +30,26 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto DEADLINE = 5s;
+
+// Reads from fd until `count` bytes have come or the deadline passes; returns what came.
+std::string read_from(int fd, std::size_t count)
+{
+    std::string got;
+    const auto deadline = Clock::now() + DEADLINE;
+    char buffer[4096];
+    while (got.size() < count && Clock::now() < deadline) {
+        pollfd wait{fd, POLLIN, 0};
+        if (::poll(&wait, 1, 50) <= 0) {
+            continue;
+        }
+        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, count - got.size()));
+        if (n <= 0) {
+            break;
+        }
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+}
 
 // A receiver program: opens the slave side, optionally sets it raw, and reads with a deadline.
 class Receiver {
@@ -57,25 +78,7 @@ public:
         }
     }
 
-    // Reads until `count` bytes have come or the deadline passes; returns what came.
-    std::string read_bytes(std::size_t count)
-    {
-        std::string got;
-        const auto deadline = Clock::now() + DEADLINE;
-        char buffer[4096];
-        while (got.size() < count && Clock::now() < deadline) {
-            pollfd wait{fd_, POLLIN, 0};
-            if (::poll(&wait, 1, 50) <= 0) {
-                continue;
-            }
-            const ssize_t n = ::read(fd_, buffer, std::min(sizeof buffer, count - got.size()));
-            if (n <= 0) {
-                break;
-            }
-            got.append(buffer, static_cast<std::size_t>(n));
-        }
-        return got;
-    }
+    std::string read_bytes(std::size_t count) { return read_from(fd_, count); }
 
     // What is there now, waiting up to 50 ms for something to come.
     std::string read_available()
@@ -297,6 +300,18 @@ TEST_F(SerialLineTest, ClosingReleasesThePseudoTerminal)
     EXPECT_EQ(line.dropped(), 0u);
 }
 
+TEST_F(SerialLineTest, SentenceLongerThanTheLineCanFinishIsDroppedWhole)
+{
+    Receiver receiver(line.device_path());
+    const std::string too_long(SerialLine::MAX_SENTENCE + 1, 'A');
+    const std::string next = sentence(SERIAL_MAGELLAN, 1234);
+    send(too_long);
+    send(next);
+    EXPECT_EQ(visible(receiver.read_bytes(next.size())), visible(next));
+    EXPECT_EQ(line.dropped(), 1u);
+    EXPECT_EQ(line.sent(), 1u);
+}
+
 TEST_F(SerialLineTest, DescribesTheDestinationForACaption)
 {
     EXPECT_EQ(line.describe(), line.device_path() + " 9600,8N1");
@@ -320,9 +335,7 @@ TEST_F(SerialLineTest, UnpluggedPortFailsWithAMessageAndReopeningWorks)
     EXPECT_EQ(adapter.describe(), port + " 4800,7E1");
     const std::string expected = sentence(SERIAL_QND, 1234);
     adapter.send(expected.data(), expected.size());
-    std::string got(expected.size(), '\0');
-    EXPECT_EQ(::read(master, got.data(), got.size()), static_cast<ssize_t>(expected.size()));
-    EXPECT_EQ(visible(got), visible(expected));
+    EXPECT_EQ(visible(read_from(master, expected.size())), visible(expected));
 
     ::close(master);
     adapter.send(expected.data(), expected.size());
