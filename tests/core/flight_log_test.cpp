@@ -1,6 +1,7 @@
 // IGC and CSV flight logs written by the tests, read back into timed physical inputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -417,6 +418,29 @@ TEST_F(FlightLogFileTest, AMissingFileIsAnError)
     const FlightLogRead read = load_flight_log(path + ".missing");
     EXPECT_FALSE(read.ok());
     EXPECT_NE(read.error.find("cannot read"), std::string::npos) << read.error;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ExampleFlight, ClimbAndDescentIsAUsableLogOfWhatItsReadmeSays)
+{
+    const FlightLogRead read = load_flight_log(std::string(ZR50_EXAMPLE_FLIGHTS_DIR) + "/climb-and-descent.csv");
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(read.log.skipped, 0u) << messages(read.log);
+    double top = -1e9;
+    double climb = 0;
+    double descent = 0;
+    for (const auto& sample : read.log.samples) {
+        top = std::max(top, feet_of(sample));
+        climb = std::max(climb, sample.inputs.vsi_fpm);
+        descent = std::min(descent, sample.inputs.vsi_fpm);
+    }
+    EXPECT_NEAR(top, 5300, 25) << "the 300 ft overshoot of the 5000 ft level-off";
+    EXPECT_NEAR(climb, 900, 60);
+    EXPECT_NEAR(descent, -800, 60);
+    EXPECT_GT(read.log.samples.back().time_s, 600.0);
 }
 
 }  // namespace
