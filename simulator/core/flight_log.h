@@ -1,0 +1,52 @@
+// Flight logs (IGC from a flight logger, or CSV) read into the physical inputs of the instrument
+// over time. The readers take bytes and give records plus what they skipped and why; only
+// load_flight_log touches a file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/sensor_model.h"
+
+enum class LogFormat : uint8_t { Igc, Csv };
+
+struct FlightSample {
+    double time_s = 0.0;  // since the first sample, strictly increasing
+    PhysicalInputs inputs;
+};
+
+struct FlightLog {
+    LogFormat format = LogFormat::Csv;
+    std::vector<FlightSample> samples;  // at least two in a log that was read without error
+    std::string date;                   // IGC: "2026-07-15" from HFDTE, else empty
+    std::vector<std::string> notes;     // how the inputs were made, one line each
+    std::size_t skipped = 0;            // lines and records skipped, all counted
+    std::vector<std::string> skip_messages;  // the first FLIGHT_LOG_SKIP_MESSAGES of them
+};
+
+// Enough to see what is wrong with a file without keeping a message per line of a broken one.
+constexpr std::size_t FLIGHT_LOG_SKIP_MESSAGES = 20;
+constexpr std::uintmax_t FLIGHT_LOG_MAX_BYTES = 256u * 1024u * 1024u;
+
+struct FlightLogRead {
+    FlightLog log;      // what was read, skipped lines included, even when it is unusable
+    std::string error;  // one line, empty when the log is usable
+    bool ok() const { return error.empty(); }
+};
+
+// IGC: date from HFDTE, fixes from B records (pressure altitude, or the GNSS altitude of valid
+// fixes in a file without barometric altitude); vertical speed and temperature derived.
+FlightLogRead read_igc(std::string_view bytes);
+// CSV: a header naming time_s and one of pressure_hpa, altitude_ft, altitude_m; vsi_fpm and
+// oat_c optional (derived when absent). Commas or semicolons.
+FlightLogRead read_csv(std::string_view bytes);
+
+// Picks the reader by content; the file name's extension (.igc, .csv) decides only where the
+// content does not.
+LogFormat detect_log_format(std::string_view bytes, std::string_view file_name = {});
+FlightLogRead read_flight_log(std::string_view bytes, std::string_view file_name = {});
+// Reads the file (at most FLIGHT_LOG_MAX_BYTES) and then read_flight_log.
+FlightLogRead load_flight_log(const std::string& path);

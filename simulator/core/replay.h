@@ -1,0 +1,49 @@
+// A flight log played back as the instrument's sensor inputs, on the instrument's own clock: every
+// event point is one cycle, 50 ms of flight time, whatever the host's pace. Pausing, stepping and
+// speeding up are the host's business (it advances the instrument fewer or more times).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/flight_log.h"
+#include "core/input_source.h"
+#include "core/sensor_model.h"
+
+class Replay final : public InputSource {
+public:
+    // 20 cycles a second.
+    static constexpr int64_t CYCLE_MS = 50;
+
+    explicit Replay(FlightLog log, SensorModelSettings model = {});
+
+    // One event point: the first answer is the first sample's inputs (t0), the k-th after it
+    // those of t0 + k x 50 ms, interpolated between samples; after the last sample they hold.
+    bool next_counts(SensorCounts& counts) override;
+
+    // Flight time since t0 of the last answer, which the next measurement pass reads; 0 before
+    // the first. It stops at duration_ms().
+    int64_t next_ms() const { return answered_ ? answer_ms_ : 0; }
+    int64_t duration_ms() const { return duration_ms_; }
+    // The last answer was the last sample's: nothing more to play.
+    bool ended() const { return answered_ && answer_ms_ >= duration_ms_; }
+
+    const PhysicalInputs& last_inputs() const { return inputs_; }
+    const SensorReading& last_reading() const { return reading_; }
+    const FlightLog& log() const { return log_; }
+    const SensorModelSettings& model() const { return model_; }
+
+    // Back to t0: the next answer is the first sample's again.
+    void rewind();
+
+private:
+    FlightLog log_;
+    SensorModelSettings model_;
+    int64_t duration_ms_ = 0;
+    int64_t cycles_ = 0;  // answers given
+    int64_t answer_ms_ = 0;
+    bool answered_ = false;
+    std::size_t segment_ = 0;  // samples[segment_] is at or before the present time
+    PhysicalInputs inputs_;
+    SensorReading reading_;
+};
