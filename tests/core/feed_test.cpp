@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/feed.h"
+#include "udp_sender.h"
 
 // Counts operator new while a test asks, to show that polling allocates nothing.
 namespace {
@@ -207,32 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- receiver on real UDP --------------------------------------------------------------------
 
-// Sends datagrams to 127.0.0.1:port.
-class Sender {
-public:
-    explicit Sender(uint16_t port) : fd_(::socket(AF_INET, SOCK_DGRAM, 0))
-    {
-        to_.sin_family = AF_INET;
-        to_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        to_.sin_port = htons(port);
-        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
-    }
-    ~Sender() { ::close(fd_); }
-    Sender(const Sender&) = delete;
-    Sender& operator=(const Sender&) = delete;
-
-    // False when the sender's own buffer was full (non-blocking).
-    bool send(const char* data, std::size_t size)
-    {
-        return ::sendto(fd_, data, size, 0, reinterpret_cast<const sockaddr*>(&to_), sizeof to_)
-               == static_cast<ssize_t>(size);
-    }
-    bool send(const std::string& text) { return send(text.data(), text.size()); }
-
-private:
-    int fd_;
-    sockaddr_in to_{};
-};
+using Sender = UdpSender;
 
 class FeedReceiverTest : public ::testing::Test {
 protected:
