@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "core/frame_image.h"
 #include "display/lcd.h"
 #include "run/script.h"
@@ -52,10 +54,12 @@ Result run_program(const std::vector<std::string>& args, const std::string& inpu
     return {status, out.str(), err.str()};
 }
 
-// A fresh folder under the test temporary folder, removed with the fixture.
+// A fresh folder under the test temporary folder, removed with the fixture. The process id keeps
+// tests that CTest runs side by side apart.
 class TempDir {
 public:
-    explicit TempDir(const std::string& name) : path_(fs::path(::testing::TempDir()) / name)
+    explicit TempDir(const std::string& name)
+        : path_(fs::path(::testing::TempDir()) / (name + "_" + std::to_string(getpid())))
     {
         fs::remove_all(path_);
         fs::create_directories(path_);
