@@ -148,6 +148,14 @@ Words split_words(std::string_view line)
     return words;
 }
 
+// A file name as a message shows it: whole, so it can be found, and escaped.
+std::string quote_path(std::string_view path)
+{
+    std::string text = "'";
+    append_escaped(text, path.data(), path.size());
+    return text + "'";
+}
+
 // The line from word `first` on, without trailing blanks (CRLF scripts end lines in '\r').
 std::string_view rest_of_line(const Words& words, std::size_t first)
 {
@@ -881,7 +889,7 @@ bool Interpreter::expect_frame(const Words& words)
     LcdFrame expected{};
     std::string reason;
     if (!read_frame_file(path, expected, reason)) {
-        return fail("cannot read frame file " + quote_word(path) + ": " + reason +
+        return fail("cannot read frame file " + quote_path(path) + ": " + reason +
                     "; expected a frame as frame FILE writes it (text, .pbm or .png)");
     }
     int differing = 0;
@@ -902,7 +910,7 @@ bool Interpreter::expect_frame(const Words& words)
     }
     std::string note;
     write_frame_artifacts(path, expected, note);
-    return check_failed("frame differs from " + quote_word(path) + " in " + std::to_string(differing) +
+    return check_failed("frame differs from " + quote_path(path) + " in " + std::to_string(differing) +
                         (differing == 1 ? " pixel" : " pixels") + ", first at (" + std::to_string(first_x) + ", " +
                         std::to_string(first_y) + "); " + note);
 }
@@ -938,7 +946,7 @@ void Interpreter::write_frame_artifacts(std::string_view reference, const LcdFra
     fs::create_directories(dir, ec);
     std::string reason;
     if (!write_frame_file(lcd_frame, actual, reason)) {
-        note = "could not write " + quote_word(actual) + ": " + reason;
+        note = "could not write " + quote_path(actual) + ": " + reason;
         return;
     }
     std::ofstream out(diff, std::ios::binary | std::ios::trunc);
@@ -946,7 +954,7 @@ void Interpreter::write_frame_artifacts(std::string_view reference, const LcdFra
     out.write(png.data(), static_cast<std::streamsize>(png.size()));
     out.close();
     if (!out) {
-        note = "wrote " + actual + " but could not write " + quote_word(diff);
+        note = "wrote " + actual + " but could not write " + quote_path(diff);
         return;
     }
     note = "wrote " + actual + " and " + diff;
