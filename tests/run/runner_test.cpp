@@ -375,12 +375,6 @@ TEST(Runner, DumpFollowsTheInstrument)
     EXPECT_EQ(dump_value(running, "lamp"), "maroon");
 }
 
-TEST(Runner, KeyFastKnobClickTurnsTenStepsOverTenCycles)
-{
-    const Result r = run("keyfast on\non\nrun 80\nkey cw\nrun 4\ndump\nrun 20\ndump\n");
-    EXPECT_EQ(dump_value(r.out, "qnh"), "1017250");
-    const std::string last = r.out.substr(r.out.rfind("contrast="));
-    EXPECT_EQ(dump_value(last, "qnh"), "1023250");
-}
+// KeyFast's ten steps are checked by scenarios/keyfast_knob.zr50.
 
 }  // namespace
