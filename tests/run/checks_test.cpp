@@ -288,7 +288,9 @@ TEST(FrameCheck, MatchesAFrameInEachFileForm)
         const Result r = run(std::string(altimeter) + "expect frame " + file + "\n");
         EXPECT_EQ(r.status, zr50run::EXIT_OK) << file << ": " << r.err;
         // The same file against another screen fails: the match is no accident.
-        EXPECT_EQ(run("on\nexpect frame " + file + "\n").status, zr50run::EXIT_FAILED) << file;
+        zr50run::RunOptions options;
+        options.artifacts_dir = dir.path().string();
+        EXPECT_EQ(run("on\nexpect frame " + file + "\n", options).status, zr50run::EXIT_FAILED) << file;
     }
 }
 
