@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to zr50-run as a script. Beyond the sanitizers' own findings it checks the
-// runner's contract: it ends with 0 and says nothing on the error stream, or with 2 and exactly
-// one line "zr50-run: line N: ...".
+// runner's contract: it ends with 0 and says nothing on the error stream; or with 1 (failed
+// checks) or 2 (a line it cannot take, after any failed checks), with one "zr50-run: line N: "
+// line on the error stream for each failure it counts.
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
@@ -10,12 +11,20 @@
 
 namespace {
 
-bool one_error_line(const std::string& err)
+// The number of lines of `err` if every one is a "zr50-run: line N: " line, else -1.
+long failure_lines(const std::string& err)
 {
-    if (err.rfind("zr50-run: line ", 0) != 0 || err.empty() || err.back() != '\n') {
-        return false;
+    if (!err.empty() && err.back() != '\n') {
+        return -1;
     }
-    return err.find('\n') == err.size() - 1;
+    long lines = 0;
+    for (std::size_t start = 0; start < err.size(); start = err.find('\n', start) + 1) {
+        if (err.compare(start, 15, "zr50-run: line ") != 0) {
+            return -1;
+        }
+        ++lines;
+    }
+    return lines;
 }
 
 }  // namespace
@@ -26,17 +35,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::ostringstream out;
     std::ostringstream err;
     zr50run::RunOptions options;
+    // Neither `frame FILE` nor a failed `expect frame` writes anything.
     options.write_frame_files = false;
+    // Every failed check is reported, so the lines after one are fuzzed too.
+    options.keep_going = true;
     // `run 100000000` is a fine script but a useless fuzz input: bound the work per input.
     options.step_budget = 20000;
-    const int status = zr50run::run_script(script, out, err, options);
-    if (status == zr50run::EXIT_OK && !err.str().empty()) {
-        std::abort();
-    }
-    if (status == zr50run::EXIT_BAD_INPUT && !one_error_line(err.str())) {
-        std::abort();
-    }
-    if (status != zr50run::EXIT_OK && status != zr50run::EXIT_BAD_INPUT) {
+    const zr50run::ScriptResult result = zr50run::check_script(script, out, err, options);
+    const long lines = failure_lines(err.str());
+    switch (result.status) {
+    case zr50run::EXIT_OK:
+        if (lines != 0) {
+            std::abort();
+        }
+        break;
+    case zr50run::EXIT_FAILED:
+    case zr50run::EXIT_BAD_INPUT:
+        if (lines < 1 || static_cast<uint64_t>(lines) != result.failure_count) {
+            std::abort();
+        }
+        break;
+    default:
         std::abort();
     }
     return 0;

@@ -1,6 +1,8 @@
 // The LCD frame as text ('#' on, '.' off, 64 lines of 114) and as PBM or PNG images.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,3 +25,19 @@ bool write_frame_file(const LcdFrame& frame, const std::string& path, std::strin
 
 // Any monochrome picture (row-major, true = dark) as an 8-bit greyscale PNG, `scale` pixels a pixel.
 std::string mono_image_to_png(const std::vector<bool>& pixels, int width, int height, int scale);
+// A colour picture (row-major, 3 bytes R, G, B a pixel) as an 8-bit RGB PNG, `scale` pixels a pixel.
+std::string rgb_image_to_png(const std::vector<uint8_t>& rgb, int width, int height, int scale);
+
+// Readers for what the writers above produce. Each returns false, leaves `frame` cleared and puts
+// the reason into `error` on anything else.
+// PBM: "P1", 114 x 64, '0'/'1' pixels; '#' comments and any blank layout.
+bool frame_from_pbm(const std::string& data, LcdFrame& frame, std::string& error);
+// PNG: 8-bit greyscale or RGB, not interlaced, rows unfiltered, zlib data in stored blocks (the
+// form this unit writes), 114 x 64 times a whole scale. A pixel is dark below mid-grey.
+bool frame_from_png(const std::string& data, LcdFrame& frame, std::string& error);
+
+// Files larger than this are not frames and are refused unread.
+constexpr std::size_t FRAME_FILE_MAX_BYTES = 1 << 20;
+// Reads a frame file in any form write_frame_file writes, told apart by its first bytes (PNG
+// signature, "P1", else text).
+bool read_frame_file(const std::string& path, LcdFrame& frame, std::string& error);

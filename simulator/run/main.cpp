@@ -1,4 +1,5 @@
-// zr50-run [SCRIPT]: the instrument without a window, driven by a scenario script.
+// zr50-run [options] [SCRIPT...]: the instrument without a window, driven and checked by scenario
+// scripts.
 #include <iostream>
 
 #include "run/script.h"

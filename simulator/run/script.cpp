@@ -1,12 +1,20 @@
 #include "run/script.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <istream>
+// GCC 12 with the sanitizers warns of an uninitialised std::function inside libstdc++'s regex
+// compiler, where none is: a false positive in the library's code, not in ours.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <regex>
 #include <ostream>
 #include <string_view>
 #include <system_error>
@@ -36,11 +44,15 @@ public:
 
     void append_serial_line(const char* sentence) override
     {
+        // Kept also while the lines are off: `expect serial` checks what was sent, not what shown.
+        newest_length_ = strnlen(sentence, SERIAL_LINE_SIZE);
+        std::memcpy(newest_.data(), sentence, newest_length_);
+        ++sentence_count_;
         if (!serial_on) {
             return;
         }
         line_.assign("serial: ");
-        append_escaped(line_, sentence, strnlen(sentence, SERIAL_LINE_SIZE));
+        append_escaped(line_, sentence, newest_length_);
         line_.push_back('\n');
         out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
     }
@@ -57,9 +69,16 @@ public:
     bool keyfast = false;
     LampColour lamp = LampColour::Red;  // the lamp's colour when the window opens
 
+    // Sentences sent since program start, and the newest of them as the receiver got it.
+    uint64_t sentence_count() const { return sentence_count_; }
+    std::string_view newest_sentence() const { return {newest_.data(), newest_length_}; }
+
 private:
     std::ostream& out_;
     std::string line_;  // reused, so a cycle allocates nothing
+    std::array<char, SERIAL_LINE_SIZE> newest_{};
+    std::size_t newest_length_ = 0;
+    uint64_t sentence_count_ = 0;
 };
 
 // Detaches the panel however the run ends, so no dangling pointer is left in the core.
@@ -98,12 +117,14 @@ LineStatus read_line(std::streambuf* in, std::string& line)
     }
 }
 
-// The longest command has three words; a fourth is kept only to be named in the error.
-constexpr std::size_t MAX_WORDS = 4;
+// The longest command (`wait NAME OP VALUE within N`) has six words; a seventh is kept only to be
+// named in the error.
+constexpr std::size_t MAX_WORDS = 7;
 
 struct Words {
     std::array<std::string_view, MAX_WORDS> word{};
     std::size_t count = 0;  // at most MAX_WORDS: counting stops there
+    std::string_view line;  // the whole line, for commands whose last argument may hold blanks
 };
 
 bool is_blank(char c)
@@ -115,6 +136,7 @@ bool is_blank(char c)
 Words split_words(std::string_view line)
 {
     Words words;
+    words.line = line;
     std::size_t i = 0;
     while (i < line.size() && words.count < MAX_WORDS) {
         while (i < line.size() && is_blank(line[i])) {
@@ -131,17 +153,47 @@ Words split_words(std::string_view line)
     return words;
 }
 
-// A word of the script as it may be shown in a message: printable and short whatever it holds.
-std::string quote_word(std::string_view word)
+// A file name as a message shows it: whole, so it can be found, and escaped.
+std::string quote_path(std::string_view path)
 {
-    constexpr std::size_t SHOWN = 40;
     std::string text = "'";
-    append_escaped(text, word.data(), word.size() < SHOWN ? word.size() : SHOWN);
-    if (word.size() > SHOWN) {
-        text += "...";
+    append_escaped(text, path.data(), path.size());
+    return text + "'";
+}
+
+// The line from word `first` on, without trailing blanks (CRLF scripts end lines in '\r').
+std::string_view rest_of_line(const Words& words, std::size_t first)
+{
+    std::string_view rest = words.line.substr(static_cast<std::size_t>(words.word[first].data() - words.line.data()));
+    while (!rest.empty() && is_blank(rest.back())) {
+        rest.remove_suffix(1);
     }
-    text += "'";
-    return text;
+    return rest;
+}
+
+// Splits "HEAD... within N" into HEAD (blanks kept) and the last two words.
+bool split_within(std::string_view text, std::string_view& head, std::string_view& within, std::string_view& count)
+{
+    std::array<std::string_view, 2> tail{};
+    for (auto it = tail.rbegin(); it != tail.rend(); ++it) {
+        const std::size_t end = text.size();
+        std::size_t start = end;
+        while (start > 0 && !is_blank(text[start - 1])) {
+            --start;
+        }
+        if (start == end || start == 0) {
+            return false;
+        }
+        *it = text.substr(start);
+        text = text.substr(0, start);
+        while (!text.empty() && is_blank(text.back())) {
+            text.remove_suffix(1);
+        }
+    }
+    head = text;
+    within = tail[0];
+    count = tail[1];
+    return !head.empty();
 }
 
 // ---- numbers ------------------------------------------------------------------------------
@@ -171,10 +223,42 @@ bool parse_count(std::string_view word, uint32_t max, uint32_t& value, std::stri
     return true;
 }
 
-// ---- the dump -------------------------------------------------------------------------------
+// ---- the fields ------------------------------------------------------------------------------
+
+// One value of the visible state: a number, or a word (`word` set) such as a screen's name.
+struct FieldValue {
+    const char* word = nullptr;
+    long long number = 0;
+};
+
+// A field as `dump` prints it and `expect`/`wait` read it: one table serves both, so they cannot
+// disagree. Word fields name the words they can take, so a misspelt one is a malformed line.
+struct Field {
+    std::string_view name;
+    FieldValue (*get)(const RunnerPanel&);
+    bool (*known_word)(std::string_view) = nullptr;  // null for a number
+};
+
+template <class T>
+FieldValue number(T value)
+{
+    return {nullptr, static_cast<long long>(value)};
+}
+
+template <auto Member>
+FieldValue setting(const RunnerPanel&)
+{
+    return number(settings.*Member);
+}
+
+template <auto Member>
+FieldValue measurement(const RunnerPanel&)
+{
+    return number(measurements.*Member);
+}
 
 // Counts the fields of a plain record, so a field added to Settings or Measurements cannot
-// silently miss the dump.
+// silently miss the table.
 struct AnyField {
     template <class T>
     constexpr operator T() const noexcept
@@ -193,82 +277,61 @@ constexpr std::size_t field_count()
     }
 }
 
-static_assert(field_count<Settings>() == 20, "every Settings field must be in dump_settings");
-static_assert(field_count<Measurements>() == 27, "every Measurements field must be in dump_measurements");
+constexpr std::array<Field, 20> setting_fields = {{
+    {"contrast", setting<&Settings::contrast>},
+    {"backlight_on", setting<&Settings::backlight_on>},
+    {"temp_unit_f", setting<&Settings::temp_unit_f>},
+    {"alt_unit_m", setting<&Settings::alt_unit_m>},
+    {"vsi_cal_percent", setting<&Settings::vsi_cal_percent>},
+    {"serial_protocol", setting<&Settings::serial_protocol>},
+    {"qnh_unit_inhg", setting<&Settings::qnh_unit_inhg>},
+    {"barometer_on", setting<&Settings::barometer_on>},
+    {"dev_band", setting<&Settings::dev_band>},
+    {"dev_reference", setting<&Settings::dev_reference>},
+    {"rel_reference", setting<&Settings::rel_reference>},
+    {"vsi_display_on", setting<&Settings::vsi_display_on>},
+    {"vsi_zero_count", setting<&Settings::vsi_zero_count>},
+    {"vsi_unit_ms", setting<&Settings::vsi_unit_ms>},
+    {"oat_cal_offset", setting<&Settings::oat_cal_offset>},
+    {"alt_cal_offset", setting<&Settings::alt_cal_offset>},
+    {"qnh", setting<&Settings::qnh>},
+    {"serial_resolution", setting<&Settings::serial_resolution>},
+    {"vsi_filter", setting<&Settings::vsi_filter>},
+    {"dev_alarm_on", setting<&Settings::dev_alarm_on>},
+}};
+static_assert(field_count<Settings>() == setting_fields.size(), "every Settings field must be in setting_fields");
 
-template <class T>
-void put_field(std::string& out, const char* name, T value)
-{
-    out += name;
-    out += '=';
-    out += std::to_string(static_cast<long long>(value));
-    out += '\n';
-}
-
-void put_field(std::string& out, const char* name, const char* value)
-{
-    out += name;
-    out += '=';
-    out += value;
-    out += '\n';
-}
-
-void dump_settings(std::string& out)
-{
-    const Settings& s = settings;
-    put_field(out, "contrast", s.contrast);
-    put_field(out, "backlight_on", s.backlight_on);
-    put_field(out, "temp_unit_f", s.temp_unit_f);
-    put_field(out, "alt_unit_m", s.alt_unit_m);
-    put_field(out, "vsi_cal_percent", s.vsi_cal_percent);
-    put_field(out, "serial_protocol", s.serial_protocol);
-    put_field(out, "qnh_unit_inhg", s.qnh_unit_inhg);
-    put_field(out, "barometer_on", s.barometer_on);
-    put_field(out, "dev_band", s.dev_band);
-    put_field(out, "dev_reference", s.dev_reference);
-    put_field(out, "rel_reference", s.rel_reference);
-    put_field(out, "vsi_display_on", s.vsi_display_on);
-    put_field(out, "vsi_zero_count", s.vsi_zero_count);
-    put_field(out, "vsi_unit_ms", s.vsi_unit_ms);
-    put_field(out, "oat_cal_offset", s.oat_cal_offset);
-    put_field(out, "alt_cal_offset", s.alt_cal_offset);
-    put_field(out, "qnh", s.qnh);
-    put_field(out, "serial_resolution", s.serial_resolution);
-    put_field(out, "vsi_filter", s.vsi_filter);
-    put_field(out, "dev_alarm_on", s.dev_alarm_on);
-}
-
-void dump_measurements(std::string& out)
-{
-    const Measurements& m = measurements;
-    put_field(out, "adc_input_pressure", m.adc_input_pressure);
-    put_field(out, "adc_input_vsi", m.adc_input_vsi);
-    put_field(out, "adc_input_oat", m.adc_input_oat);
-    put_field(out, "adc_pressure", m.adc_pressure);
-    put_field(out, "adc_vsi", m.adc_vsi);
-    put_field(out, "adc_oat", m.adc_oat);
-    put_field(out, "static_pressure", m.static_pressure);
-    put_field(out, "pressure_altitude", m.pressure_altitude);
-    put_field(out, "pressure_altitude_x8", m.pressure_altitude_x8);
-    put_field(out, "altitude_ft", m.altitude_ft);
-    put_field(out, "altitude_x8", m.altitude_x8);
-    put_field(out, "altitude_shown", m.altitude_shown);
-    put_field(out, "altitude_max", m.altitude_max);
-    put_field(out, "vsi_factor", m.vsi_factor);
-    put_field(out, "dev_alarm_active", m.dev_alarm_active);
-    put_field(out, "dev_alarm_ack", m.dev_alarm_ack);
-    put_field(out, "vsi_smooth", m.vsi_smooth);
-    put_field(out, "vsi_drift", m.vsi_drift);
-    put_field(out, "vsi_prev_altitude", m.vsi_prev_altitude);
-    put_field(out, "vsi_fpm", m.vsi_fpm);
-    put_field(out, "vsi_shown", m.vsi_shown);
-    put_field(out, "oat_c", m.oat_c);
-    put_field(out, "oat_shown", m.oat_shown);
-    put_field(out, "oat_min", m.oat_min);
-    put_field(out, "oat_max", m.oat_max);
-    put_field(out, "oat_page_min", m.oat_page_min);
-    put_field(out, "oat_page_max", m.oat_page_max);
-}
+constexpr std::array<Field, 27> measurement_fields = {{
+    {"adc_input_pressure", measurement<&Measurements::adc_input_pressure>},
+    {"adc_input_vsi", measurement<&Measurements::adc_input_vsi>},
+    {"adc_input_oat", measurement<&Measurements::adc_input_oat>},
+    {"adc_pressure", measurement<&Measurements::adc_pressure>},
+    {"adc_vsi", measurement<&Measurements::adc_vsi>},
+    {"adc_oat", measurement<&Measurements::adc_oat>},
+    {"static_pressure", measurement<&Measurements::static_pressure>},
+    {"pressure_altitude", measurement<&Measurements::pressure_altitude>},
+    {"pressure_altitude_x8", measurement<&Measurements::pressure_altitude_x8>},
+    {"altitude_ft", measurement<&Measurements::altitude_ft>},
+    {"altitude_x8", measurement<&Measurements::altitude_x8>},
+    {"altitude_shown", measurement<&Measurements::altitude_shown>},
+    {"altitude_max", measurement<&Measurements::altitude_max>},
+    {"vsi_factor", measurement<&Measurements::vsi_factor>},
+    {"dev_alarm_active", measurement<&Measurements::dev_alarm_active>},
+    {"dev_alarm_ack", measurement<&Measurements::dev_alarm_ack>},
+    {"vsi_smooth", measurement<&Measurements::vsi_smooth>},
+    {"vsi_drift", measurement<&Measurements::vsi_drift>},
+    {"vsi_prev_altitude", measurement<&Measurements::vsi_prev_altitude>},
+    {"vsi_fpm", measurement<&Measurements::vsi_fpm>},
+    {"vsi_shown", measurement<&Measurements::vsi_shown>},
+    {"oat_c", measurement<&Measurements::oat_c>},
+    {"oat_shown", measurement<&Measurements::oat_shown>},
+    {"oat_min", measurement<&Measurements::oat_min>},
+    {"oat_max", measurement<&Measurements::oat_max>},
+    {"oat_page_min", measurement<&Measurements::oat_page_min>},
+    {"oat_page_max", measurement<&Measurements::oat_page_max>},
+}};
+static_assert(field_count<Measurements>() == measurement_fields.size(),
+              "every Measurements field must be in measurement_fields");
 
 const char* power_state_name(PowerState state)
 {
@@ -283,6 +346,146 @@ const char* power_state_name(PowerState state)
     return "unknown";
 }
 
+bool is_screen_name(std::string_view word)
+{
+    return word == "none" || std::any_of(std::begin(screen_names), std::end(screen_names),
+                                         [word](const ScreenName& s) { return word == s.name; });
+}
+
+bool is_power_name(std::string_view word)
+{
+    return word == "off" || word == "splash" || word == "running";
+}
+
+bool is_lamp_name(std::string_view word)
+{
+    return word == "red" || word == "maroon";
+}
+
+constexpr std::array<Field, 8> state_fields = {{
+    {"key_pending", [](const RunnerPanel&) { return number(key_pending); }},
+    {"flight_page", [](const RunnerPanel&) { return number(flight_page); }},
+    {"menu_cursor", [](const RunnerPanel&) { return number(menu_cursor); }},
+    {"menu_editing", [](const RunnerPanel&) { return number(menu_editing); }},
+    {"screen", [](const RunnerPanel&) { return FieldValue{screen_name(current_screen)}; }, is_screen_name},
+    {"blink_phase", [](const RunnerPanel&) { return number(blink_phase); }},
+    {"power", [](const RunnerPanel&) { return FieldValue{power_state_name(power_state)}; }, is_power_name},
+    {"lamp", [](const RunnerPanel& p) { return FieldValue{p.lamp == LampColour::Red ? "red" : "maroon"}; },
+     is_lamp_name},
+}};
+
+// Every field, in the order `dump` prints them.
+template <class Visit>
+void for_each_field(Visit visit)
+{
+    for (const Field& f : setting_fields) {
+        visit(f);
+    }
+    for (const Field& f : measurement_fields) {
+        visit(f);
+    }
+    for (const Field& f : state_fields) {
+        visit(f);
+    }
+}
+
+const Field* find_field(std::string_view name)
+{
+    const Field* found = nullptr;
+    for_each_field([&](const Field& f) {
+        if (found == nullptr && f.name == name) {
+            found = &f;
+        }
+    });
+    return found;
+}
+
+void put_value(std::string& out, const FieldValue& value)
+{
+    if (value.word != nullptr) {
+        out += value.word;
+    } else {
+        out += std::to_string(value.number);
+    }
+}
+
+// ---- conditions -----------------------------------------------------------------------------
+
+enum class Op { Eq, Ne, Lt, Le, Gt, Ge };
+
+struct OpName {
+    std::string_view text;
+    Op op;
+};
+
+constexpr std::array<OpName, 6> op_names = {{
+    {"==", Op::Eq},
+    {"!=", Op::Ne},
+    {"<", Op::Lt},
+    {"<=", Op::Le},
+    {">", Op::Gt},
+    {">=", Op::Ge},
+}};
+
+// NAME OP VALUE, resolved once per line so checking it at every event point costs one call and
+// one comparison.
+struct Condition {
+    const Field* field = nullptr;
+    Op op = Op::Eq;
+    long long number = 0;
+    std::string word;
+    std::string text;  // "NAME OP VALUE", for messages
+
+    bool holds(const RunnerPanel& panel) const
+    {
+        const FieldValue value = field->get(panel);
+        if (value.word != nullptr) {
+            return (word == value.word) == (op == Op::Eq);
+        }
+        switch (op) {
+        case Op::Eq:
+            return value.number == number;
+        case Op::Ne:
+            return value.number != number;
+        case Op::Lt:
+            return value.number < number;
+        case Op::Le:
+            return value.number <= number;
+        case Op::Gt:
+            return value.number > number;
+        case Op::Ge:
+            return value.number >= number;
+        }
+        return false;
+    }
+
+    std::string found(const RunnerPanel& panel) const
+    {
+        std::string text_found;
+        put_value(text_found, field->get(panel));
+        return text_found;
+    }
+};
+
+// A whole decimal number with an optional '-', up to 18 digits (any field's range fits).
+bool parse_signed(std::string_view word, long long& value)
+{
+    const bool negative = !word.empty() && word.front() == '-';
+    const std::string_view digits = negative ? word.substr(1) : word;
+    if (digits.empty() || digits.size() > 18) {
+        return false;
+    }
+    long long v = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        v = v * 10 + (c - '0');
+    }
+    value = negative ? -v : v;
+    return true;
+}
+
 // ---- the commands -------------------------------------------------------------------------
 
 class Interpreter {
@@ -292,9 +495,19 @@ public:
     {
     }
 
-    // Carries out one command line; false, with error() saying why, when it cannot.
+    // Carries out one command line; false, with error() saying why, when it cannot. A check
+    // that does not hold is no error: the line was carried out, and failed() says so.
     bool execute(const Words& words);
     const std::string& error() const { return error_; }
+    bool failed() const { return failed_; }
+    // What the failed check expected and found; clears it for the next line.
+    std::string take_failure()
+    {
+        failed_ = false;
+        return std::move(failure_);
+    }
+    // The line being carried out, for the names of the pictures a frame check writes.
+    void set_line(uint64_t number) { line_number_ = number; }
 
 private:
     struct Command {
@@ -304,7 +517,7 @@ private:
         const char* usage;
         bool (Interpreter::*run)(const Words&);
     };
-    static const std::array<Command, 11> commands;
+    static const std::array<Command, 13> commands;
 
     bool on(const Words&);
     bool off(const Words&);
@@ -317,7 +530,28 @@ private:
     bool frame(const Words&);
     bool dump(const Words&);
     bool serial(const Words&);
+    bool expect(const Words&);
+    bool wait(const Words&);
 
+    bool expect_serial(const Words&);
+    bool expect_frame(const Words&);
+    bool wait_serial(const Words&);
+    bool parse_condition(const Words& words, std::size_t first, Condition& condition);
+    bool parse_within(std::string_view within, std::string_view count, uint32_t& limit);
+    // Goes on event point by event point until check() holds, at most `limit` of them; check()
+    // is asked before each step, so a condition that holds at once takes none.
+    template <class Check>
+    bool wait_until(uint32_t limit, Check check);
+    // The newest sentence as printed, escaped again only when a new one has come.
+    const std::string& newest_sentence_text();
+    void write_frame_artifacts(std::string_view reference, const LcdFrame& expected, std::string& note);
+
+    bool check_failed(std::string message)
+    {
+        failed_ = true;
+        failure_ = std::move(message);
+        return true;
+    }
     bool on_off(std::string_view word, const char* usage, bool& value);
     bool fail(std::string message)
     {
@@ -341,10 +575,15 @@ private:
     std::ostream& out_;
     const RunOptions& options_;
     std::string error_;
+    bool failed_ = false;
+    std::string failure_;
     uint64_t steps_taken_ = 0;
+    uint64_t line_number_ = 0;
+    std::string sentence_text_;
+    uint64_t sentence_text_of_ = 0;  // sentence_count() when sentence_text_ was made
 };
 
-const std::array<Interpreter::Command, 11> Interpreter::commands = {{
+const std::array<Interpreter::Command, 13> Interpreter::commands = {{
     {"on", 0, 0, "on", &Interpreter::on},
     {"off", 0, 0, "off", &Interpreter::off},
     {"key", 1, 1, "key select|cw|ccw|f1|f2", &Interpreter::key},
@@ -356,6 +595,8 @@ const std::array<Interpreter::Command, 11> Interpreter::commands = {{
     {"frame", 0, 1, "frame [FILE]", &Interpreter::frame},
     {"dump", 0, 0, "dump", &Interpreter::dump},
     {"serial", 1, 1, "serial on|off", &Interpreter::serial},
+    {"expect", 2, SIZE_MAX, "expect NAME OP VALUE, expect serial TEXT or expect frame FILE", &Interpreter::expect},
+    {"wait", 2, SIZE_MAX, "wait NAME OP VALUE within N or wait serial REGEX within N", &Interpreter::wait},
 }};
 
 bool Interpreter::execute(const Words& words)
@@ -375,8 +616,12 @@ bool Interpreter::execute(const Words& words)
         }
         return (this->*command.run)(words);
     }
-    return fail("unknown command " + quote_word(name) +
-                "; expected on, off, key, slider, calibrate, keyfast, tick, run, frame, dump or serial");
+    std::string names;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        names += i == 0 ? "" : i + 1 == commands.size() ? " or " : ", ";
+        names += commands[i].name;
+    }
+    return fail("unknown command " + quote_word(name) + "; expected " + names);
 }
 
 bool Interpreter::on(const Words&)
@@ -513,27 +758,273 @@ bool Interpreter::frame(const Words& words)
 bool Interpreter::dump(const Words&)
 {
     std::string text;
-    dump_settings(text);
-    dump_measurements(text);
-    put_field(text, "key_pending", key_pending);
-    put_field(text, "flight_page", flight_page);
-    put_field(text, "menu_cursor", menu_cursor);
-    put_field(text, "menu_editing", menu_editing);
-    put_field(text, "screen", screen_name(current_screen));
-    put_field(text, "blink_phase", blink_phase);
-    put_field(text, "power", power_state_name(power_state));
-    put_field(text, "lamp", panel_.lamp == LampColour::Red ? "red" : "maroon");
+    for_each_field([&](const Field& field) {
+        text += field.name;
+        text += '=';
+        put_value(text, field.get(panel_));
+        text += '\n';
+    });
     text += '\n';
     out_.write(text.data(), static_cast<std::streamsize>(text.size()));
     return true;
 }
 
-int refuse(std::ostream& out, std::ostream& err, const std::string& message)
+// ---- checks ---------------------------------------------------------------------------------
+
+bool Interpreter::parse_condition(const Words& words, std::size_t first, Condition& condition)
 {
-    out.flush();  // what was printed before comes first
-    err << "zr50-run: " << message << '\n';
-    err.flush();
-    return EXIT_BAD_INPUT;
+    const std::string_view name = words.word[first];
+    const std::string_view op = words.word[first + 1];
+    const std::string_view value = words.word[first + 2];
+    condition.field = find_field(name);
+    if (condition.field == nullptr) {
+        return fail("unknown field " + quote_word(name) +
+                    "; expected serial, frame or a name that dump prints (altitude_shown, screen, power, lamp...)");
+    }
+    const auto known = std::find_if(op_names.begin(), op_names.end(), [op](const OpName& o) { return o.text == op; });
+    if (known == op_names.end()) {
+        return fail("unknown operator " + quote_word(op) + "; expected ==, !=, <, <=, > or >=");
+    }
+    condition.op = known->op;
+    if (condition.field->known_word != nullptr) {
+        if (condition.op != Op::Eq && condition.op != Op::Ne) {
+            return fail(quote_word(name) + " is a word and has no order; expected == or !=");
+        }
+        if (!condition.field->known_word(value)) {
+            return fail("unknown " + std::string(name) + " " + quote_word(value) + "; expected a value that dump prints for it");
+        }
+        condition.word = value;
+    } else if (!parse_signed(value, condition.number)) {
+        return fail(quote_word(value) + " is not a whole decimal number; expected a number for " + std::string(name));
+    }
+    condition.text.assign(name).append(" ").append(op).append(" ").append(value);
+    return true;
+}
+
+bool Interpreter::parse_within(std::string_view within, std::string_view count, uint32_t& limit)
+{
+    if (within != "within") {
+        return fail("unexpected word " + quote_word(within) + "; expected within N");
+    }
+    std::string error;
+    if (!parse_count(count, MAX_COUNT, limit, error)) {
+        return fail(error);
+    }
+    return true;
+}
+
+template <class Check>
+bool Interpreter::wait_until(uint32_t limit, Check check)
+{
+    for (uint32_t i = 0;; ++i) {
+        if (check()) {
+            return true;
+        }
+        if (i == limit || !take_step()) {
+            return false;
+        }
+        if (!instrument_advance()) {
+            return check();  // switched off (or was off): nothing changes any more
+        }
+    }
+}
+
+const std::string& Interpreter::newest_sentence_text()
+{
+    if (sentence_text_of_ != panel_.sentence_count()) {
+        const std::string_view sentence = panel_.newest_sentence();
+        sentence_text_.clear();
+        append_escaped(sentence_text_, sentence.data(), sentence.size());
+        sentence_text_of_ = panel_.sentence_count();
+    }
+    return sentence_text_;
+}
+
+bool Interpreter::expect(const Words& words)
+{
+    if (words.word[1] == "serial") {
+        return expect_serial(words);
+    }
+    if (words.word[1] == "frame") {
+        return expect_frame(words);
+    }
+    constexpr const char* usage = "expect NAME OP VALUE";
+    if (words.count < 4) {
+        return fail("'expect' is missing a word; expected " + std::string(usage));
+    }
+    if (words.count > 4) {
+        return fail("unexpected word " + quote_word(words.word[4]) + "; expected " + usage);
+    }
+    Condition condition;
+    if (!parse_condition(words, 1, condition)) {
+        return false;
+    }
+    if (condition.holds(panel_)) {
+        return true;
+    }
+    return check_failed("expected " + condition.text + ", found " + condition.found(panel_));
+}
+
+bool Interpreter::expect_serial(const Words& words)
+{
+    if (words.count < 3) {
+        return fail("'expect serial' is missing a word; expected expect serial TEXT");
+    }
+    const std::string_view text = rest_of_line(words, 2);
+    if (panel_.sentence_count() == 0) {
+        return check_failed("expected serial " + std::string(text) + ", found no sentence yet");
+    }
+    const std::string& newest = newest_sentence_text();
+    if (newest == text) {
+        return true;
+    }
+    return check_failed("expected serial " + std::string(text) + ", found " + newest);
+}
+
+bool Interpreter::expect_frame(const Words& words)
+{
+    constexpr const char* usage = "expect frame FILE";
+    if (words.count < 3) {
+        return fail("'expect frame' is missing a word; expected " + std::string(usage));
+    }
+    if (words.count > 3) {
+        return fail("unexpected word " + quote_word(words.word[3]) + "; expected " + usage);
+    }
+    const std::string path(words.word[2]);
+    LcdFrame expected{};
+    std::string reason;
+    if (!read_frame_file(path, expected, reason)) {
+        return fail("cannot read frame file " + quote_path(path) + ": " + reason +
+                    "; expected a frame as frame FILE writes it (text, .pbm or .png)");
+    }
+    int differing = 0;
+    int first_x = -1;
+    int first_y = -1;
+    for (int y = 0; y < LCD_HEIGHT; ++y) {
+        for (int x = 0; x < LCD_WIDTH; ++x) {
+            if (lcd_frame_pixel(lcd_frame, x, y) != lcd_frame_pixel(expected, x, y)) {
+                if (differing++ == 0) {
+                    first_x = x;
+                    first_y = y;
+                }
+            }
+        }
+    }
+    if (differing == 0) {
+        return true;
+    }
+    std::string note;
+    write_frame_artifacts(path, expected, note);
+    return check_failed("frame differs from " + quote_path(path) + " in " + std::to_string(differing) +
+                        (differing == 1 ? " pixel" : " pixels") + ", first at (" + std::to_string(first_x) + ", " +
+                        std::to_string(first_y) + "); " + note);
+}
+
+// The LCD as it is and the LCD with every pixel that differs from `expected` in red, both as the
+// window shows it (2 x 2 blocks), into the artifacts folder.
+void Interpreter::write_frame_artifacts(std::string_view reference, const LcdFrame& expected, std::string& note)
+{
+    if (!options_.write_frame_files) {
+        note = "pictures not written";
+        return;
+    }
+    namespace fs = std::filesystem;
+    const std::string stem = options_.artifact_prefix + "line" + std::to_string(line_number_) + "_" +
+                             fs::path(reference).stem().string();
+    const fs::path dir(options_.artifacts_dir.empty() ? "." : options_.artifacts_dir);
+    const std::string actual = (dir / (stem + "_actual.png")).string();
+    const std::string diff = (dir / (stem + "_diff.png")).string();
+
+    constexpr uint8_t GROUND = 0xC8;  // the light LCD colour of the frame PNGs
+    std::vector<uint8_t> rgb(static_cast<std::size_t>(3 * LCD_WIDTH * LCD_HEIGHT));
+    for (int y = 0; y < LCD_HEIGHT; ++y) {
+        for (int x = 0; x < LCD_WIDTH; ++x) {
+            const bool on = lcd_frame_pixel(lcd_frame, x, y);
+            const bool differs = on != lcd_frame_pixel(expected, x, y);
+            uint8_t* px = &rgb[3 * (static_cast<std::size_t>(y) * LCD_WIDTH + x)];
+            px[0] = differs ? 0xFF : on ? 0 : GROUND;
+            px[1] = differs ? 0x00 : on ? 0 : GROUND;
+            px[2] = differs ? 0x00 : on ? 0 : GROUND;
+        }
+    }
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    std::string reason;
+    if (!write_frame_file(lcd_frame, actual, reason)) {
+        note = "could not write " + quote_path(actual) + ": " + reason;
+        return;
+    }
+    std::ofstream out(diff, std::ios::binary | std::ios::trunc);
+    const std::string png = rgb_image_to_png(rgb, LCD_WIDTH, LCD_HEIGHT, FRAME_FILE_PNG_SCALE);
+    out.write(png.data(), static_cast<std::streamsize>(png.size()));
+    out.close();
+    if (!out) {
+        note = "wrote " + actual + " but could not write " + quote_path(diff);
+        return;
+    }
+    note = "wrote " + actual + " and " + diff;
+}
+
+bool Interpreter::wait(const Words& words)
+{
+    if (words.word[1] == "serial") {
+        return wait_serial(words);
+    }
+    constexpr const char* usage = "wait NAME OP VALUE within N";
+    if (words.count < 6) {
+        return fail("'wait' is missing a word; expected " + std::string(usage));
+    }
+    if (words.count > 6) {
+        return fail("unexpected word " + quote_word(words.word[6]) + "; expected " + usage);
+    }
+    Condition condition;
+    uint32_t limit = 0;
+    if (!parse_condition(words, 1, condition) || !parse_within(words.word[4], words.word[5], limit)) {
+        return false;
+    }
+    if (wait_until(limit, [&] { return condition.holds(panel_); })) {
+        return true;
+    }
+    return check_failed("wait " + condition.text + " not met within " + std::to_string(limit) +
+                        " event points; last " + condition.found(panel_));
+}
+
+// Longer patterns are refused: the regex compiler recurses on them.
+constexpr std::size_t MAX_REGEX_LENGTH = 256;
+
+bool Interpreter::wait_serial(const Words& words)
+{
+    constexpr const char* usage = "wait serial REGEX within N";
+    std::string_view pattern;
+    std::string_view within;
+    std::string_view count;
+    if (words.count < 5 || !split_within(rest_of_line(words, 2), pattern, within, count)) {
+        return fail("'wait serial' is missing a word; expected " + std::string(usage));
+    }
+    uint32_t limit = 0;
+    if (!parse_within(within, count, limit)) {
+        return false;
+    }
+    if (pattern.size() > MAX_REGEX_LENGTH) {
+        return fail("regular expression too long; expected at most " + std::to_string(MAX_REGEX_LENGTH) +
+                    " characters");
+    }
+    std::regex regex;
+    try {
+        regex.assign(pattern.begin(), pattern.end(), std::regex::ECMAScript);
+    } catch (const std::regex_error& e) {
+        return fail("bad regular expression " + quote_word(pattern) + ": " + e.what() +
+                    "; expected an ECMAScript regular expression");
+    }
+    const auto matches = [&] {
+        return panel_.sentence_count() > 0 && std::regex_search(newest_sentence_text(), regex);
+    };
+    if (wait_until(limit, matches)) {
+        return true;
+    }
+    return check_failed("wait serial " + std::string(pattern) + " not met within " + std::to_string(limit) +
+                        " event points; " +
+                        (panel_.sentence_count() == 0 ? std::string("no sentence yet") : "last " + newest_sentence_text()));
 }
 
 }  // namespace
@@ -556,12 +1047,39 @@ void append_escaped(std::string& line, const char* sentence, std::size_t length)
     }
 }
 
-int run_script(std::istream& script, std::ostream& out, std::ostream& err, const RunOptions& options)
+std::string quote_word(std::string_view word)
+{
+    constexpr std::size_t SHOWN = 40;
+    std::string text = "'";
+    append_escaped(text, word.data(), word.size() < SHOWN ? word.size() : SHOWN);
+    if (word.size() > SHOWN) {
+        text += "...";
+    }
+    text += "'";
+    return text;
+}
+
+ScriptResult check_script(std::istream& script, std::ostream& out, std::ostream& err, const RunOptions& options)
 {
     firmware_reset_all();
     RunnerPanel panel(out);
     const PanelAttachment attachment(panel);
     Interpreter interpreter(panel, out, options);
+
+    ScriptResult result;
+    const auto report = [&](std::string message, int status) {
+        if (options.print_failures) {
+            out.flush();  // what was printed before comes first
+            err << "zr50-run: " << message << '\n';
+            err.flush();
+        }
+        ++result.failure_count;
+        // A malformed line ends the script and is always kept.
+        if (result.failures.size() < MAX_KEPT_FAILURES || status == EXIT_BAD_INPUT) {
+            result.failures.push_back(std::move(message));
+        }
+        result.status = status;
+    };
 
     std::string line;
     line.reserve(MAX_LINE_LENGTH);
@@ -574,42 +1092,33 @@ int run_script(std::istream& script, std::ostream& out, std::ostream& err, const
         ++number;
         const auto where = [number] { return "line " + std::to_string(number) + ": "; };
         if (status == LineStatus::TooLong) {
-            return refuse(out, err,
-                          where() + "line too long; expected at most " + std::to_string(MAX_LINE_LENGTH) +
-                              " characters");
+            report(where() + "line too long; expected at most " + std::to_string(MAX_LINE_LENGTH) + " characters",
+                   EXIT_BAD_INPUT);
+            return result;
         }
         const Words words = split_words(line);
         if (words.count == 0 || words.word[0].front() == '#') {
             continue;
         }
+        interpreter.set_line(number);
         if (!interpreter.execute(words)) {
-            return refuse(out, err, where() + interpreter.error());
+            report(where() + interpreter.error(), EXIT_BAD_INPUT);
+            return result;
+        }
+        if (interpreter.failed()) {
+            report(where() + interpreter.take_failure(), EXIT_FAILED);
+            if (!options.keep_going) {
+                break;
+            }
         }
     }
     out.flush();
-    return EXIT_OK;
+    return result;
 }
 
-int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err)
+int run_script(std::istream& script, std::ostream& out, std::ostream& err, const RunOptions& options)
 {
-    if (argc > 2) {
-        return refuse(out, err, "too many arguments; expected zr50-run [SCRIPT]");
-    }
-    if (argc < 2 || std::string_view(argv[1]) == "-") {
-        return run_script(in, out, err);
-    }
-    const std::string path = argv[1];
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        return refuse(out, err, "cannot open script " + quote_word(path) + ": it is a directory; expected a script file");
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return refuse(out, err,
-                      "cannot open script " + quote_word(path) + ": " + std::strerror(errno) +
-                          "; expected a readable script file");
-    }
-    return run_script(file, out, err);
+    return check_script(script, out, err, options).status;
 }
 
 }  // namespace zr50run

@@ -16,19 +16,30 @@
 //   frame [FILE]                       the LCD as text, or into FILE (.png, .pbm, else text)
 //   dump                               name=value lines of the whole visible state
 //   serial on|off                      resume / stop the serial lines
+//   expect NAME OP VALUE               a dump field compared with VALUE (OP ==, !=, <, <=, >, >=;
+//                                      words only with == and !=)
+//   expect serial TEXT                 the newest sentence is TEXT, written as printed
+//   expect frame FILE                  the LCD equals the frame in FILE (text, PBM or PNG)
+//   wait NAME OP VALUE within N        go on until the condition holds, at most N event points
+//   wait serial REGEX within N         the same, until the newest sentence matches REGEX
 //
 // The first line it cannot take ends the run with "zr50-run: line N: " and what was wrong and
-// what was expected on the error stream, and exit status 2; output written before stays.
+// what was expected on the error stream, and exit status 2; output written before stays. A check
+// that does not hold says "zr50-run: line N: " with what was expected and found, and ends the run
+// with exit status 1 (or lets it go on, with keep_going, and exit 1 at its end).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace zr50run {
 
 constexpr int EXIT_OK = 0;
+constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_BAD_INPUT = 2;
 
 // Longer lines are refused rather than buffered, so junk input cannot grow memory.
@@ -36,19 +47,44 @@ constexpr std::size_t MAX_LINE_LENGTH = 4096;
 constexpr uint32_t MAX_COUNT = 100'000'000;
 
 struct RunOptions {
-    // A fuzzer turns this off so `frame FILE` checks its line but writes nothing.
+    // A fuzzer turns this off so `frame FILE` checks its line but writes nothing, and a frame
+    // that differs from its `expect frame` writes no pictures.
     bool write_frame_files = true;
+    // Where `expect frame` writes the actual frame and the difference picture of a mismatch.
+    std::string artifacts_dir = ".";
+    // Leads the names of those pictures, so the scripts of one run do not overwrite each other's.
+    std::string artifact_prefix;
+    // A failed check is reported and the script goes on; it still ends with EXIT_FAILED.
+    bool keep_going = false;
+    // Failures and malformed lines go to the error stream as they happen; off, they are only
+    // collected into the result (several scripts report them in their FAIL line).
+    bool print_failures = true;
     // 0: unlimited. Otherwise the event points and blink ticks a whole script may take; past it
     // `run` and `tick` do nothing more. A fuzzer bounds the work per input with it.
     uint64_t step_budget = 0;
 };
 
+// How a script ended.
+struct ScriptResult {
+    int status = EXIT_OK;  // EXIT_OK, EXIT_FAILED or EXIT_BAD_INPUT
+    // "line N: ..." for each failed check (at most MAX_KEPT_FAILURES) and the malformed line, if
+    // any, last; without the "zr50-run: " lead.
+    std::vector<std::string> failures;
+    uint64_t failure_count = 0;  // all of them, also those not kept
+};
+constexpr std::size_t MAX_KEPT_FAILURES = 100;
+
 // Runs a whole script from program start (all firmware state zero, instrument off, lamp red).
-// Returns EXIT_OK or EXIT_BAD_INPUT.
+ScriptResult check_script(std::istream& script, std::ostream& out, std::ostream& err,
+                          const RunOptions& options = {});
+// The same, for its exit status alone.
 int run_script(std::istream& script, std::ostream& out, std::ostream& err, const RunOptions& options = {});
 
-// The program: `zr50-run [SCRIPT]`, SCRIPT absent or "-" for standard input (`in`).
+// The program: `zr50-run [options] [SCRIPT...]`, no SCRIPT or "-" for standard input (`in`).
 int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err);
+
+// A word of a script or command line as a message shows it: quoted, escaped, at most 40 characters.
+std::string quote_word(std::string_view word);
 
 // A serial sentence as one printable line: \r, \x02, \x03 and \\ as escapes, any other control
 // or non-ASCII byte as \xHH.

@@ -7,6 +7,7 @@
 
 #include "display/lcd.h"
 #include "support/frame_check.h"
+#include "support/test_names.h"
 #include "tables/icons.h"
 #include "ui/keys.h"
 
@@ -84,7 +85,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // points above row 0 wrap to rows 252..255 and are clipped
                       LineCase{0, 2, 4, -2, {{0, 2}, {1, 1}, {2, 0}}},
                       // a coordinate of 256 + n lands on n
-                      LineCase{258, 1, 260, 1, {{2, 1}, {3, 1}, {4, 1}}}));
+                      LineCase{258, 1, 260, 1, {{2, 1}, {3, 1}, {4, 1}}}),
+    [](const ::testing::TestParamInfo<LineCase>& info) {
+        const LineCase& c = info.param;
+        return "From" + signed_name(c.x0) + "_" + signed_name(c.y0) + "To" + signed_name(c.x1) + "_" + signed_name(c.y1);
+    });
 
 TEST_F(LcdTest, LineWithNegativeEndDrawsOnlyItsVisiblePoints)
 {

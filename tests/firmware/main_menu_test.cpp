@@ -114,7 +114,12 @@ INSTANTIATE_TEST_SUITE_P(
                       CursorCase{0, 3, {F1, CCW, F1, F1}, 0},
                       // a service item left over after unchecking: forward stops, back steps
                       CursorCase{0, 6, {CW}, 6}, CursorCase{0, 6, {F2}, 6}, CursorCase{0, 6, {CCW}, 5},
-                      CursorCase{0, 5, {F1}, 4}, CursorCase{0, 5, {F1, CW}, 4}));
+                      CursorCase{0, 5, {F1}, 4}, CursorCase{0, 5, {F1, CW}, 4}),
+    [](const ::testing::TestParamInfo<CursorCase>& info) {
+        const CursorCase& c = info.param;
+        return std::string(c.calibrate != 0 ? "Calibrate" : "Plain") + "From" + std::to_string(c.start) +
+               keys_name(c.keys) + "To" + std::to_string(c.expected);
+    });
 
 TEST_F(MainMenuTest, CalibrateBoxIsReadInEveryCycle)
 {
@@ -159,7 +164,12 @@ INSTANTIATE_TEST_SUITE_P(
                       EnterCase{4, 1, screen_vsi_setup, 0}, EnterCase{5, 1, screen_adc_values, 0},
                       EnterCase{6, 1, screen_calibrate, 0}, EnterCase{0, 0, screen_flight, 1},
                       // still shown after unchecking the box, so still entered
-                      EnterCase{5, 0, screen_adc_values, 0}, EnterCase{6, 0, screen_calibrate, 0}));
+                      EnterCase{5, 0, screen_adc_values, 0}, EnterCase{6, 0, screen_calibrate, 0}),
+    [](const ::testing::TestParamInfo<EnterCase>& info) {
+        const EnterCase& c = info.param;
+        return "Item" + std::to_string(c.item) + (c.calibrate != 0 ? "Calibrate" : "Plain") + "Opens" +
+               screen_test_name(c.expected);
+    });
 
 TEST_F(MainMenuTest, ExitReturnsToThePageThatWasShown)
 {
@@ -206,7 +216,10 @@ INSTANTIATE_TEST_SUITE_P(Screens, MainMenuRoundTripTest,
                          ::testing::Values(RoundTrip{1, screen_max_min, 0}, RoundTrip{2, screen_display_setup, 0},
                                            RoundTrip{3, screen_altitude_setup, 0},
                                            RoundTrip{4, screen_vsi_setup, 0}, RoundTrip{5, screen_adc_values, 0},
-                                           RoundTrip{6, screen_calibrate, 1}));
+                                           RoundTrip{6, screen_calibrate, 1}),
+    [](const ::testing::TestParamInfo<RoundTrip>& info) {
+        return "Item" + std::to_string(info.param.item) + screen_test_name(info.param.screen);
+    });
 
 // --- a cursor past the item table ---
 

@@ -59,7 +59,8 @@ TEST_P(TitleTest, CentresTheTextAndRulesItsSides)
 INSTANTIATE_TEST_SUITE_P(Titles, TitleTest,
                          ::testing::Values(TitleCase{" MAIN MENU ", 13, 15, 99},
                                            TitleCase{" MESSAGE ", 21, 23, 91},
-                                           TitleCase{" DISP SETUP ", 9, 11, 103}));
+                                           TitleCase{" DISP SETUP ", 9, 11, 103}),
+    [](const ::testing::TestParamInfo<TitleCase>& info) { return camel_name(info.param.text); });
 
 TEST_F(MenuFurnitureTest, MainMenuTitleTextSpansColumns13To100)
 {
@@ -139,7 +140,12 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuRowCase{9, 1, 6, false, true},
                       MenuRowCase{7, 0, 6, true, true},
                       MenuRowCase{6, 0, 6, true, true},
-                      MenuRowCase{7, 0, 1, false, false}));
+                      MenuRowCase{7, 0, 1, false, false}),
+    [](const ::testing::TestParamInfo<MenuRowCase>& info) {
+        const MenuRowCase& c = info.param;
+        return "Cursor" + std::to_string(c.cursor) + (c.editing != 0 ? "Editing" : "Selecting") + "Row" +
+               std::to_string(c.row);
+    });
 
 TEST_F(MenuFurnitureTest, RowPastTheHighlightLimitIsDrawnBelowTheDisplay)
 {
@@ -211,7 +217,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ThumbCase{6, 7, 56, 64},
                       // an item left over from a wider menu puts the thumb below the display
                       ThumbCase{5, 5, 64, 75}, ThumbCase{6, 5, 75, 86},
-                      ThumbCase{0, 1, 8, 64}));
+                      ThumbCase{0, 1, 8, 64}),
+    [](const ::testing::TestParamInfo<ThumbCase>& info) {
+        return "Item" + std::to_string(info.param.cursor) + "Of" + std::to_string(info.param.count);
+    });
 
 TEST_F(MenuFurnitureTest, ScrollbarWithNoItemsDrawsTheTrackOnly)
 {

@@ -10,6 +10,7 @@
 
 #include "display/lcd.h"
 #include "support/frame_check.h"
+#include "support/test_names.h"
 #include "ui/hooks.h"
 #include "ui/keys.h"
 #include "ui/screens.h"
@@ -63,6 +64,24 @@ inline std::string key_names(const Keys& keys)
         text += key < 6 ? names[key] : "?";
     }
     return text.empty() ? "(no key)" : text;
+}
+
+// The keys as a piece of a test name: "CwF2Cw", "NoKey".
+inline std::string keys_name(const Keys& keys)
+{
+    static const char* const names[] = {"None", "Sel", "Cw", "Ccw", "F1", "F2"};
+    std::string text;
+    for (KeyCode key : keys) {
+        text += key < 6 ? names[key] : "Unknown";
+    }
+    return text.empty() ? "NoKey" : text;
+}
+
+// "screen_display_setup" -> "DisplaySetup", for test names.
+inline std::string screen_test_name(ScreenHandler screen)
+{
+    const std::string_view name = screen_name(screen);
+    return camel_name(name.substr(0, 7) == "screen_" ? name.substr(7) : name);
 }
 
 inline std::vector<uint8_t> frame_bytes()

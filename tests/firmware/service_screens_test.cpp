@@ -108,7 +108,11 @@ TEST_P(MaxMinKeyTest, MovesBetweenItsTwoRows)
 INSTANTIATE_TEST_SUITE_P(Keys, MaxMinKeyTest,
                          ::testing::Values(MaxMinKey{0, CW, 1}, MaxMinKey{0, F2, 1}, MaxMinKey{1, CW, 1},
                                            MaxMinKey{1, F2, 1}, MaxMinKey{1, CCW, 0}, MaxMinKey{1, F1, 0},
-                                           MaxMinKey{0, CCW, 0}, MaxMinKey{0, F1, 0}));
+                                           MaxMinKey{0, CCW, 0}, MaxMinKey{0, F1, 0}),
+    [](const ::testing::TestParamInfo<MaxMinKey>& info) {
+        const MaxMinKey& c = info.param;
+        return "From" + std::to_string(c.start) + keys_name({c.key}) + "To" + std::to_string(c.expected);
+    });
 
 TEST_F(ServiceScreensTest, ResetValuesRestartsTheExtremesAndStays)
 {
@@ -201,7 +205,12 @@ INSTANTIATE_TEST_SUITE_P(
                       OffsetCase{1, 123, {CW, F1, CW, F1}, 125}, OffsetCase{1, -124, {F2, CCW}, -125},
                       OffsetCase{2, 0, {F1}, 1}, OffsetCase{2, 0, {F2}, -1}, OffsetCase{2, 20, {CW}, 20},
                       OffsetCase{2, 20, {F1}, 20}, OffsetCase{2, -20, {CCW}, -20}, OffsetCase{2, -20, {F2}, -20},
-                      OffsetCase{2, 18, {CW, CW, CW}, 20}, OffsetCase{2, -19, {F2, F2}, -20}));
+                      OffsetCase{2, 18, {CW, CW, CW}, 20}, OffsetCase{2, -19, {F2, F2}, -20}),
+    [](const ::testing::TestParamInfo<OffsetCase>& info) {
+        const OffsetCase& c = info.param;
+        return std::string(c.row == 1 ? "Altitude" : "Temperature") + "From" + signed_name(c.start) +
+               keys_name(c.keys) + "To" + signed_name(c.expected);
+    });
 
 struct CalibrateCursorCase {
     uint8_t start;
@@ -225,7 +234,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, CalibrateCursorTest,
                          ::testing::Values(CalibrateCursorCase{0, {CW}, 1}, CalibrateCursorCase{0, {F2, F2}, 2},
                                            CalibrateCursorCase{2, {CW}, 2}, CalibrateCursorCase{2, {F2}, 2},
                                            CalibrateCursorCase{2, {F1}, 1}, CalibrateCursorCase{1, {CCW, CCW}, 0},
-                                           CalibrateCursorCase{0, {F1}, 0}));
+                                           CalibrateCursorCase{0, {F1}, 0}),
+    [](const ::testing::TestParamInfo<CalibrateCursorCase>& info) {
+        const CalibrateCursorCase& c = info.param;
+        return "From" + std::to_string(c.start) + keys_name(c.keys) + "To" + std::to_string(c.expected);
+    });
 
 TEST_F(ServiceScreensTest, CalibrationIsLeftOnlyFromDoneAndCommitsOnce)
 {

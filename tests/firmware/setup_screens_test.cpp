@@ -167,7 +167,12 @@ INSTANTIATE_TEST_SUITE_P(
         CursorCase{screen_altitude_setup, 5, {CW}, 5}, CursorCase{screen_altitude_setup, 5, {F2}, 5},
         CursorCase{screen_altitude_setup, 5, {F1, CCW, F1, CCW, F1, CCW}, 0},
         CursorCase{screen_vsi_setup, 0, {F1}, 0}, CursorCase{screen_vsi_setup, 0, {F2, F2, F2, F2, F2, F2}, 5},
-        CursorCase{screen_vsi_setup, 5, {CW}, 5}, CursorCase{screen_vsi_setup, 2, {CCW}, 1}));
+        CursorCase{screen_vsi_setup, 5, {CW}, 5}, CursorCase{screen_vsi_setup, 2, {CCW}, 1}),
+    [](const ::testing::TestParamInfo<CursorCase>& info) {
+        const CursorCase& c = info.param;
+        return screen_test_name(c.screen) + "From" + std::to_string(c.start) + keys_name(c.keys) + "To" +
+               std::to_string(c.expected);
+    });
 
 // --- editing ---
 
@@ -179,6 +184,14 @@ struct EditCase {
     Keys keys;
     uint8_t expected;
 };
+
+// The setting is a member pointer without a name: its screen and row say which one it is.
+std::string edit_case_name(const ::testing::TestParamInfo<EditCase>& info)
+{
+    const EditCase& c = info.param;
+    return screen_test_name(c.screen) + "Row" + std::to_string(c.row) + "From" + std::to_string(c.start) +
+           keys_name(c.keys) + "To" + std::to_string(c.expected);
+}
 
 class SetupEditTest : public SetupScreensTest, public ::testing::WithParamInterface<EditCase> {};
 
@@ -205,7 +218,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EditCase{screen_display_setup, 2, &Settings::backlight_on, 0, {F2}, 1},
                       EditCase{screen_display_setup, 2, &Settings::backlight_on, 1, {F1, CCW}, 1},
                       EditCase{screen_display_setup, 3, &Settings::temp_unit_f, 0, {CCW}, 1},
-                      EditCase{screen_display_setup, 3, &Settings::temp_unit_f, 1, {F1}, 0}));
+                      EditCase{screen_display_setup, 3, &Settings::temp_unit_f, 1, {F1}, 0}),
+    edit_case_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Altitude, SetupEditTest,
@@ -228,7 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EditCase{screen_altitude_setup, 5, &Settings::serial_resolution, 0, {CCW}, 3},
                       EditCase{screen_altitude_setup, 5, &Settings::serial_resolution, 1, {F1}, 2},
                       EditCase{screen_altitude_setup, 5, &Settings::serial_resolution, 2, {F2}, 1},
-                      EditCase{screen_altitude_setup, 5, &Settings::serial_resolution, 200, {CW}, 0}));
+                      EditCase{screen_altitude_setup, 5, &Settings::serial_resolution, 200, {CW}, 0}),
+    edit_case_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Vsi, SetupEditTest,
@@ -247,7 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EditCase{screen_vsi_setup, 5, &Settings::vsi_filter, 2, {CW}, 0},
                       EditCase{screen_vsi_setup, 5, &Settings::vsi_filter, 0, {CCW}, 2},
                       EditCase{screen_vsi_setup, 5, &Settings::vsi_filter, 1, {F1}, 2},
-                      EditCase{screen_vsi_setup, 5, &Settings::vsi_filter, 1, {F2}, 0}));
+                      EditCase{screen_vsi_setup, 5, &Settings::vsi_filter, 1, {F2}, 0}),
+    edit_case_name);
 
 // --- leaving the setup menus ---
 
@@ -273,7 +289,8 @@ TEST_P(SetupLeaveTest, DoneReturnsToTheOwnMainMenuItemWithoutHooks)
 
 INSTANTIATE_TEST_SUITE_P(Menus, SetupLeaveTest,
                          ::testing::Values(LeaveCase{screen_display_setup, 2}, LeaveCase{screen_altitude_setup, 3},
-                                           LeaveCase{screen_vsi_setup, 4}));
+                                           LeaveCase{screen_vsi_setup, 4}),
+    [](const ::testing::TestParamInfo<LeaveCase>& info) { return screen_test_name(info.param.screen); });
 
 // --- paths through contrast, zero VSI and message ---
 
@@ -327,7 +344,8 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"message left by F1", screen_vsi_setup, {CW, SEL, F1, F1}, screen_vsi_setup, 1, 1, 0},
         PathCase{"message left by F2", screen_vsi_setup, {CW, SEL, F1, F2}, screen_vsi_setup, 1, 1, 0},
         PathCase{"zeroed then main menu", screen_vsi_setup, {CW, SEL, F1, SEL, CCW, SEL}, screen_main_menu, 4, 1, 0},
-        PathCase{"cancelled then main menu", screen_vsi_setup, {CW, SEL, SEL, F1, SEL}, screen_main_menu, 4, 0, 0}));
+        PathCase{"cancelled then main menu", screen_vsi_setup, {CW, SEL, SEL, F1, SEL}, screen_main_menu, 4, 0, 0}),
+    [](const ::testing::TestParamInfo<PathCase>& info) { return camel_name(info.param.what); });
 
 // --- contrast ---
 
@@ -356,7 +374,11 @@ INSTANTIATE_TEST_SUITE_P(Steps, ContrastTest,
                                            ContrastCase{37, CCW, 36}, ContrastCase{37, F2, 36},
                                            ContrastCase{57, CW, 57}, ContrastCase{57, F1, 57},
                                            ContrastCase{0, CCW, 0}, ContrastCase{0, F2, 0},
-                                           ContrastCase{56, CW, 57}, ContrastCase{1, F2, 0}));
+                                           ContrastCase{56, CW, 57}, ContrastCase{1, F2, 0}),
+    [](const ::testing::TestParamInfo<ContrastCase>& info) {
+        const ContrastCase& c = info.param;
+        return "From" + std::to_string(c.start) + keys_name({c.key}) + "To" + std::to_string(c.expected);
+    });
 
 TEST_F(SetupScreensTest, ContrastBarWidthFollowsTheSetting)
 {

@@ -1,6 +1,7 @@
 // Every input of the fuzz corpus (fuzz/corpus) through the interpreter in the ordinary and the
-// sanitized test builds: each must end with exit 0 and nothing on the error stream, or with exit 2
-// and exactly one "zr50-run: line N: " line, as the fuzz target demands.
+// sanitized test builds, under the fuzz target's contract: exit 0 with nothing on the error
+// stream; or exit 1 (failed checks) or 2 (a line it cannot take, after any failed checks) with one
+// "zr50-run: line N: " line for each failure counted, a malformed line ending the script.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,6 +19,7 @@ TEST(FuzzCorpus, EveryInputKeepsTheRunnersContract)
     const std::filesystem::path corpus(ZR50_FUZZ_CORPUS_DIR);
     ASSERT_TRUE(std::filesystem::is_directory(corpus)) << corpus;
     int inputs = 0;
+    int failed = 0;
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
         std::ifstream file(entry.path(), std::ios::binary);
         std::ostringstream bytes;
@@ -27,20 +29,31 @@ TEST(FuzzCorpus, EveryInputKeepsTheRunnersContract)
         std::ostringstream err;
         zr50run::RunOptions options;
         options.write_frame_files = false;
+        options.keep_going = true;
         options.step_budget = 20000;
-        const int status = zr50run::run_script(script, out, err, options);
+        const zr50run::ScriptResult result = zr50run::check_script(script, out, err, options);
         firmware_test_reset();
         const std::string error = err.str();
-        if (status == zr50run::EXIT_OK) {
+        if (result.status == zr50run::EXIT_OK) {
             EXPECT_TRUE(error.empty()) << entry.path() << ": " << error;
-        } else {
-            EXPECT_EQ(status, zr50run::EXIT_BAD_INPUT) << entry.path();
-            EXPECT_EQ(error.rfind("zr50-run: line ", 0), 0u) << entry.path() << ": " << error;
-            EXPECT_EQ(error.find('\n'), error.size() - 1) << entry.path() << ": " << error;
+            ++inputs;
+            continue;
         }
+        EXPECT_TRUE(result.status == zr50run::EXIT_FAILED || result.status == zr50run::EXIT_BAD_INPUT)
+            << entry.path() << ": " << result.status;
+        failed += result.status == zr50run::EXIT_FAILED ? 1 : 0;
+        ASSERT_FALSE(error.empty()) << entry.path();
+        EXPECT_EQ(error.back(), '\n') << entry.path();
+        std::istringstream lines(error);
+        uint64_t count = 0;
+        for (std::string line; std::getline(lines, line); ++count) {
+            EXPECT_EQ(line.rfind("zr50-run: line ", 0), 0u) << entry.path() << ": " << line;
+        }
+        EXPECT_EQ(count, result.failure_count) << entry.path() << ": " << error;
         ++inputs;
     }
     EXPECT_GT(inputs, 0);
+    EXPECT_GT(failed, 0) << "the corpus holds scripts whose checks fail";
 }
 
 }  // namespace

@@ -154,11 +154,17 @@ TEST(RunnerProgram, ScriptThatCannotBeOpened)
     EXPECT_EQ(directory.err.rfind("zr50-run: cannot open script '/': ", 0), 0u) << directory.err;
 }
 
-TEST(RunnerProgram, TooManyArguments)
+// Several scripts are no longer too many arguments: each missing one is an error of its own.
+TEST(RunnerProgram, SeveralScriptsThatCannotBeOpenedAreEachReported)
 {
-    const Result r = run_program({"zr50-run", "a", "b"});
+    const Result r = run_program({"zr50-run", "/nonexistent-zr50-dir/a", "/nonexistent-zr50-dir/b"});
     EXPECT_EQ(r.status, zr50run::EXIT_BAD_INPUT);
-    EXPECT_EQ(r.err.rfind("zr50-run: too many arguments", 0), 0u) << r.err;
+    EXPECT_EQ(r.err,
+              "FAIL /nonexistent-zr50-dir/a: cannot open script '/nonexistent-zr50-dir/a': No such file or directory; "
+              "expected a readable script file\n"
+              "FAIL /nonexistent-zr50-dir/b: cannot open script '/nonexistent-zr50-dir/b': No such file or directory; "
+              "expected a readable script file\n"
+              "0 passed, 2 failed\n");
 }
 
 TEST(RunnerProgram, ReadsStandardInputWithoutScriptOrWithDash)
@@ -369,12 +375,6 @@ TEST(Runner, DumpFollowsTheInstrument)
     EXPECT_EQ(dump_value(running, "lamp"), "maroon");
 }
 
-TEST(Runner, KeyFastKnobClickTurnsTenStepsOverTenCycles)
-{
-    const Result r = run("keyfast on\non\nrun 80\nkey cw\nrun 4\ndump\nrun 20\ndump\n");
-    EXPECT_EQ(dump_value(r.out, "qnh"), "1017250");
-    const std::string last = r.out.substr(r.out.rfind("contrast="));
-    EXPECT_EQ(dump_value(last, "qnh"), "1023250");
-}
+// KeyFast's ten steps are checked by scenarios/keyfast_knob.zr50.
 
 }  // namespace

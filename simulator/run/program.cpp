@@ -1,0 +1,408 @@
+// zr50-run as a program: its options, its help and version, one script or several with a summary,
+// and the JUnit report.
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "run/script.h"
+
+#ifndef ZR50_VERSION
+#error "ZR50_VERSION must be set to the project's version"
+#endif
+
+namespace zr50run {
+
+namespace {
+
+// ---- options ------------------------------------------------------------------------------
+
+struct ProgramOptions {
+    bool help = false;
+    bool version = false;
+    bool keep_going = false;
+    std::string artifacts = ".";
+    std::string junit;
+    std::vector<std::string> scripts;
+};
+
+// One table parses the options and writes their help, so an option added here shows in --help.
+struct Option {
+    char short_name;              // '\0': long name only
+    std::string_view long_name;
+    std::string_view value_name;  // empty: a switch
+    std::string_view help;
+    void (*apply)(ProgramOptions&, std::string_view value);
+};
+
+constexpr std::array<Option, 5> options_table = {{
+    {'h', "help", "", "Displays help on commandline options.",
+     [](ProgramOptions& o, std::string_view) { o.help = true; }},
+    {'v', "version", "", "Displays version information.",
+     [](ProgramOptions& o, std::string_view) { o.version = true; }},
+    {'\0', "keep-going", "", "Runs a script on after a failed check; it still fails.",
+     [](ProgramOptions& o, std::string_view) { o.keep_going = true; }},
+    {'\0', "artifacts", "DIR",
+     "Writes the actual frame and a difference picture of a failed frame check into DIR (default: the "
+     "current folder).",
+     [](ProgramOptions& o, std::string_view value) { o.artifacts = value; }},
+    {'\0', "junit", "FILE", "Writes a JUnit XML report of the scripts to FILE.",
+     [](ProgramOptions& o, std::string_view value) { o.junit = value; }},
+}};
+
+constexpr std::string_view PROGRAM = "zr50-run";
+constexpr std::string_view DESCRIPTION =
+    "Runs the instrument's firmware without a window, driven and checked by scripts.";
+constexpr std::string_view ARGUMENT_NAME = "SCRIPT";
+constexpr std::string_view ARGUMENT_SYNTAX = "[SCRIPT...]";
+constexpr std::string_view ARGUMENT_HELP =
+    "Scenario scripts to run, each from program start; none or - for standard input.";
+
+std::string option_names(const Option& option)
+{
+    std::string names;
+    if (option.short_name != '\0') {
+        names += '-';
+        names += option.short_name;
+        names += ", ";
+    }
+    names += "--";
+    names += option.long_name;
+    if (!option.value_name.empty()) {
+        names.append(" <").append(option.value_name).append(">");
+    }
+    return names;
+}
+
+// One entry of the help as Qt's command line parser lays it out: names in a column `width` wide
+// after two blanks, the description beside them, wrapped at blanks within 79 columns.
+void put_help_entry(std::string& text, std::string_view names, std::size_t width, std::string_view description)
+{
+    const std::size_t room = 79 - (2 + width + 1);
+    bool first = true;
+    do {
+        std::size_t take = description.size();
+        if (take > room) {
+            const std::size_t blank = description.rfind(' ', room);
+            take = blank == std::string_view::npos || blank == 0 ? room : blank;
+        }
+        std::string column(first ? names : std::string_view());
+        column.resize(std::max(column.size(), width), ' ');
+        text.append("  ").append(column).append(" ").append(description.substr(0, take)).append("\n");
+        description.remove_prefix(take);
+        while (!description.empty() && description.front() == ' ') {
+            description.remove_prefix(1);
+        }
+        first = false;
+    } while (!description.empty());
+}
+
+std::string help_text()
+{
+    std::size_t longest = ARGUMENT_NAME.size();
+    for (const Option& option : options_table) {
+        longest = std::max(longest, option_names(option).size());
+    }
+    const std::size_t width = std::min<std::size_t>(50, longest + 1);
+    std::string text;
+    text.append("Usage: ").append(PROGRAM).append(" [options] ").append(ARGUMENT_SYNTAX).append("\n");
+    text.append(DESCRIPTION).append("\n\nOptions:\n");
+    for (const Option& option : options_table) {
+        put_help_entry(text, option_names(option), width, option.help);
+    }
+    text.append("\nArguments:\n");
+    put_help_entry(text, ARGUMENT_NAME, width, ARGUMENT_HELP);
+    return text;
+}
+
+const Option* find_option(std::string_view arg)
+{
+    for (const Option& option : options_table) {
+        if (arg.size() == 2 && arg[0] == '-' && option.short_name != '\0' && arg[1] == option.short_name) {
+            return &option;
+        }
+        if (arg.substr(0, 2) == "--" && arg.substr(2) == option.long_name) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+// False, with `error` set, on an unknown option or a missing value.
+bool parse_arguments(int argc, const char* const* argv, ProgramOptions& options, std::string& error)
+{
+    bool only_scripts = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (only_scripts || arg == "-" || arg.empty() || arg[0] != '-') {
+            options.scripts.emplace_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            only_scripts = true;
+            continue;
+        }
+        const std::size_t equals = arg.substr(0, 2) == "--" ? arg.find('=') : std::string_view::npos;
+        const std::string_view name = arg.substr(0, equals);
+        const Option* option = find_option(name);
+        if (option == nullptr) {
+            error = "unknown option " + quote_word(name);
+            return false;
+        }
+        std::string_view value;
+        if (option->value_name.empty()) {
+            if (equals != std::string_view::npos) {
+                error = "option " + quote_word(name) + " takes no value";
+                return false;
+            }
+        } else if (equals != std::string_view::npos) {
+            value = arg.substr(equals + 1);
+        } else if (i + 1 < argc) {
+            value = argv[++i];
+        } else {
+            error = "option " + quote_word(name) + " is missing its value " + std::string(option->value_name);
+            return false;
+        }
+        option->apply(options, value);
+    }
+    return true;
+}
+
+// ---- the scripts --------------------------------------------------------------------------
+
+struct ScriptRecord {
+    std::string name;
+    ScriptResult result;
+    double seconds = 0;
+};
+
+ScriptResult unreadable(const std::string& message, std::ostream& err, const RunOptions& options)
+{
+    if (options.print_failures) {
+        err << PROGRAM << ": " << message << '\n';
+    }
+    ScriptResult result;
+    result.status = EXIT_BAD_INPUT;
+    result.failure_count = 1;
+    result.failures.push_back(message);
+    return result;
+}
+
+ScriptResult run_one(const std::string& name, std::istream& in, std::ostream& out, std::ostream& err,
+                     const RunOptions& options)
+{
+    if (name == "-") {
+        return check_script(in, out, err, options);
+    }
+    std::error_code ec;
+    if (std::filesystem::is_directory(name, ec)) {
+        return unreadable("cannot open script " + quote_word(name) + ": it is a directory; expected a script file", err,
+                          options);
+    }
+    std::ifstream file(name, std::ios::binary);
+    if (!file) {
+        return unreadable("cannot open script " + quote_word(name) + ": " + std::strerror(errno) +
+                          "; expected a readable script file", err, options);
+    }
+    return check_script(file, out, err, options);
+}
+
+void report_script(std::ostream& err, const ScriptRecord& record)
+{
+    const ScriptResult& r = record.result;
+    if (r.status == EXIT_OK) {
+        err << "PASS " << record.name << '\n';
+        return;
+    }
+    err << "FAIL " << record.name << ": " << r.failures.front() << '\n';
+    for (std::size_t i = 1; i < r.failures.size(); ++i) {
+        err << "  " << r.failures[i] << '\n';
+    }
+    if (r.failure_count > r.failures.size()) {
+        err << "  and " << (r.failure_count - r.failures.size()) << " more\n";
+    }
+}
+
+// ---- the JUnit report -----------------------------------------------------------------------
+
+void put_xml_escaped(std::string& xml, std::string_view text)
+{
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            xml += "&amp;";
+            break;
+        case '<':
+            xml += "&lt;";
+            break;
+        case '>':
+            xml += "&gt;";
+            break;
+        case '"':
+            xml += "&quot;";
+            break;
+        case '\'':
+            xml += "&apos;";
+            break;
+        case '\n':
+            xml += "&#10;";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+                // XML 1.0 cannot carry these at all, not even as references.
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(c));
+                xml += hex;
+            } else {
+                xml += c;
+            }
+        }
+    }
+}
+
+std::string seconds_text(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", seconds);
+    return text;
+}
+
+std::string junit_report(const std::vector<ScriptRecord>& records)
+{
+    std::size_t failures = 0;
+    std::size_t errors = 0;
+    double total = 0;
+    for (const ScriptRecord& r : records) {
+        failures += r.result.status == EXIT_FAILED ? 1 : 0;
+        errors += r.result.status == EXIT_BAD_INPUT ? 1 : 0;
+        total += r.seconds;
+    }
+    const std::string counts = "tests=\"" + std::to_string(records.size()) + "\" failures=\"" +
+                               std::to_string(failures) + "\" errors=\"" + std::to_string(errors) + "\" time=\"" +
+                               seconds_text(total) + "\"";
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    xml += "<testsuites name=\"zr50-run\" " + counts + ">\n";
+    xml += "  <testsuite name=\"zr50-run\" " + counts + " skipped=\"0\">\n";
+    for (const ScriptRecord& r : records) {
+        xml += "    <testcase classname=\"zr50-run\" name=\"";
+        put_xml_escaped(xml, r.name);
+        xml += "\" time=\"" + seconds_text(r.seconds) + "\"";
+        if (r.result.status == EXIT_OK) {
+            xml += "/>\n";
+            continue;
+        }
+        const bool error = r.result.status == EXIT_BAD_INPUT;
+        // The element's message is the one the FAIL line shows (for an error, the line it could
+        // not take); its text lists every message.
+        const std::string& message = error ? r.result.failures.back() : r.result.failures.front();
+        xml += ">\n      <";
+        xml += error ? "error" : "failure";
+        xml += " type=\"";
+        xml += error ? "malformed" : "check";
+        xml += "\" message=\"";
+        put_xml_escaped(xml, message);
+        xml += "\">";
+        for (std::size_t i = 0; i < r.result.failures.size(); ++i) {
+            if (i > 0) {
+                xml += '\n';
+            }
+            put_xml_escaped(xml, r.result.failures[i]);
+        }
+        xml += "</";
+        xml += error ? "error" : "failure";
+        xml += ">\n    </testcase>\n";
+    }
+    xml += "  </testsuite>\n</testsuites>\n";
+    return xml;
+}
+
+bool write_text_file(const std::string& path, const std::string& text, std::string& reason)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    file.close();
+    if (!file) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err)
+{
+    ProgramOptions program;
+    std::string error;
+    if (!parse_arguments(argc, argv, program, error)) {
+        err << PROGRAM << ": " << error << '\n' << help_text();
+        return EXIT_BAD_INPUT;
+    }
+    if (program.help) {
+        out << help_text();
+        return EXIT_OK;
+    }
+    if (program.version) {
+        out << PROGRAM << ' ' << ZR50_VERSION << '\n';
+        return EXIT_OK;
+    }
+    if (program.scripts.empty()) {
+        program.scripts.emplace_back("-");
+    }
+
+    // One script behaves as zr50-run always has: its messages as they happen, no summary.
+    const bool several = program.scripts.size() > 1;
+    std::vector<ScriptRecord> records;
+    records.reserve(program.scripts.size());
+    for (const std::string& name : program.scripts) {
+        RunOptions options;
+        options.keep_going = program.keep_going;
+        options.artifacts_dir = program.artifacts;
+        options.print_failures = !several;
+        if (several) {
+            options.artifact_prefix = std::filesystem::path(name).stem().string() + "_";
+        }
+        const auto start = std::chrono::steady_clock::now();
+        ScriptRecord record{name, run_one(name, in, out, err, options), 0};
+        record.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        out.flush();
+        if (several) {
+            report_script(err, record);
+        }
+        records.push_back(std::move(record));
+    }
+
+    std::size_t passed = 0;
+    int status = EXIT_OK;
+    for (const ScriptRecord& r : records) {
+        passed += r.result.status == EXIT_OK ? 1 : 0;
+        status = std::max(status, r.result.status);
+    }
+    if (several) {
+        err << passed << " passed, " << records.size() - passed << " failed\n";
+    }
+    if (!program.junit.empty()) {
+        std::string reason;
+        if (!write_text_file(program.junit, junit_report(records), reason)) {
+            err << PROGRAM << ": cannot write JUnit report " << quote_word(program.junit) << ": " << reason << '\n';
+            return EXIT_BAD_INPUT;
+        }
+    }
+    err.flush();
+    return status;
+}
+
+}  // namespace zr50run
