@@ -70,6 +70,11 @@ void CommWindowFeed::flush()
     if (m_pending.isEmpty()) {
         return;
     }
+    // A full batch replaces every line shown: starting from an empty text spares laying out a
+    // document of twice the size only to drop half of it.
+    if (m_pending.size() >= COMM_WINDOW_LINES) {
+        m_view.clear();
+    }
     m_view.appendPlainText(m_pending.join(QLatin1Char('\n')));
     m_pending.clear();
 }

@@ -26,8 +26,9 @@ class CommWindowFeed final : public QObject {
     Q_DISABLE_COPY_MOVE(CommWindowFeed)
 
 public:
-    // About the pace at which the eye takes text in; ten flushes a second.
-    static constexpr std::chrono::milliseconds FLUSH_INTERVAL{100};
+    // Five flushes a second: the text still reads as live, and its layout, the larger part of the
+    // window's work at 20 cycles a second, is done a quarter as often as once a cycle.
+    static constexpr std::chrono::milliseconds FLUSH_INTERVAL{200};
 
     // Sets up `view` as the communication window and feeds it; `view` outlives the feed.
     explicit CommWindowFeed(QPlainTextEdit& view, QObject* parent = nullptr);

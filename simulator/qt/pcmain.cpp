@@ -171,8 +171,8 @@ void TForm1::setupWindow()
 void TForm1::setupControls()
 {
     Image2 = place(new QLabel(this), "Image2", 0, 0, 310, 310);
-    Image2->setPixmap(QPixmap(QStringLiteral(":/front.jpg")));
     Image2->setScaledContents(true);
+    showFacePicture();
 
     Label13 = label(this, "Label13", "0", 392, 16, 6, 13);
     Shape1 = place(new LampShape(QColor(vcl::clRed), this), "Shape1", 145, 17, 22, 23);
@@ -324,11 +324,28 @@ void TForm1::setZoom(double zoom)
         }
     }
     Image1->setZoom(zoom);
+    showFacePicture();
     if (m_faceMenu != nullptr) {
         for (QAction* action : m_faceMenu->findChild<QMenu*>(QStringLiteral("zoomMenu"))->actions()) {
             action->setChecked(action->data().toDouble() == zoom);
         }
     }
+}
+
+// The picture is drawn three times as large as the layout's 310 x 310 so it stays sharp at zoom 3;
+// it is scaled once, smoothly, to the face's size in device pixels, and the large decoded source
+// is not kept (3.6 MB).
+void TForm1::showFacePicture()
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize device_size = Image2->size() * ratio;
+    QImage face(QStringLiteral(":/front.jpg"));
+    if (face.size() != device_size) {
+        face = face.scaled(device_size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    QPixmap picture = QPixmap::fromImage(face);
+    picture.setDevicePixelRatio(ratio);
+    Image2->setPixmap(picture);
 }
 
 QRect TForm1::faceOnScreen() const
@@ -351,8 +368,14 @@ bool TForm1::saveLcdPicture(const QString& path, QString& error) const
     return true;
 }
 
+void TForm1::flushCommWindow()
+{
+    m_commFeed->flush();
+}
+
 bool TForm1::saveWindowPicture(const QString& path, QString& error)
 {
+    flushCommWindow();
     if (!grab().save(path, "PNG")) {
         error = QStringLiteral("cannot write %1").arg(path);
         return false;

@@ -64,6 +64,8 @@ public:
     // By the file's extension: ".pbm" 1:1, anything else PNG at 2 x 2. False with `error` on failure.
     bool saveLcdPicture(const QString& path, QString& error) const;
     bool saveWindowPicture(const QString& path, QString& error);
+    // Shows the communication window's gathered lines now (before a picture of the window).
+    void flushCommWindow();
     // Milliseconds from the program's start to the window's first paint; -1 before it.
     qint64 firstPaintMs() const { return m_firstPaintMs; }
 
@@ -107,6 +109,7 @@ private:
     void connectHandlers();
     void setupFaceMenu();
     QRect faceOnScreen() const;
+    void showFacePicture();
     QString chooseSavePath(const QString& caption, const QString& filter);
     void applyLcdVisibility();
     // A keyboard key bound to an instrument key: delivers it (unless it is a held key's repeat

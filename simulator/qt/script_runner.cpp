@@ -180,8 +180,9 @@ bool ScriptRunner::execute(const QStringList& words)
             }
         }
     } else if (command == QLatin1String("screenshot") && args == 1) {
-        if (!m_window.grab().save(words[1], "PNG")) {
-            fail(QStringLiteral("cannot write %1").arg(words[1]));
+        QString error;
+        if (!m_window.saveWindowPicture(words[1], error)) {
+            fail(error);
             return false;
         }
     } else if (command == QLatin1String("startup") && args == 0) {
