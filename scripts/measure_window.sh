@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Measures the running window on a virtual X server (needs xvfb-run and a built zr50-sim):
 #   processor load at the normal 20 cycles a second, over 1200 cycles (60 s) after the splash;
-#   resident memory added by 100,000 cycles run unpaced, after 1000 cycles to warm up.
+#   processor load and resident memory at x60 (1200 cycles a second) over 100,000 cycles;
+#   resident memory added by 100,000 cycles run unpaced, after 1000 cycles to warm up;
+#   the time from the program's start to the window's first paint.
 # Usage: scripts/measure_window.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,3 +32,17 @@ printf '%s\non\nrun 1080\nrss\nrun 100000\nrss\nclose\n' "$inputs" >"$work/memor
 run_window "$work/memory.txt" --unpaced | awk 'BEGIN { n = 0 }
   /^rss:/ { rss[n++] = $2 }
   END { printf "unpaced: resident memory %d kB after 1000 cycles, %d kB after 100,000 more: %+d kB\n", rss[0], rss[1], rss[1] - rss[0] }'
+
+printf '%s\non\nrun 1080\nrss\ncpu\nrun 12000\ncpu\nrun 88000\nrss\nclose\n' "$inputs" >"$work/x60.txt"
+run_window "$work/x60.txt" --speed 60 | awk 'BEGIN { n = 0; m = 0 }
+  /^cpu:/ { cpu[n] = $2; wall[n] = $5; n++ }
+  /^rss:/ { rss[m++] = $2 }
+  END {
+    c = cpu[1] - cpu[0]; w = wall[1] - wall[0]
+    printf "x60: 12,000 cycles in %.1f s (%.0f a second), %d ms processor time: %.2f%% of one core\n",
+           w / 1000, 12000000 / w, c, 100 * c / w
+    printf "x60: resident memory %d kB after 1000 cycles, %d kB after 100,000 more: %+d kB\n", rss[0], rss[1], rss[1] - rss[0]
+  }'
+
+printf 'startup\nclose\n' >"$work/startup.txt"
+for i in 1 2 3; do run_window "$work/startup.txt"; done | sed 's/^startup: /start-up: /'

@@ -1,5 +1,7 @@
 #include "comm_window.h"
 
+#include <QPlainTextEdit>
+
 #include <cstring>
 
 namespace {
@@ -29,4 +31,50 @@ QString visible_sentence(const char* sentence)
         }
     }
     return text;
+}
+
+CommWindowFeed::CommWindowFeed(QPlainTextEdit& view, QObject* parent) : QObject(parent), m_view(view)
+{
+    m_view.setReadOnly(true);
+    m_view.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_view.setTabChangesFocus(true);
+    m_view.setMaximumBlockCount(COMM_WINDOW_LINES);
+    // An undo history would keep every appended line alive: memory would grow with every cycle.
+    m_view.setUndoRedoEnabled(false);
+    // Painting its own ground keeps the group box's title from being drawn again beneath the
+    // scroll bar whenever the text moves.
+    m_view.setAutoFillBackground(true);
+    m_flushTimer.setSingleShot(true);
+    m_flushTimer.setInterval(FLUSH_INTERVAL);
+    connect(&m_flushTimer, &QTimer::timeout, this, &CommWindowFeed::flush);
+}
+
+void CommWindowFeed::appendLine(const QString& line, Show when)
+{
+    m_pending.append(line);
+    // Only the newest lines can survive the flush, so the gathered ones stay bounded too.
+    if (m_pending.size() > COMM_WINDOW_LINES) {
+        m_pending.removeFirst();
+    }
+    if (when == Show::Now) {
+        flush();
+    } else if (!m_flushTimer.isActive()) {
+        m_flushTimer.start();
+    }
+}
+
+void CommWindowFeed::flush()
+{
+    m_flushTimer.stop();
+    if (m_pending.isEmpty()) {
+        return;
+    }
+    // A full batch replaces every line shown: starting from an empty text spares laying out a
+    // document of twice the size only to drop half of it.
+    if (m_pending.size() >= COMM_WINDOW_LINES) {
+        m_view.clear();
+    }
+    m_view.appendPlainText(m_pending.join(QLatin1Char('\n')));
+    m_pending.clear();
 }

@@ -1,7 +1,10 @@
 // The communication window: what the receiver on the serial line gets, one sentence a line.
 #pragma once
 
+#include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 
 // The newest lines kept; older ones are dropped so a long run does not grow the memory.
 constexpr int COMM_WINDOW_LINES = 1000;
@@ -10,3 +13,34 @@ constexpr int COMM_WINDOW_LINES = 1000;
 // ETX, the closing CR), so each is shown as its Unicode control picture (U+2400 + code, U+2421
 // for DEL) instead of being swallowed or breaking the line. Codes above 127 are taken as Latin-1.
 QString visible_sentence(const char* sentence);
+
+class QPlainTextEdit;
+
+// Feeds Memo1 (a plain QPlainTextEdit, as in the layout). Laying out and painting the text for
+// every appended line was most of the running window's processor time, so lines that arrive while
+// the instrument runs on its timer are gathered and shown together at most FLUSH_INTERVAL later:
+// one layout and one repaint for all of them, however fast the cycles run. Every line reaches
+// the text; the newest 1000 are kept, and so at most 1000 wait.
+class CommWindowFeed final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CommWindowFeed)
+
+public:
+    // Five flushes a second: the text still reads as live, and its layout, the larger part of the
+    // window's work at 20 cycles a second, is done a quarter as often as once a cycle.
+    static constexpr std::chrono::milliseconds FLUSH_INTERVAL{200};
+
+    // Sets up `view` as the communication window and feeds it; `view` outlives the feed.
+    explicit CommWindowFeed(QPlainTextEdit& view, QObject* parent = nullptr);
+
+    enum class Show { Now, Gathered };
+    void appendLine(const QString& line, Show when);
+    // Shows every gathered line at once.
+    void flush();
+    int pendingLines() const { return static_cast<int>(m_pending.size()); }
+
+private:
+    QPlainTextEdit& m_view;
+    QStringList m_pending;
+    QTimer m_flushTimer;
+};

@@ -1,4 +1,5 @@
-// Draws the instrument's front as the 310 x 310 JPEG behind the window's controls:
+// Draws the instrument's front as the JPEG behind the window's controls, laid out in the window's
+// 310 x 310 coordinates and rendered three times as large, so it stays sharp at zoom 3:
 //   zr50-face-generator OUT.jpg      (QT_QPA_PLATFORM=offscreen where there is no display)
 // and the application icon, the same front reduced to bezel, LCD and lamp:
 //   zr50-face-generator --icon SIZE OUT.png
@@ -25,6 +26,7 @@
 namespace {
 
 constexpr int SIZE = 310;
+constexpr int RENDER_SCALE = 3;
 const QPointF CENTRE(155.0, 155.0);
 constexpr double BEZEL_OUTER = 154.0;
 constexpr double BEZEL_INNER = 147.0;
@@ -276,9 +278,10 @@ double turn_towards_centre(QPointF key)
 
 QImage draw_front()
 {
-    QImage picture(SIZE, SIZE, QImage::Format_ARGB32_Premultiplied);
+    QImage picture(SIZE * RENDER_SCALE, SIZE * RENDER_SCALE, QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::white);
     QPainter p(&picture);
+    p.scale(RENDER_SCALE, RENDER_SCALE);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
 

@@ -4,10 +4,12 @@
 // nested: ON while running restarts the power-on sequence in place of the running one.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
 #include <chrono>
+#include <span>
 
 class FirmwareDriver final : public QObject {
     Q_OBJECT
@@ -18,6 +20,9 @@ public:
     // 20 a second plays the 80 splash frames in 4 s.
     static constexpr int CYCLES_PER_SECOND = 20;
     static constexpr std::chrono::milliseconds CYCLE_PERIOD{1000 / CYCLES_PER_SECOND};
+    // Faster replays run more cycles a second, never bigger steps: the filters stay as they are.
+    static constexpr int SPEEDS[] = {1, 2, 5, 10, 30, 60};
+    static bool isSpeed(int factor);
 
     explicit FirmwareDriver(QObject* parent = nullptr);
 
@@ -39,8 +44,21 @@ public:
     // when the instrument goes off; done at once when it is off.
     void advance(int eventPoints);
 
+    // 20 x `factor` event points a second, factor one of SPEEDS; false (and no change) otherwise.
+    bool setSpeed(int factor);
+    int speed() const { return m_speed; }
+    // Paused, the timer stands still; stepOnce() then takes the instrument one event point on.
+    void pause();
+    void resume();
+    bool isPaused() const { return m_paused; }
+    // One event point while paused (counts towards a running advance()); nothing otherwise.
+    void stepOnce();
+
     const QTimer& cycleTimer() const { return m_timer; }
     bool isShutDown() const { return m_shutDown; }
+    // True while the timer is carrying the instrument on: output may then be shown a little
+    // later, gathered; a step() called from outside expects to see its result at once.
+    bool isRunningOnTimer() const { return m_onTimer; }
 
 signals:
     // After ON and after every step: the instrument is at an event point.
@@ -49,10 +67,22 @@ signals:
 
 private:
     void onTimer();
+    // One event point on behalf of the timer; false when the timer has no more to do.
+    bool timerStep();
     void finishAdvance();
+    bool wantsTimer() const;
+    void startTimer();
+    void applyInterval();
+    std::chrono::nanoseconds period() const;
 
     QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_nextDueNs = 0;
+    int m_speed = 1;
+    bool m_paced = true;
+    bool m_paused = false;
     bool m_freeRunning = true;
     bool m_shutDown = false;
+    bool m_onTimer = false;
     int m_advanceLeft = 0;
 };

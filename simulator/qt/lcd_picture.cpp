@@ -3,6 +3,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -70,18 +71,27 @@ QImage lcd_picture_blank()
 
 bool lcd_picture_read(const QImage& picture, LcdFrame& frame, QString& error)
 {
+    return lcd_picture_read(picture, QPoint(0, 0), 2, frame, error);
+}
+
+bool lcd_picture_read(const QImage& picture, QPoint origin, int block, LcdFrame& frame, QString& error)
+{
     frame = LcdFrame{};
-    if (picture.width() < 2 * LCD_WIDTH || picture.height() < 2 * LCD_HEIGHT) {
+    if (block < 1 || origin.x() < 0 || origin.y() < 0 || picture.width() < origin.x() + block * LCD_WIDTH ||
+        picture.height() < origin.y() + block * LCD_HEIGHT) {
         error = QStringLiteral("picture of %1 x %2 is smaller than the LCD").arg(picture.width()).arg(picture.height());
         return false;
     }
     for (int y = 0; y < LCD_HEIGHT; ++y) {
         for (int x = 0; x < LCD_WIDTH; ++x) {
-            const QRgb first = picture.pixel(2 * x, 2 * y) | 0xFF000000u;
-            for (const QPoint& p : {QPoint(2 * x + 1, 2 * y), QPoint(2 * x, 2 * y + 1), QPoint(2 * x + 1, 2 * y + 1)}) {
-                if ((picture.pixel(p) | 0xFF000000u) != first) {
-                    error = QStringLiteral("LCD pixel (%1, %2) is not one 2 x 2 block").arg(x).arg(y);
-                    return false;
+            const QPoint corner = origin + QPoint(block * x, block * y);
+            const QRgb first = picture.pixel(corner) | 0xFF000000u;
+            for (int dy = 0; dy < block; ++dy) {
+                for (int dx = 0; dx < block; ++dx) {
+                    if ((picture.pixel(corner + QPoint(dx, dy)) | 0xFF000000u) != first) {
+                        error = QStringLiteral("LCD pixel (%1, %2) is not one %3 x %3 block").arg(x).arg(y).arg(block);
+                        return false;
+                    }
                 }
             }
             if (first == vcl::clBlack) {
@@ -96,6 +106,13 @@ bool lcd_picture_read(const QImage& picture, LcdFrame& frame, QString& error)
         }
     }
     return true;
+}
+
+QImage lcd_picture_of(const LcdFrame& frame)
+{
+    QImage picture = lcd_picture_blank();
+    lcd_picture_write(picture, frame);
+    return picture.copy(0, 0, 2 * LCD_WIDTH, 2 * LCD_HEIGHT).convertToFormat(QImage::Format_RGB32);
 }
 
 LcdPicture::LcdPicture(QWidget* parent)
@@ -115,6 +132,7 @@ void LcdPicture::present(const LcdFrame& frame)
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
     lcd_picture_write(m_picture, frame);
+    m_scaledStale = true;
     ++m_repaintsRequested;
     update();
 }
@@ -125,5 +143,50 @@ void LcdPicture::paintEvent(QPaintEvent* event)
         return;
     }
     QPainter painter(this);
-    painter.drawImage(event->rect(), m_picture, event->rect());
+    const int block = blockSize();
+    if (block == 2 && devicePixelRatio() == 1) {
+        painter.drawImage(event->rect(), m_picture, event->rect());
+        return;
+    }
+    // The margin beyond the 114 x 64 blocks, then the blocks 1:1 onto device pixels.
+    painter.fillRect(rect(), QColor(vcl::clInactiveBorder));
+    painter.drawImage(QPointF(0, 0), devicePicture(block));
+}
+
+void LcdPicture::setZoom(qreal zoom)
+{
+    m_zoom = zoom;
+    m_scaledStale = true;
+    update();
+}
+
+int LcdPicture::blockSize() const
+{
+    return std::max(1, qRound(2.0 * m_zoom * devicePixelRatioF()));
+}
+
+const QImage& LcdPicture::devicePicture(int block)
+{
+    if (m_scaledStale || m_scaled.width() != block * LCD_WIDTH) {
+        // Written by hand: Qt's fast scaling steps in fixed point and at some factors (6) lets a
+        // block come out a pixel narrower or wider.
+        if (m_scaled.width() != block * LCD_WIDTH) {
+            m_scaled = QImage(block * LCD_WIDTH, block * LCD_HEIGHT, QImage::Format_Indexed8);
+            m_scaled.setColorTable(m_picture.colorTable());
+        }
+        for (int y = 0; y < LCD_HEIGHT; ++y) {
+            // Every other pixel of the 2 x 2 picture is the frame 1:1.
+            const uchar* const source = m_picture.constScanLine(2 * y);
+            uchar* const first = m_scaled.scanLine(block * y);
+            for (int x = 0; x < LCD_WIDTH; ++x) {
+                std::memset(first + block * x, source[2 * x], static_cast<std::size_t>(block));
+            }
+            for (int row = 1; row < block; ++row) {
+                std::memcpy(m_scaled.scanLine(block * y + row), first, static_cast<std::size_t>(block * LCD_WIDTH));
+            }
+        }
+        m_scaled.setDevicePixelRatio(devicePixelRatioF());
+        m_scaledStale = false;
+    }
+    return m_scaled;
 }

@@ -26,6 +26,12 @@ QImage lcd_picture_blank();
 // showing it): every 2 x 2 block must be all black or all LCD ground. Returns false on any other
 // picture, with the first offending LCD pixel in `error`.
 bool lcd_picture_read(const QImage& picture, LcdFrame& frame, QString& error);
+// The same for an LCD shown at `block` x `block` image pixels a pixel with its top-left corner at
+// `origin` (a screenshot of a zoomed window, say): every block must be one solid colour.
+bool lcd_picture_read(const QImage& picture, QPoint origin, int block, LcdFrame& frame, QString& error);
+
+// The frame as the window shows it at zoom 1: 228 x 128, black 2 x 2 blocks on the LCD ground.
+QImage lcd_picture_of(const LcdFrame& frame);
 
 class LcdPicture final : public QWidget {
     Q_OBJECT
@@ -39,6 +45,13 @@ public:
     void present(const LcdFrame& frame);
 
     const QImage& picture() const { return m_picture; }
+    const LcdFrame& frame() const { return m_shown; }
+    // The window's zoom (1, 1.5, 2, 3): with the screen's pixel ratio it sets the block size.
+    void setZoom(qreal zoom);
+    // Device pixels a side of one LCD pixel: 2 x zoom x the screen's pixel ratio, rounded to a
+    // whole number so every LCD pixel is a solid block (at 1.5 that is 3, at 3 on a doubled
+    // screen 12). The picture is drawn 1:1 onto device pixels, never smoothed.
+    int blockSize() const;
     // False until the first frame: till then the panel's colour shows through.
     bool hasPicture() const { return m_hasPicture; }
     // How many presented frames changed the picture (each asks for one repaint).
@@ -48,7 +61,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    const QImage& devicePicture(int block);
+
     QImage m_picture;
+    QImage m_scaled;  // the picture at blockSize(), made again only when frame or size change
+    bool m_scaledStale = true;
+    qreal m_zoom = 1.0;
     LcdFrame m_shown{};
     bool m_hasPicture = false;
     int m_repaintsRequested = 0;

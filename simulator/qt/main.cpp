@@ -1,8 +1,8 @@
 // zr50-sim: the simulator window. Without arguments it opens the window and runs until the window
 // is closed. For tests, screenshots and measurements, --script FILE works the window from a
 // scenario script (see script_runner.h) and --unpaced lets its cycles run as fast as they can.
+// The options are listed once, in command_line.cpp.
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QFile>
 #include <QIcon>
 #include <QMessageBox>
@@ -11,31 +11,50 @@
 #include <exception>
 #include <memory>
 
-#include "script_runner.h"
+#include "command_line.h"
 #include "pcmain.h"
+#include "script_runner.h"
 
 namespace {
 
-int run(QApplication& app)
+// The command line is read before the window's application exists, so --help, --version and a
+// bad option need no display. Qt's own settings then come from the environment (QT_QPA_PLATFORM,
+// QT_SCALE_FACTOR), not from arguments.
+int read_command_line(int argc, char* argv[], SimOptions& options, bool& run_window)
 {
-    QCommandLineParser options;
-    options.addHelpOption();
-    const QCommandLineOption script_option(QStringLiteral("script"), QStringLiteral("Work the window from a scenario script."),
-                                           QStringLiteral("FILE"));
-    const QCommandLineOption unpaced_option(QStringLiteral("unpaced"),
-                                            QStringLiteral("Run the cycles as fast as they go instead of 20 a second."));
-    options.addOption(script_option);
-    options.addOption(unpaced_option);
-    options.process(app);
+    run_window = false;
+    const QCoreApplication app(argc, argv);
+    const CommandLineResult parsed = parse_command_line(QCoreApplication::arguments(), options);
+    switch (parsed.outcome) {
+    case CommandLineOutcome::Help:
+        std::fputs(qPrintable(parsed.usage), stdout);
+        return 0;
+    case CommandLineOutcome::Version:
+        std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()),
+                    qPrintable(QCoreApplication::applicationVersion()));
+        return 0;
+    case CommandLineOutcome::Error:
+        std::fprintf(stderr, "zr50-sim: %s\n%s", qPrintable(parsed.error), qPrintable(parsed.usage));
+        return 2;
+    case CommandLineOutcome::Run:
+        break;
+    }
+    run_window = true;
+    return 0;
+}
 
+int run(const SimOptions& options)
+{
     TForm1 Form1;
-    if (options.isSet(unpaced_option)) {
+    Form1.setZoom(options.zoom);
+    Form1.driver().setSpeed(options.speed);
+    if (options.unpaced) {
         Form1.driver().setPaced(false);
     }
 
     std::unique_ptr<ScriptRunner> script;
-    if (options.isSet(script_option)) {
-        QFile file(options.value(script_option));
+    if (!options.script.isEmpty()) {
+        QFile file(options.script);
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
             std::fprintf(stderr, "zr50-sim: cannot read %s\n", qPrintable(file.fileName()));
             return 2;
@@ -52,8 +71,15 @@ int run(QApplication& app)
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("zr50-sim"));
+    QCoreApplication::setApplicationName(QStringLiteral("zr50-sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZR50_VERSION));
+    SimOptions options;
+    bool run_window = false;
+    if (const int status = read_command_line(argc, argv, options, run_window); !run_window) {
+        return status;
+    }
+
+    const QApplication app(argc, argv);
 
     // The title bar and task switcher show the menu's icon; Wayland matches the menu entry by id.
     QIcon icon;
@@ -65,7 +91,7 @@ int main(int argc, char* argv[])
 
     // Whatever escapes start-up or the event loop is shown to the user before the program ends.
     try {
-        return run(app);
+        return run(options);
     } catch (const std::exception& error) {
         QMessageBox::critical(nullptr, QStringLiteral("zr50-sim"), QString::fromLocal8Bit(error.what()));
     } catch (...) {

@@ -61,5 +61,6 @@ TrackBar::TrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}
 void TrackBar::initStyleOption(QStyleOptionSlider* option) const
 {
     QSlider::initStyleOption(option);
-    option->rect.setHeight(std::min(option->rect.height(), CHANNEL_BAND));
+    const int height = option->rect.height();
+    option->rect.setHeight(std::min(height, std::max(CHANNEL_BAND, height * CHANNEL_BAND / BOX_HEIGHT)));
 }

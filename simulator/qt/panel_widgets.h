@@ -59,6 +59,7 @@ class TrackBar final : public QSlider {
 
 public:
     static constexpr int CHANNEL_BAND = 29;  // height of the part that holds channel and thumb
+    static constexpr int BOX_HEIGHT = 45;    // at zoom 1; the band grows with a zoomed box
 
     explicit TrackBar(QWidget* parent = nullptr);
 

@@ -1,12 +1,18 @@
 #include "pcmain.h"
 
+#include <QActionGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -15,7 +21,15 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
 #include "comm_window.h"
+#include "core/frame_image.h"
 #include "core/instrument.h"
 #include "core/panel_input.h"
 #include "key_bindings.h"
@@ -32,12 +46,46 @@ static void init_front_picture_resource()
 
 namespace {
 
+// Each control keeps its place in the layout's 621 x 404 coordinates; setZoom() multiplies them.
+constexpr const char* LAYOUT_GEOMETRY = "layoutGeometry";
+constexpr const char* SIZED_TO_TEXT = "sizedToText";
+constexpr double FONT_POINTS = 8.0;
+
 template <typename W>
 W* place(W* widget, const char* name, int left, int top, int width, int height)
 {
     widget->setObjectName(QString::fromLatin1(name));
     widget->setGeometry(left, top, width, height);
+    widget->setProperty(LAYOUT_GEOMETRY, QRect(left, top, width, height));
     return widget;
+}
+
+QRect times(const QRect& r, double zoom)
+{
+    return QRect(qRound(r.x() * zoom), qRound(r.y() * zoom), qRound(r.width() * zoom), qRound(r.height() * zoom));
+}
+
+// Milliseconds since the program started, from the kernel's start time of this process (in clock
+// ticks since boot), so the loading of the libraries counts too.
+qint64 ms_since_program_start()
+{
+    unsigned long long start_ticks = 0;
+    if (FILE* stat = std::fopen("/proc/self/stat", "r")) {
+        // Field 22; the command name in field 2 may hold blanks but ends at the last ')'.
+        char line[1024] = {};
+        const bool read = std::fgets(line, sizeof line, stat) != nullptr;
+        std::fclose(stat);
+        const char* after_name = read ? std::strrchr(line, ')') : nullptr;
+        if (after_name == nullptr ||
+            std::sscanf(after_name + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
+                        &start_ticks) != 1) {
+            return -1;
+        }
+    }
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const long ticks_per_second = sysconf(_SC_CLK_TCK);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000 - qint64(start_ticks) * 1000 / ticks_per_second;
 }
 
 // Labels size themselves to their text: the layout's sizes fit its original font, and a position
@@ -45,6 +93,7 @@ W* place(W* widget, const char* name, int left, int top, int width, int height)
 QLabel* label(QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height)
 {
     auto* l = place(new QLabel(QString::fromLatin1(caption), parent), name, left, top, width, height);
+    l->setProperty(SIZED_TO_TEXT, true);
     l->resize(l->sizeHint());
     return l;
 }
@@ -82,6 +131,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     setupTabOrder();
     setupKeyboard();
     connectHandlers();
+    setupFaceMenu();
     instrument_attach_panel(this);
     // The blink timer runs from the moment the window opens, whether the instrument is on or off.
     Timer1->start();
@@ -103,7 +153,7 @@ void TForm1::setupWindow()
     setFixedSize(CLIENT_WIDTH, CLIENT_HEIGHT);
 
     QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSize(8);
+    font.setPointSizeF(FONT_POINTS);
     setFont(font);
 
     QPalette colours = palette();
@@ -121,8 +171,8 @@ void TForm1::setupWindow()
 void TForm1::setupControls()
 {
     Image2 = place(new QLabel(this), "Image2", 0, 0, 310, 310);
-    Image2->setPixmap(QPixmap(QStringLiteral(":/front.jpg")));
     Image2->setScaledContents(true);
+    showFacePicture();
 
     Label13 = label(this, "Label13", "0", 392, 16, 6, 13);
     Shape1 = place(new LampShape(QColor(vcl::clRed), this), "Shape1", 145, 17, 22, 23);
@@ -157,13 +207,7 @@ void TForm1::setupControls()
 
     GroupBox1 = place(new QGroupBox(QStringLiteral(" Communication Window "), this), "GroupBox1", 344, 157, 265, 220);
     Memo1 = place(new QPlainTextEdit(GroupBox1), "Memo1", 2, 15, 261, 203);
-    Memo1->setReadOnly(true);
-    Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setTabChangesFocus(true);
-    Memo1->setMaximumBlockCount(COMM_WINDOW_LINES);
-    // An undo history would keep every appended line alive: memory would grow with every cycle.
-    Memo1->setUndoRedoEnabled(false);
+    m_commFeed = new CommWindowFeed(*Memo1, this);
 
     Button3 = button(this, "Button3", "AntiClockwise", 235, 285, 75, 25);
     Button4 = button(this, "Button4", "Clockwise", 1, 284, 61, 25);
@@ -220,11 +264,174 @@ void TForm1::connectHandlers()
     connect(&m_driver, &FirmwareDriver::eventPoint, this, &TForm1::applyLcdVisibility);
 }
 
+// One place for the face's context menu: what it offers, in order.
+void TForm1::setupFaceMenu()
+{
+    m_faceMenu = new QMenu(this);
+    m_faceMenu->setObjectName(QStringLiteral("faceMenu"));
+
+    QMenu* zoom_menu = m_faceMenu->addMenu(QStringLiteral("Zoom"));
+    zoom_menu->setObjectName(QStringLiteral("zoomMenu"));
+    auto* zooms = new QActionGroup(zoom_menu);
+    for (const double factor : ZOOMS) {
+        QAction* action = zoom_menu->addAction(QStringLiteral("%1 x").arg(factor));
+        action->setCheckable(true);
+        action->setData(factor);
+        action->setChecked(factor == m_zoom);
+        zooms->addAction(action);
+        connect(action, &QAction::triggered, this, [this, factor] { setZoom(factor); });
+    }
+    m_faceMenu->addSeparator();
+
+    // The shortcuts work anywhere in the window, menu open or not.
+    m_copyLcd = m_faceMenu->addAction(QStringLiteral("Copy LCD picture"), this, &TForm1::copyLcdPicture);
+    m_copyLcd->setShortcut(QKeySequence::Copy);
+    m_saveLcd = m_faceMenu->addAction(QStringLiteral("Save LCD picture..."), this, &TForm1::saveLcdPictureAs);
+    m_saveLcd->setShortcut(QKeySequence::Save);
+    m_faceMenu->addAction(QStringLiteral("Save window picture..."), this, &TForm1::saveWindowPictureAs);
+    for (QAction* action : {m_copyLcd, m_saveLcd}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
+}
+
+bool TForm1::isZoom(double zoom)
+{
+    return std::ranges::find(ZOOMS, zoom) != std::end(ZOOMS);
+}
+
+// The whole layout times the factor: every control's place, the font, the LCD's blocks. Qt's own
+// high-resolution scaling (QT_SCALE_FACTOR, the screen's pixel ratio) works beneath this, so
+// the two multiply; the layout itself stays in its 621 x 404 coordinates.
+void TForm1::setZoom(double zoom)
+{
+    if (!isZoom(zoom)) {
+        return;
+    }
+    m_zoom = zoom;
+    setFixedSize(qRound(CLIENT_WIDTH * zoom), qRound(CLIENT_HEIGHT * zoom));
+    QFont scaled = font();
+    scaled.setPointSizeF(FONT_POINTS * zoom);
+    setFont(scaled);
+    for (QWidget* child : findChildren<QWidget*>()) {
+        const QVariant layout = child->property(LAYOUT_GEOMETRY);
+        if (!layout.isValid()) {
+            continue;
+        }
+        child->setGeometry(times(layout.toRect(), zoom));
+        if (child->property(SIZED_TO_TEXT).toBool()) {
+            child->resize(child->sizeHint());
+        }
+    }
+    Image1->setZoom(zoom);
+    showFacePicture();
+    if (m_faceMenu != nullptr) {
+        for (QAction* action : m_faceMenu->findChild<QMenu*>(QStringLiteral("zoomMenu"))->actions()) {
+            action->setChecked(action->data().toDouble() == zoom);
+        }
+    }
+}
+
+// The picture is drawn three times as large as the layout's 310 x 310 so it stays sharp at zoom 3;
+// it is scaled once, smoothly, to the face's size in device pixels, and the large decoded source
+// is not kept (3.6 MB).
+void TForm1::showFacePicture()
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize device_size = Image2->size() * ratio;
+    QImage face(QStringLiteral(":/front.jpg"));
+    if (face.size() != device_size) {
+        face = face.scaled(device_size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    QPixmap picture = QPixmap::fromImage(face);
+    picture.setDevicePixelRatio(ratio);
+    Image2->setPixmap(picture);
+}
+
+QRect TForm1::faceOnScreen() const
+{
+    return times(FACE, m_zoom);
+}
+
+QImage TForm1::lcdImage() const
+{
+    return lcd_picture_of(Image1->frame());
+}
+
+bool TForm1::saveLcdPicture(const QString& path, QString& error) const
+{
+    std::string why;
+    if (!write_frame_file(Image1->frame(), path.toStdString(), why)) {
+        error = QString::fromStdString(why);
+        return false;
+    }
+    return true;
+}
+
+void TForm1::flushCommWindow()
+{
+    m_commFeed->flush();
+}
+
+bool TForm1::saveWindowPicture(const QString& path, QString& error)
+{
+    flushCommWindow();
+    if (!grab().save(path, "PNG")) {
+        error = QStringLiteral("cannot write %1").arg(path);
+        return false;
+    }
+    return true;
+}
+
+void TForm1::copyLcdPicture()
+{
+    QGuiApplication::clipboard()->setImage(lcdImage());
+}
+
+QString TForm1::chooseSavePath(const QString& caption, const QString& filter)
+{
+    if (m_chooseSavePath) {
+        return m_chooseSavePath(caption, filter);
+    }
+    return QFileDialog::getSaveFileName(this, caption, QString(), filter);
+}
+
+void TForm1::saveLcdPictureAs()
+{
+    QString path = chooseSavePath(QStringLiteral("Save LCD picture"),
+                                  QStringLiteral("PNG image, 2 x 2 (*.png);;PBM image, 1:1 (*.pbm)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    if (!path.endsWith(QLatin1String(".pbm"), Qt::CaseInsensitive) && !path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
+        path += QLatin1String(".png");
+    }
+    QString error;
+    if (!saveLcdPicture(path, error)) {
+        QMessageBox::warning(this, windowTitle(), error);
+    }
+}
+
+void TForm1::saveWindowPictureAs()
+{
+    QString path = chooseSavePath(QStringLiteral("Save window picture"), QStringLiteral("PNG image (*.png)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    QString error;
+    if (!saveWindowPicture(path, error)) {
+        QMessageBox::warning(this, windowTitle(), error);
+    }
+}
+
 // ---- Panel ----
 
+// While the timer carries the instrument on, lines are gathered and shown at the screen's pace;
+// a step from outside (a test, a script's tick) sees its line at once.
 void TForm1::append_serial_line(const char* sentence)
 {
-    Memo1->appendPlainText(visible_sentence(sentence));
+    m_commFeed->appendLine(visible_sentence(sentence),
+                           m_driver.isRunningOnTimer() ? CommWindowFeed::Show::Gathered : CommWindowFeed::Show::Now);
 }
 
 bool TForm1::calibrate_checked() const
@@ -337,6 +544,24 @@ void TForm1::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+void TForm1::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!faceOnScreen().contains(event->pos())) {
+        event->ignore();
+        return;
+    }
+    m_faceMenu->popup(event->globalPos());
+    event->accept();
+}
+
+void TForm1::paintEvent(QPaintEvent* event)
+{
+    if (m_firstPaintMs < 0) {
+        m_firstPaintMs = ms_since_program_start();
+    }
+    QWidget::paintEvent(event);
+}
+
 bool TForm1::instrumentKeyPressed(const QKeyEvent& event)
 {
     if ((event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0) {
@@ -371,7 +596,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         const QPoint at = static_cast<QWidget*>(watched)->mapTo(this, wheel->position().toPoint());
-        if (FACE.contains(at)) {
+        if (faceOnScreen().contains(at)) {
             wheelTurnsKnob(wheel->angleDelta().y());
             return true;
         }
@@ -381,7 +606,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 
 void TForm1::wheelEvent(QWheelEvent* event)
 {
-    if (!FACE.contains(event->position().toPoint())) {
+    if (!faceOnScreen().contains(event->position().toPoint())) {
         event->ignore();
         return;
     }

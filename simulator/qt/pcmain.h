@@ -6,12 +6,18 @@
 
 #include <QWidget>
 
+#include <functional>
+
 #include "core/panel.h"
 #include "core/panel_input.h"
 #include "firmware_driver.h"
 #include "ui/keys.h"
 
 class ClickArea;
+class CommWindowFeed;
+class QAction;
+class QMenu;
+class QPlainTextEdit;
 class LampShape;
 class LcdPicture;
 class QCheckBox;
@@ -19,7 +25,6 @@ class QFrame;
 class QGroupBox;
 class QKeyEvent;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QSlider;
 class QStatusBar;
@@ -36,11 +41,33 @@ public:
     static constexpr QRect FACE{0, 0, 310, 310};
     static constexpr int WHEEL_STEP = 120;  // one notch of a mouse wheel, in eighths of a degree
     static constexpr int BLINK_INTERVAL_MS = 100;
+    // The window scales whole by these factors: every control's place and the font together.
+    static constexpr double ZOOMS[] = {1.0, 1.5, 2.0, 3.0};
+    static bool isZoom(double zoom);
+
+    // Asks where to save a picture; an empty answer cancels. The default is a file dialog. The
+    // dialog runs its own event loop: the instrument keeps running while it is open.
+    using SavePathChooser = std::function<QString(const QString& caption, const QString& filter)>;
 
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
     FirmwareDriver& driver() { return m_driver; }
+
+    void setZoom(double zoom);
+    double zoom() const { return m_zoom; }
+    // The face's context menu; every entry of it is added in setupFaceMenu().
+    QMenu* faceMenu() const { return m_faceMenu; }
+    void setSavePathChooser(SavePathChooser chooser) { m_chooseSavePath = std::move(chooser); }
+    // The LCD as shown (2 x 2 blocks at zoom 1), made from the frame, not from the screen.
+    QImage lcdImage() const;
+    // By the file's extension: ".pbm" 1:1, anything else PNG at 2 x 2. False with `error` on failure.
+    bool saveLcdPicture(const QString& path, QString& error) const;
+    bool saveWindowPicture(const QString& path, QString& error);
+    // Shows the communication window's gathered lines now (before a picture of the window).
+    void flushCommWindow();
+    // Milliseconds from the program's start to the window's first paint; -1 before it.
+    qint64 firstPaintMs() const { return m_firstPaintMs; }
 
     // Panel
     void append_serial_line(const char* sentence) override;
@@ -62,9 +89,14 @@ public slots:
     void TrackBar2Change();
     void TrackBar3Change();
     void Timer1Timer();
+    void copyLcdPicture();
+    void saveLcdPictureAs();
+    void saveWindowPictureAs();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -75,6 +107,10 @@ private:
     void setupTabOrder();
     void setupKeyboard();
     void connectHandlers();
+    void setupFaceMenu();
+    QRect faceOnScreen() const;
+    void showFacePicture();
+    QString chooseSavePath(const QString& caption, const QString& filter);
     void applyLcdVisibility();
     // A keyboard key bound to an instrument key: delivers it (unless it is a held key's repeat
     // of one that must not repeat) and returns true.
@@ -105,6 +141,7 @@ private:
     QSlider* TrackBar2 = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
+    CommWindowFeed* m_commFeed = nullptr;
     QPushButton* Button3 = nullptr;
     QPushButton* Button4 = nullptr;
     QTimer* Timer1 = nullptr;
@@ -112,4 +149,10 @@ private:
     FirmwareDriver m_driver;
     bool m_lcdVisibleRequest = true;
     int m_wheelDelta = 0;
+    double m_zoom = 1.0;
+    QMenu* m_faceMenu = nullptr;
+    QAction* m_copyLcd = nullptr;
+    QAction* m_saveLcd = nullptr;
+    SavePathChooser m_chooseSavePath;
+    qint64 m_firstPaintMs = -1;
 };

@@ -163,8 +163,10 @@ bool ScriptRunner::execute(const QStringList& words)
     } else if (command == QLatin1String("frame") && args <= 1) {
         LcdFrame frame{};
         QString error;
-        const QImage shown = control<LcdPicture>(m_window, "Image1").grab().toImage();
-        if (!lcd_picture_read(shown, frame, error)) {
+        // Read at the size it is shown: zoomed and on a high-resolution screen a pixel is a larger block.
+        auto& lcd = control<LcdPicture>(m_window, "Image1");
+        const QImage shown = lcd.grab().toImage();
+        if (!lcd_picture_read(shown, QPoint(0, 0), lcd.blockSize(), frame, error)) {
             fail(QStringLiteral("the LCD picture is not a frame: %1").arg(error));
             return false;
         }
@@ -178,10 +180,14 @@ bool ScriptRunner::execute(const QStringList& words)
             }
         }
     } else if (command == QLatin1String("screenshot") && args == 1) {
-        if (!m_window.grab().save(words[1], "PNG")) {
-            fail(QStringLiteral("cannot write %1").arg(words[1]));
+        QString error;
+        if (!m_window.saveWindowPicture(words[1], error)) {
+            fail(error);
             return false;
         }
+    } else if (command == QLatin1String("startup") && args == 0) {
+        printStartup();
+        return false;
     } else if (command == QLatin1String("rss") && args == 0) {
         print(QStringLiteral("rss: %1 kB\n").arg(resident_memory_kb()).toLatin1());
     } else if (command == QLatin1String("cpu") && args == 0) {
@@ -195,6 +201,17 @@ bool ScriptRunner::execute(const QStringList& words)
         return false;
     }
     return true;
+}
+
+// Waits for the window's first paint, which comes after the script's first lines have run.
+void ScriptRunner::printStartup()
+{
+    if (m_window.firstPaintMs() < 0) {
+        QTimer::singleShot(5, this, &ScriptRunner::printStartup);
+        return;
+    }
+    print(QStringLiteral("startup: first paint %1 ms after the program started\n").arg(m_window.firstPaintMs()).toLatin1());
+    next();
 }
 
 void ScriptRunner::fail(const QString& message)

@@ -14,6 +14,7 @@
 //   screenshot FILE                   the whole window as a PNG
 //   rss                               "rss: N kB", the program's resident memory
 //   cpu                               "cpu: C ms in W ms": processor time used, wall time passed
+//   startup                           "startup: first paint N ms ...", from the program's start
 //   close                             close the window (ends the program, exit status 0)
 // The script ends the program when it runs out. A line it cannot take ends it with status 2.
 #pragma once
@@ -40,6 +41,7 @@ private:
     // Carries out one command; returns false when it has started a run that ends in next().
     bool execute(const QStringList& words);
     void fail(const QString& message);
+    void printStartup();
     void finish();
 
     TForm1& m_window;

@@ -1,0 +1,108 @@
+#include "command_line.h"
+
+#include <QCommandLineParser>
+
+#include "firmware_driver.h"
+#include "pcmain.h"
+
+namespace {
+
+bool parse_zoom(const QString& value, SimOptions& options, QString& error)
+{
+    bool ok = false;
+    const double zoom = value.toDouble(&ok);
+    if (ok && TForm1::isZoom(zoom)) {
+        options.zoom = zoom;
+        return true;
+    }
+    error = QStringLiteral("--zoom takes 1, 1.5, 2 or 3, not '%1'.").arg(value);
+    return false;
+}
+
+bool parse_speed(const QString& value, SimOptions& options, QString& error)
+{
+    bool ok = false;
+    const int speed = value.toInt(&ok);
+    if (ok && FirmwareDriver::isSpeed(speed)) {
+        options.speed = speed;
+        return true;
+    }
+    error = QStringLiteral("--speed takes 1, 2, 5, 10, 30 or 60, not '%1'.").arg(value);
+    return false;
+}
+
+}  // namespace
+
+const std::vector<OptionEntry>& option_table()
+{
+    static const std::vector<OptionEntry> table = {
+        {QCommandLineOption(QStringLiteral("script"), QStringLiteral("Work the window from a scenario script."),
+                            QStringLiteral("FILE")),
+         [](const QString& value, SimOptions& o, QString&) {
+             o.script = value;
+             return true;
+         }},
+        {QCommandLineOption(QStringLiteral("unpaced"),
+                            QStringLiteral("Run the cycles as fast as they go instead of 20 a second.")),
+         [](const QString&, SimOptions& o, QString&) {
+             o.unpaced = true;
+             return true;
+         }},
+        {QCommandLineOption(QStringLiteral("zoom"), QStringLiteral("Show the window 1, 1.5, 2 or 3 times as large."),
+                            QStringLiteral("FACTOR")),
+         parse_zoom},
+        {QCommandLineOption(QStringLiteral("speed"),
+                            QStringLiteral("Run 1, 2, 5, 10, 30 or 60 times as many cycles a second."),
+                            QStringLiteral("N")),
+         parse_speed},
+    };
+    return table;
+}
+
+CommandLineResult parse_command_line(const QStringList& arguments, SimOptions& options)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The ZR-50 instrument's firmware in a window."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    for (const OptionEntry& entry : option_table()) {
+        parser.addOption(entry.option);
+    }
+
+    CommandLineResult result;
+    // process() would exit with status 1 on a bad option; a bad command line is status 2 here.
+    if (!parser.parse(arguments)) {
+        result.outcome = CommandLineOutcome::Error;
+        result.error = parser.errorText();
+        result.usage = parser.helpText();
+        return result;
+    }
+    if (parser.isSet(help)) {
+        result.outcome = CommandLineOutcome::Help;
+        result.usage = parser.helpText();
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.outcome = CommandLineOutcome::Version;
+        return result;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        result.outcome = CommandLineOutcome::Error;
+        result.error = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first());
+        result.usage = parser.helpText();
+        return result;
+    }
+    for (const OptionEntry& entry : option_table()) {
+        const QString& name = entry.option.names().first();
+        if (!parser.isSet(name)) {
+            continue;
+        }
+        const QString value = entry.option.valueName().isEmpty() ? QString() : parser.value(name);
+        if (!entry.apply(value, options, result.error)) {
+            result.outcome = CommandLineOutcome::Error;
+            result.usage = parser.helpText();
+            return result;
+        }
+    }
+    return result;
+}

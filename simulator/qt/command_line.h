@@ -1,0 +1,37 @@
+// zr50-sim's command line: one table of options, each with what it sets. A new option is one
+// more row in option_table() (command_line.cpp) and, where it needs one, a field in SimOptions.
+#pragma once
+
+#include <QCommandLineOption>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+struct SimOptions {
+    QString script;        // --script FILE
+    bool unpaced = false;  // --unpaced
+    double zoom = 1.0;     // --zoom FACTOR
+    int speed = 1;         // --speed N
+};
+
+struct OptionEntry {
+    QCommandLineOption option;
+    // Takes the option's value (empty for a flag) into `options`; false with `error` on a bad one.
+    std::function<bool(const QString& value, SimOptions& options, QString& error)> apply;
+};
+
+const std::vector<OptionEntry>& option_table();
+
+enum class CommandLineOutcome { Run, Help, Version, Error };
+
+struct CommandLineResult {
+    CommandLineOutcome outcome = CommandLineOutcome::Run;
+    QString error;  // one line, without the program's name, for Error
+    QString usage;  // the help text, for Help and Error
+};
+
+// `arguments` as main() gets them, the program first. Needs a Q(Core)Application for the
+// program's name and version in the help and version texts.
+CommandLineResult parse_command_line(const QStringList& arguments, SimOptions& options);

@@ -1,0 +1,79 @@
+// zr50-sim's command line: the option table, and the program's exit status and messages.
+#include <QProcess>
+#include <QTest>
+
+#include "command_line.h"
+
+class CommandLineTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void optionsAreReadOrRefused_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<int>("speed");
+        QTest::addColumn<QString>("error");
+        const auto run = int(CommandLineOutcome::Run);
+        const auto bad = int(CommandLineOutcome::Error);
+        QTest::newRow("nothing") << QStringList{} << run << 1.0 << 1 << "";
+        QTest::newRow("zoom 1.5") << QStringList{"--zoom", "1.5"} << run << 1.5 << 1 << "";
+        QTest::newRow("zoom 3, speed 60") << QStringList{"--zoom=3", "--speed", "60"} << run << 3.0 << 60 << "";
+        QTest::newRow("zoom 4") << QStringList{"--zoom", "4"} << bad << 1.0 << 1 << "--zoom takes 1, 1.5, 2 or 3, not '4'.";
+        QTest::newRow("zoom word") << QStringList{"--zoom", "big"} << bad << 1.0 << 1 << "--zoom takes 1, 1.5, 2 or 3, not 'big'.";
+        QTest::newRow("speed 3") << QStringList{"--speed", "3"} << bad << 1.0 << 1 << "--speed takes 1, 2, 5, 10, 30 or 60, not '3'.";
+        QTest::newRow("unknown") << QStringList{"--frob"} << bad << 1.0 << 1 << "Unknown option 'frob'.";
+        QTest::newRow("stray word") << QStringList{"file"} << bad << 1.0 << 1 << "Unexpected argument 'file'.";
+        QTest::newRow("help") << QStringList{"--help"} << int(CommandLineOutcome::Help) << 1.0 << 1 << "";
+        QTest::newRow("version") << QStringList{"--version"} << int(CommandLineOutcome::Version) << 1.0 << 1 << "";
+    }
+
+    void optionsAreReadOrRefused()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, outcome);
+        QFETCH(double, zoom);
+        QFETCH(int, speed);
+        QFETCH(QString, error);
+        SimOptions options;
+        const CommandLineResult result = parse_command_line(QStringList{"zr50-sim"} + arguments, options);
+        QCOMPARE(int(result.outcome), outcome);
+        QCOMPARE(result.error, error);
+        QCOMPARE(options.zoom, zoom);
+        QCOMPARE(options.speed, speed);
+    }
+
+    void programExitsWithItsStatusAndOneLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("firstLine");
+        QTest::newRow("version") << QStringList{"--version"} << 0 << "zr50-sim 1.07";
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: zr50-sim [options]";
+        QTest::newRow("unknown") << QStringList{"--frob"} << 2 << "zr50-sim: Unknown option 'frob'.";
+        QTest::newRow("zoom") << QStringList{"--zoom", "2.5"} << 2 << "zr50-sim: --zoom takes 1, 1.5, 2 or 3, not '2.5'.";
+    }
+
+    void programExitsWithItsStatusAndOneLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, firstLine);
+        QProcess sim;
+        sim.start(QStringLiteral(ZR50_SIM_PATH), arguments);
+        QVERIFY(sim.waitForFinished(30000));
+        QCOMPARE(sim.exitCode(), status);
+        const QByteArray text = status == 0 ? sim.readAllStandardOutput() : sim.readAllStandardError();
+        QString first = QString::fromUtf8(text.split('\n').first());
+        // Usage names the program by the path it was started with.
+        first.replace(QStringLiteral(ZR50_SIM_PATH), QStringLiteral("zr50-sim"));
+        QCOMPARE(first, firstLine);
+        if (status == 2) {
+            QVERIFY(text.contains("Usage: "));
+        }
+    }
+};
+
+QTEST_MAIN(CommandLineTest)
+#include "command_line_test.moc"
