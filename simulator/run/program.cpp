@@ -252,6 +252,11 @@ bool open_outside(const ProgramOptions& program, SerialLine& line, FeedInput& fe
         error = "--line " + quote_word(program.line) + ": " + reason;
         return false;
     }
+    // The feed first: once `serial line: PATH` is out, a sender may start.
+    if (!program.feed.empty() && !feed.open(program.feed, reason)) {
+        error = "--feed: " + reason;
+        return false;
+    }
     if (!program.serial.empty()) {
         const bool opened = program.serial == "pty" ? line.open_pty(settings, reason)
                                                     : line.open_device(program.serial, settings, reason);
@@ -264,10 +269,6 @@ bool open_outside(const ProgramOptions& program, SerialLine& line, FeedInput& fe
             err << "serial line: " << line.device_path() << '\n';
             err.flush();
         }
-    }
-    if (!program.feed.empty() && !feed.open(program.feed, reason)) {
-        error = "--feed: " + reason;
-        return false;
     }
     return true;
 }
