@@ -41,6 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     options.keep_going = true;
     // `run 100000000` is a fine script but a useless fuzz input: bound the work per input.
     options.step_budget = 20000;
+    // `replay FILE` reads no file named by fuzzed bytes; it replays a built-in level minute.
+    options.read_flight_logs = false;
     const zr50run::ScriptResult result = zr50run::check_script(script, out, err, options);
     const long lines = failure_lines(err.str());
     switch (result.status) {

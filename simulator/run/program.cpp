@@ -1,9 +1,12 @@
 // zr50-run as a program: its options, its help and version, one script or several with a summary,
 // and the JUnit report.
+#include <signal.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +17,8 @@
 #include <system_error>
 #include <vector>
 
+#include "core/feed_input.h"
+#include "core/serial_line.h"
 #include "run/script.h"
 
 #ifndef ZR50_VERSION
@@ -30,6 +35,10 @@ struct ProgramOptions {
     bool help = false;
     bool version = false;
     bool keep_going = false;
+    bool paced = false;
+    std::string serial;  // "pty", a device, or empty for none
+    std::string line = "9600,8N1";
+    std::string feed;    // "[ADDRESS:]PORT", or empty for none
     std::string artifacts = ".";
     std::string junit;
     std::vector<std::string> scripts;
@@ -44,7 +53,7 @@ struct Option {
     void (*apply)(ProgramOptions&, std::string_view value);
 };
 
-constexpr std::array<Option, 5> options_table = {{
+constexpr std::array<Option, 9> options_table = {{
     {'h', "help", "", "Displays help on commandline options.",
      [](ProgramOptions& o, std::string_view) { o.help = true; }},
     {'v', "version", "", "Displays version information.",
@@ -57,6 +66,19 @@ constexpr std::array<Option, 5> options_table = {{
      [](ProgramOptions& o, std::string_view value) { o.artifacts = value; }},
     {'\0', "junit", "FILE", "Writes a JUnit XML report of the scripts to FILE.",
      [](ProgramOptions& o, std::string_view value) { o.junit = value; }},
+    {'\0', "serial", "DEVICE",
+     "Also sends each cycle's sentence to the serial port DEVICE, or to a new pseudo-terminal with pty "
+     "(its path goes to standard error as 'serial line: PATH').",
+     [](ProgramOptions& o, std::string_view value) { o.serial = value; }},
+    {'\0', "line", "SETTINGS", "Baud rate, data bits, parity and stop bits of --serial (default: 9600,8N1).",
+     [](ProgramOptions& o, std::string_view value) { o.line = value; }},
+    {'\0', "feed", "[ADDRESS:]PORT",
+     "Listens for the live feed on UDP (127.0.0.1 unless an address is given); it is the input source "
+     "from the start of each script.",
+     [](ProgramOptions& o, std::string_view value) { o.feed = value; }},
+    {'\0', "paced", "",
+     "Runs the splash frames and cycles at 20 a second in real time, as the instrument does.",
+     [](ProgramOptions& o, std::string_view) { o.paced = true; }},
 }};
 
 constexpr std::string_view PROGRAM = "zr50-run";
@@ -173,6 +195,80 @@ bool parse_arguments(int argc, const char* const* argv, ProgramOptions& options,
             return false;
         }
         option->apply(options, value);
+    }
+    return true;
+}
+
+// ---- the outside world ----------------------------------------------------------------------
+
+// The handler's only reader is the interpreter, through RunOptions::stop.
+StopSignal stop_signal;
+
+extern "C" void on_stop_signal(int number)
+{
+    if (stop_signal.armed != 0) {
+        stop_signal.received = number;
+        return;
+    }
+    // Outside `run forever` the signal does what it always did: end the program.
+    ::signal(number, SIG_DFL);
+    ::raise(number);
+}
+
+// SIGINT and SIGTERM go to on_stop_signal for the program's run, and back to what they were after.
+// No SA_RESTART: the paced sleep must wake.
+class StopSignalHandlers {
+public:
+    StopSignalHandlers()
+    {
+        stop_signal.armed = 0;
+        stop_signal.received = 0;
+        struct sigaction action {};
+        action.sa_handler = on_stop_signal;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGINT, &action, &previous_int_);
+        ::sigaction(SIGTERM, &action, &previous_term_);
+    }
+    ~StopSignalHandlers()
+    {
+        ::sigaction(SIGINT, &previous_int_, nullptr);
+        ::sigaction(SIGTERM, &previous_term_, nullptr);
+    }
+    StopSignalHandlers(const StopSignalHandlers&) = delete;
+    StopSignalHandlers& operator=(const StopSignalHandlers&) = delete;
+
+private:
+    struct sigaction previous_int_ {};
+    struct sigaction previous_term_ {};
+};
+
+// Opens what the options name, once for every script. False with a one-line message.
+bool open_outside(const ProgramOptions& program, SerialLine& line, FeedInput& feed, std::ostream& err,
+                  std::string& error)
+{
+    LineSettings settings;
+    std::string reason;
+    if (!parse_line_settings(program.line, settings, reason)) {
+        error = "--line " + quote_word(program.line) + ": " + reason;
+        return false;
+    }
+    // The feed first: once `serial line: PATH` is out, a sender may start.
+    if (!program.feed.empty() && !feed.open(program.feed, reason)) {
+        error = "--feed: " + reason;
+        return false;
+    }
+    if (!program.serial.empty()) {
+        const bool opened = program.serial == "pty" ? line.open_pty(settings, reason)
+                                                    : line.open_device(program.serial, settings, reason);
+        if (!opened) {
+            error = "--serial: " + reason;
+            return false;
+        }
+        if (line.is_pty()) {
+            // A script around the program waits for this line to find the receiver's side.
+            err << "serial line: " << line.device_path() << '\n';
+            err.flush();
+        }
     }
     return true;
 }
@@ -362,6 +458,14 @@ int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
     if (program.scripts.empty()) {
         program.scripts.emplace_back("-");
     }
+    SerialLine line;
+    FeedInput feed;
+    if (!open_outside(program, line, feed, err, error)) {
+        err << PROGRAM << ": " << error << '\n';
+        err.flush();
+        return EXIT_BAD_INPUT;
+    }
+    const StopSignalHandlers handlers;
 
     // One script behaves as zr50-run always has: its messages as they happen, no summary.
     const bool several = program.scripts.size() > 1;
@@ -372,6 +476,10 @@ int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
         options.keep_going = program.keep_going;
         options.artifacts_dir = program.artifacts;
         options.print_failures = !several;
+        options.serial_line = program.serial.empty() ? nullptr : &line;
+        options.feed = program.feed.empty() ? nullptr : &feed;
+        options.paced = program.paced;
+        options.stop = &stop_signal;
         if (several) {
             options.artifact_prefix = std::filesystem::path(name).stem().string() + "_";
         }
@@ -382,7 +490,11 @@ int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
         if (several) {
             report_script(err, record);
         }
+        const bool stopped = record.result.stopped_by != 0;
         records.push_back(std::move(record));
+        if (stopped) {
+            break;  // SIGINT or SIGTERM: no further script either
+        }
     }
 
     std::size_t passed = 0;

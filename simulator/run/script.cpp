@@ -1,5 +1,7 @@
 #include "run/script.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -15,14 +17,21 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 #include <regex>
+#include <memory>
 #include <ostream>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
+#include "core/feed_input.h"
+#include "core/flight_log.h"
 #include "core/frame_image.h"
+#include "core/input_source.h"
 #include "core/instrument.h"
 #include "core/panel.h"
 #include "core/panel_input.h"
+#include "core/replay.h"
+#include "core/serial_line.h"
 #include "display/lcd.h"
 #include "measure/measurements.h"
 #include "serial/sentences.h"
@@ -40,7 +49,7 @@ namespace {
 
 class RunnerPanel final : public Panel {
 public:
-    explicit RunnerPanel(std::ostream& out) : out_(out) {}
+    RunnerPanel(std::ostream& out, std::ostream& err, SerialLine* line) : out_(out), err_(err), line_(line) {}
 
     void append_serial_line(const char* sentence) override
     {
@@ -48,13 +57,15 @@ public:
         newest_length_ = strnlen(sentence, SERIAL_LINE_SIZE);
         std::memcpy(newest_.data(), sentence, newest_length_);
         ++sentence_count_;
+        // `serial off` is the line unplugged: nothing printed, nothing sent.
         if (!serial_on) {
             return;
         }
-        line_.assign("serial: ");
-        append_escaped(line_, sentence, newest_length_);
-        line_.push_back('\n');
-        out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
+        text_.assign("serial: ");
+        append_escaped(text_, sentence, newest_length_);
+        text_.push_back('\n');
+        out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+        send(sentence, newest_length_);
     }
     bool calibrate_checked() const override { return calibrate; }
     bool keyfast_checked() const override { return keyfast; }
@@ -73,9 +84,29 @@ public:
     uint64_t sentence_count() const { return sentence_count_; }
     std::string_view newest_sentence() const { return {newest_.data(), newest_length_}; }
 
+    // The sources `dump` reports on (not owned): the running replay, the feed of the program.
+    const Replay* replay = nullptr;
+    const FeedInput* feed = nullptr;
+
 private:
+    void send(const char* sentence, std::size_t length)
+    {
+        if (line_ == nullptr || line_->state() != SerialLine::State::Open) {
+            return;
+        }
+        line_->send(sentence, length);
+        if (line_->state() == SerialLine::State::Failed) {
+            // Said once: the line stays failed, so no later sentence gets here.
+            out_.flush();
+            err_ << "zr50-run: " << line_->fault() << "; no more sentences are sent\n";
+            err_.flush();
+        }
+    }
+
     std::ostream& out_;
-    std::string line_;  // reused, so a cycle allocates nothing
+    std::ostream& err_;
+    SerialLine* line_;
+    std::string text_;  // reused, so a cycle allocates nothing
     std::array<char, SERIAL_LINE_SIZE> newest_{};
     std::size_t newest_length_ = 0;
     uint64_t sentence_count_ = 0;
@@ -362,7 +393,13 @@ bool is_lamp_name(std::string_view word)
     return word == "red" || word == "maroon";
 }
 
-constexpr std::array<Field, 8> state_fields = {{
+bool is_feed_name(std::string_view word)
+{
+    return word == feed_state_name(FeedState::Off) || word == feed_state_name(FeedState::Live) ||
+           word == feed_state_name(FeedState::Lost);
+}
+
+constexpr std::array<Field, 12> state_fields = {{
     {"key_pending", [](const RunnerPanel&) { return number(key_pending); }},
     {"flight_page", [](const RunnerPanel&) { return number(flight_page); }},
     {"menu_cursor", [](const RunnerPanel&) { return number(menu_cursor); }},
@@ -372,6 +409,15 @@ constexpr std::array<Field, 8> state_fields = {{
     {"power", [](const RunnerPanel&) { return FieldValue{power_state_name(power_state)}; }, is_power_name},
     {"lamp", [](const RunnerPanel& p) { return FieldValue{p.lamp == LampColour::Red ? "red" : "maroon"}; },
      is_lamp_name},
+    // The flight time of the inputs the next measurement pass reads; -1 without a replay.
+    {"replay_ms", [](const RunnerPanel& p) { return number(p.replay != nullptr ? p.replay->next_ms() : -1); }},
+    {"replay_ended", [](const RunnerPanel& p) { return number(p.replay != nullptr && p.replay->ended() ? 1 : 0); }},
+    {"feed",
+     [](const RunnerPanel& p) {
+         return FieldValue{feed_state_name(p.feed != nullptr ? p.feed->receiver().state() : FeedState::Off)};
+     },
+     is_feed_name},
+    {"feed_rejected", [](const RunnerPanel& p) { return number(p.feed != nullptr ? p.feed->receiver().rejected_total() : 0); }},
 }};
 
 // Every field, in the order `dump` prints them.
@@ -490,10 +536,18 @@ bool parse_signed(std::string_view word, long long& value)
 
 class Interpreter {
 public:
-    Interpreter(RunnerPanel& panel, std::ostream& out, const RunOptions& options)
-        : panel_(panel), out_(out), options_(options)
+    Interpreter(RunnerPanel& panel, std::ostream& out, std::ostream& err, const RunOptions& options)
+        : panel_(panel), out_(out), err_(err), options_(options)
     {
     }
+    ~Interpreter()
+    {
+        // The replay is about to go, and the feed belongs to the program: no source may point
+        // at either once the script is over.
+        input_source_set(nullptr);
+    }
+    Interpreter(const Interpreter&) = delete;
+    Interpreter& operator=(const Interpreter&) = delete;
 
     // Carries out one command line; false, with error() saying why, when it cannot. A check
     // that does not hold is no error: the line was carried out, and failed() says so.
@@ -517,7 +571,7 @@ private:
         const char* usage;
         bool (Interpreter::*run)(const Words&);
     };
-    static const std::array<Command, 13> commands;
+    static const std::array<Command, 14> commands;
 
     bool on(const Words&);
     bool off(const Words&);
@@ -530,9 +584,11 @@ private:
     bool frame(const Words&);
     bool dump(const Words&);
     bool serial(const Words&);
+    bool replay(const Words&);
     bool expect(const Words&);
     bool wait(const Words&);
 
+    bool run_forever();
     bool expect_serial(const Words&);
     bool expect_frame(const Words&);
     bool wait_serial(const Words&);
@@ -558,9 +614,13 @@ private:
         error_ = std::move(message);
         return false;
     }
-    // Counts one event point or blink tick against the script's budget; false once it is spent.
+    // Counts one event point or blink tick against the script's budget; false once it is spent,
+    // or once a stop signal came.
     bool take_step()
     {
+        if (stop_received()) {
+            return false;
+        }
         if (options_.step_budget == 0) {
             return true;
         }
@@ -570,10 +630,34 @@ private:
         ++steps_taken_;
         return true;
     }
+    bool stop_received() const { return options_.stop != nullptr && options_.stop->received != 0; }
+
+    enum class Step { Taken, Off, NotTaken };
+    // Goes on to the next event point, on time when paced. NotTaken: the budget is spent or a
+    // stop signal came; Off: the instrument is off (or has just switched off).
+    Step step()
+    {
+        if (!take_step()) {
+            return Step::NotTaken;
+        }
+        if (options_.paced && power_state != PowerState::Off && !wait_for_deadline()) {
+            return Step::NotTaken;
+        }
+        return instrument_advance() ? Step::Taken : Step::Off;
+    }
+    // Sleeps to the next event point's deadline, 50 ms after the last one's, so the pace never
+    // drifts however long a cycle took. False when a stop signal woke it.
+    bool wait_for_deadline();
+    // The instrument's input source when no replay runs: the feed, if the program listens.
+    void restore_source();
 
     RunnerPanel& panel_;
     std::ostream& out_;
+    std::ostream& err_;
     const RunOptions& options_;
+    std::unique_ptr<Replay> replay_;
+    bool paced_anchor_set_ = false;
+    int64_t next_deadline_ns_ = 0;  // CLOCK_MONOTONIC
     std::string error_;
     bool failed_ = false;
     std::string failure_;
@@ -583,7 +667,7 @@ private:
     uint64_t sentence_text_of_ = 0;  // sentence_count() when sentence_text_ was made
 };
 
-const std::array<Interpreter::Command, 13> Interpreter::commands = {{
+const std::array<Interpreter::Command, 14> Interpreter::commands = {{
     {"on", 0, 0, "on", &Interpreter::on},
     {"off", 0, 0, "off", &Interpreter::off},
     {"key", 1, 1, "key select|cw|ccw|f1|f2", &Interpreter::key},
@@ -591,10 +675,11 @@ const std::array<Interpreter::Command, 13> Interpreter::commands = {{
     {"calibrate", 1, 1, "calibrate on|off", &Interpreter::calibrate},
     {"keyfast", 1, 1, "keyfast on|off", &Interpreter::keyfast},
     {"tick", 0, 1, "tick [N] (N 0..100000000)", &Interpreter::tick},
-    {"run", 1, 1, "run N (N 0..100000000)", &Interpreter::run},
+    {"run", 1, 1, "run N (N 0..100000000) or run forever", &Interpreter::run},
     {"frame", 0, 1, "frame [FILE]", &Interpreter::frame},
     {"dump", 0, 0, "dump", &Interpreter::dump},
     {"serial", 1, 1, "serial on|off", &Interpreter::serial},
+    {"replay", 1, 1, "replay FILE or replay off", &Interpreter::replay},
     {"expect", 2, SIZE_MAX, "expect NAME OP VALUE, expect serial TEXT or expect frame FILE", &Interpreter::expect},
     {"wait", 2, SIZE_MAX, "wait NAME OP VALUE within N or wait serial REGEX within N", &Interpreter::wait},
 }};
@@ -626,6 +711,8 @@ bool Interpreter::execute(const Words& words)
 
 bool Interpreter::on(const Words&)
 {
+    // The pace starts over with the power-on sequence, as the window's timer does.
+    paced_anchor_set_ = false;
     instrument_on();
     return true;
 }
@@ -723,17 +810,59 @@ bool Interpreter::tick(const Words& words)
 
 bool Interpreter::run(const Words& words)
 {
+    if (words.word[1] == "forever") {
+        return run_forever();
+    }
     uint32_t count = 0;
     std::string error;
     if (!parse_count(words.word[1], MAX_COUNT, count, error)) {
-        return fail(error);
+        return fail(error + " or forever");
     }
-    for (uint32_t i = 0; i < count && take_step(); ++i) {
-        if (!instrument_advance()) {
+    for (uint32_t i = 0; i < count; ++i) {
+        if (step() != Step::Taken) {
             break;
         }
     }
     return true;
+}
+
+bool Interpreter::run_forever()
+{
+    // Only here does a signal end the script cleanly; see StopSignal.
+    if (options_.stop != nullptr) {
+        options_.stop->armed = 1;
+    }
+    while (step() == Step::Taken) {
+    }
+    if (options_.stop != nullptr) {
+        options_.stop->armed = 0;
+    }
+    return true;
+}
+
+bool Interpreter::wait_for_deadline()
+{
+    constexpr int64_t NS_PER_S = 1'000'000'000;
+    constexpr int64_t PERIOD_NS = Replay::CYCLE_MS * 1'000'000;  // the window's 20 event points a second
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t now_ns = static_cast<int64_t>(now.tv_sec) * NS_PER_S + now.tv_nsec;
+    // A second behind (the machine was suspended, say): start over from now rather than catch up
+    // with a burst of cycles.
+    if (!paced_anchor_set_ || now_ns - next_deadline_ns_ > NS_PER_S) {
+        next_deadline_ns_ = now_ns;
+        paced_anchor_set_ = true;
+    }
+    next_deadline_ns_ += PERIOD_NS;
+    const timespec deadline{static_cast<time_t>(next_deadline_ns_ / NS_PER_S),
+                            static_cast<long>(next_deadline_ns_ % NS_PER_S)};
+    // A signal cuts the sleep short (EINTR): see whether it asks to stop, else sleep on.
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+        if (stop_received()) {
+            return false;
+        }
+    }
+    return !stop_received();
 }
 
 bool Interpreter::frame(const Words& words)
@@ -752,6 +881,65 @@ bool Interpreter::frame(const Words& words)
         return fail("cannot write frame file " + quote_word(path) + ": " + reason +
                     "; expected a writable path (.png, .pbm, or anything else for text)");
     }
+    return true;
+}
+
+void Interpreter::restore_source()
+{
+    input_source_set(options_.feed);
+}
+
+// A minute of level flight at sea level, the fuzzer's stand-in for any flight log.
+FlightLog still_flight()
+{
+    FlightLog log;
+    log.samples.resize(2);
+    log.samples[1].time_s = 60.0;
+    return log;
+}
+
+bool Interpreter::replay(const Words& words)
+{
+    const std::string_view word = words.word[1];
+    if (word == "off") {
+        // The inputs keep the replay's last values until the feed or a slider sets them.
+        restore_source();
+        panel_.replay = nullptr;
+        replay_.reset();
+        return true;
+    }
+    const std::string path(word);
+    FlightLogRead read;
+    if (options_.read_flight_logs) {
+        read = load_flight_log(path);
+    } else {
+        read.log = still_flight();
+    }
+    if (!read.ok()) {
+        // The reader names the file when the file itself is the trouble.
+        const std::string what = read.error.find(path) != std::string::npos
+                                     ? read.error
+                                     : "cannot replay " + quote_path(path) + ": " + read.error;
+        return fail(what + "; expected an IGC or CSV flight log (replay FILE or replay off)");
+    }
+    const FlightLog& log = read.log;
+    if (!log.notes.empty() || log.skipped > 0) {
+        out_.flush();
+        const std::string lead = "zr50-run: line " + std::to_string(line_number_) + ": note: " + quote_path(path) + ": ";
+        for (const std::string& note : log.notes) {
+            err_ << lead << note << '\n';
+        }
+        if (log.skipped > 0) {
+            err_ << lead << log.skipped << (log.skipped == 1 ? " line" : " lines") << " skipped, first "
+                 << log.skip_messages.front() << '\n';
+        }
+        err_.flush();
+    }
+    auto next = std::make_unique<Replay>(std::move(read.log));
+    // Chosen now, so its first answer already sets the inputs of the next measurement pass.
+    input_source_set(next.get());
+    panel_.replay = next.get();
+    replay_ = std::move(next);
     return true;
 }
 
@@ -820,11 +1008,16 @@ bool Interpreter::wait_until(uint32_t limit, Check check)
         if (check()) {
             return true;
         }
-        if (i == limit || !take_step()) {
+        if (i == limit) {
             return false;
         }
-        if (!instrument_advance()) {
+        switch (step()) {
+        case Step::Taken:
+            break;
+        case Step::Off:
             return check();  // switched off (or was off): nothing changes any more
+        case Step::NotTaken:
+            return false;
         }
     }
 }
@@ -982,7 +1175,7 @@ bool Interpreter::wait(const Words& words)
     if (!parse_condition(words, 1, condition) || !parse_within(words.word[4], words.word[5], limit)) {
         return false;
     }
-    if (wait_until(limit, [&] { return condition.holds(panel_); })) {
+    if (wait_until(limit, [&] { return condition.holds(panel_); }) || stop_received()) {
         return true;
     }
     return check_failed("wait " + condition.text + " not met within " + std::to_string(limit) +
@@ -1019,7 +1212,7 @@ bool Interpreter::wait_serial(const Words& words)
     const auto matches = [&] {
         return panel_.sentence_count() > 0 && std::regex_search(newest_sentence_text(), regex);
     };
-    if (wait_until(limit, matches)) {
+    if (wait_until(limit, matches) || stop_received()) {
         return true;
     }
     return check_failed("wait serial " + std::string(pattern) + " not met within " + std::to_string(limit) +
@@ -1062,9 +1255,13 @@ std::string quote_word(std::string_view word)
 ScriptResult check_script(std::istream& script, std::ostream& out, std::ostream& err, const RunOptions& options)
 {
     firmware_reset_all();
-    RunnerPanel panel(out);
+    RunnerPanel panel(out, err, options.serial_line);
+    panel.feed = options.feed;
     const PanelAttachment attachment(panel);
-    Interpreter interpreter(panel, out, options);
+    // The feed is the input source from the start; before the interpreter, so its end (which
+    // lets go of any replay) comes first.
+    input_source_set(options.feed);
+    Interpreter interpreter(panel, out, err, options);
 
     ScriptResult result;
     const auto report = [&](std::string message, int status) {
@@ -1110,6 +1307,10 @@ ScriptResult check_script(std::istream& script, std::ostream& out, std::ostream&
             if (!options.keep_going) {
                 break;
             }
+        }
+        if (options.stop != nullptr && options.stop->received != 0) {
+            result.stopped_by = options.stop->received;
+            break;
         }
     }
     out.flush();

@@ -15,7 +15,9 @@
 //   run N                              go on for N event points (nothing while off)
 //   frame [FILE]                       the LCD as text, or into FILE (.png, .pbm, else text)
 //   dump                               name=value lines of the whole visible state
-//   serial on|off                      resume / stop the serial lines
+//   serial on|off                      resume / stop the serial lines (printed and sent alike)
+//   replay FILE | replay off           a flight log becomes the input source / gives it back
+//   run forever                        go on until SIGINT or SIGTERM (or the step budget)
 //   expect NAME OP VALUE               a dump field compared with VALUE (OP ==, !=, <, <=, >, >=;
 //                                      words only with == and !=)
 //   expect serial TEXT                 the newest sentence is TEXT, written as printed
@@ -29,12 +31,16 @@
 // with exit status 1 (or lets it go on, with keep_going, and exit 1 at its end).
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class FeedInput;
+class SerialLine;
 
 namespace zr50run {
 
@@ -45,6 +51,15 @@ constexpr int EXIT_BAD_INPUT = 2;
 // Longer lines are refused rather than buffered, so junk input cannot grow memory.
 constexpr std::size_t MAX_LINE_LENGTH = 4096;
 constexpr uint32_t MAX_COUNT = 100'000'000;
+
+// What a SIGINT or SIGTERM handler and the interpreter share. The interpreter arms it for the time
+// of a `run forever`; a signal then lands in `received`, and the script ends cleanly after the
+// event point it stands at, its later lines not run. An unarmed signal ends the program as it
+// always would, so a test script killed half-way never passes.
+struct StopSignal {
+    volatile std::sig_atomic_t armed = 0;
+    volatile std::sig_atomic_t received = 0;  // the signal's number, 0 while none came
+};
 
 struct RunOptions {
     // A fuzzer turns this off so `frame FILE` checks its line but writes nothing, and a frame
@@ -62,6 +77,19 @@ struct RunOptions {
     // 0: unlimited. Otherwise the event points and blink ticks a whole script may take; past it
     // `run` and `tick` do nothing more. A fuzzer bounds the work per input with it.
     uint64_t step_budget = 0;
+    // Off for a fuzzer: `replay FILE` checks its line but reads no file; it replays a built-in
+    // minute of level flight at sea level in its place.
+    bool read_flight_logs = true;
+
+    // Where each cycle's sentence also goes (not owned; opened once for all scripts). Nothing
+    // when null or not open.
+    SerialLine* serial_line = nullptr;
+    // The live feed, the input source from the start of each script (not owned; listening).
+    FeedInput* feed = nullptr;
+    // Event points at the window's 20 a second in real time, against absolute deadlines.
+    bool paced = false;
+    // Shared with run_main's SIGINT and SIGTERM handler (null: signals are not looked at).
+    StopSignal* stop = nullptr;
 };
 
 // How a script ended.
@@ -71,6 +99,8 @@ struct ScriptResult {
     // any, last; without the "zr50-run: " lead.
     std::vector<std::string> failures;
     uint64_t failure_count = 0;  // all of them, also those not kept
+    // The signal that ended its `run forever` (SIGINT, SIGTERM; 0 if none): no later line ran.
+    int stopped_by = 0;
 };
 constexpr std::size_t MAX_KEPT_FAILURES = 100;
 

@@ -31,6 +31,7 @@ TEST(FuzzCorpus, EveryInputKeepsTheRunnersContract)
         options.write_frame_files = false;
         options.keep_going = true;
         options.step_budget = 20000;
+        options.read_flight_logs = false;
         const zr50run::ScriptResult result = zr50run::check_script(script, out, err, options);
         firmware_test_reset();
         const std::string error = err.str();

@@ -1,0 +1,733 @@
+// zr50-run wired to the world: the sentences on a real pseudo-terminal, a replayed flight log, the
+// live feed on UDP from 127.0.0.1, and the paced bridge stopped by a signal. The program runs as
+// a child process where a pty or a signal is involved, and in-process through its streams
+// elsewhere.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../core/udp_sender.h"
+#include "core/feed.h"
+#include "core/sensor_model.h"
+#include "run/script.h"
+#include "support/frame_check.h"
+#include "support/test_names.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto DEADLINE = std::chrono::seconds(20);
+
+template <class Condition>
+bool eventually(Condition condition, Clock::duration within = DEADLINE)
+{
+    const auto end = Clock::now() + within;
+    while (!condition()) {
+        if (Clock::now() > end) {
+            return false;
+        }
+        ::usleep(2000);
+    }
+    return true;
+}
+
+std::string read_file(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+// A `serial: ` line's text back to the bytes the receiver gets.
+std::string unescape(const std::string& text)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 >= text.size()) {
+            bytes.push_back(text[i]);
+            continue;
+        }
+        const char c = text[++i];
+        if (c == 'r') {
+            bytes.push_back('\r');
+        } else if (c == 'x' && i + 2 < text.size()) {
+            bytes.push_back(static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16)));
+            i += 2;
+        } else {
+            bytes.push_back(c);
+        }
+    }
+    return bytes;
+}
+
+// Every `serial: ` line of `out`, as bytes, one after the other.
+std::string printed_sentences(const std::string& out)
+{
+    std::istringstream lines(out);
+    std::string bytes;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("serial: ", 0) == 0) {
+            bytes += unescape(line.substr(8));
+        }
+    }
+    return bytes;
+}
+
+// zr50-run as a child: the script comes through a pipe the test writes, standard output and error
+// go to files the test reads.
+class Child {
+public:
+    explicit Child(const std::vector<std::string>& args)
+    {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("zr50-wire-" + std::to_string(::getpid()) + "-" + std::to_string(serial_++));
+        std::filesystem::create_directories(dir_);
+        int pipe_fds[2];
+        if (::pipe(pipe_fds) != 0) {
+            return;
+        }
+        input_ = pipe_fds[1];
+        ::fcntl(input_, F_SETFD, FD_CLOEXEC);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], 0);
+        posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+        const std::string out = (dir_ / "out").string();
+        const std::string err = (dir_ / "err").string();
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(ZR50_RUN_PROGRAM));
+        for (const std::string& a : args) {
+            argv.push_back(const_cast<char*>(a.c_str()));
+        }
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, ZR50_RUN_PROGRAM, &actions, nullptr, argv.data(), environ) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipe_fds[0]);
+    }
+    ~Child()
+    {
+        close_input();
+        if (pid_ > 0 && !exited_) {
+            ::kill(pid_, SIGKILL);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    void write(const std::string& text) { EXPECT_EQ(::write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size())); }
+    void close_input()
+    {
+        if (input_ >= 0) {
+            ::close(input_);
+            input_ = -1;
+        }
+    }
+    void signal(int number) { ::kill(pid_, number); }
+
+    // The exit status, or -1 when it did not exit within `within` (or died of a signal).
+    int wait_exit(Clock::duration within = DEADLINE)
+    {
+        int status = 0;
+        const bool done = eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, within);
+        if (!done) {
+            return -1;
+        }
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string out() const { return read_file(dir_ / "out"); }
+    std::string err() const { return read_file(dir_ / "err"); }
+
+    // The pseudo-terminal's path from the `serial line: PATH` line, once it is there.
+    std::string serial_line_path()
+    {
+        std::string path;
+        eventually([&] {
+            const std::string text = err();
+            const std::size_t at = text.find("serial line: ");
+            const std::size_t end = at == std::string::npos ? at : text.find('\n', at);
+            if (end == std::string::npos) {
+                return false;
+            }
+            path = text.substr(at + 13, end - at - 13);
+            return true;
+        });
+        return path;
+    }
+
+private:
+    static inline int serial_ = 0;
+    std::filesystem::path dir_;
+    pid_t pid_ = -1;
+    int input_ = -1;
+    bool exited_ = false;
+};
+
+// The receiver's side of the pseudo-terminal, opened as receiver software opens it (it was raw
+// from the start, so nothing is set).
+class PtyReader {
+public:
+    explicit PtyReader(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK)) {}
+    ~PtyReader()
+    {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    PtyReader(const PtyReader&) = delete;
+    PtyReader& operator=(const PtyReader&) = delete;
+
+    bool is_open() const { return fd_ >= 0; }
+    // Reads on until `enough(received)` holds or the deadline passes.
+    template <class Enough>
+    bool read_until(Enough enough, Clock::duration within = DEADLINE)
+    {
+        const auto end = Clock::now() + within;
+        while (!enough(received)) {
+            if (Clock::now() > end) {
+                return false;
+            }
+            pollfd wait{fd_, POLLIN, 0};
+            if (::poll(&wait, 1, 20) <= 0) {
+                continue;
+            }
+            char buffer[4096];
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n > 0) {
+                received.append(buffer, static_cast<std::size_t>(n));
+            }
+        }
+        return true;
+    }
+
+    std::string received;
+
+private:
+    int fd_;
+};
+
+std::size_t count_of(const std::string& text, char c)
+{
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), c));
+}
+
+// ---- the serial line on a pseudo-terminal ----------------------------------------------------
+
+constexpr const char* SPLASH = "on\nrun 80\n";
+// Main menu, ALTITUDE SETUP, the SP row, five formats on: MICROAIR, framed by STX and ETX.
+constexpr const char* TO_MICROAIR =
+    "key select\nrun 1\nkey cw\nrun 1\nkey cw\nrun 1\nkey cw\nrun 1\nkey select\nrun 1\n"
+    "key cw\nrun 1\nkey cw\nrun 1\nkey cw\nrun 1\nkey cw\nrun 1\nkey select\nrun 1\n"
+    "key cw\nrun 1\nkey cw\nrun 1\nkey cw\nrun 1\nkey cw\nrun 1\nkey cw\nrun 1\nkey select\nrun 1\n"
+    "expect serial_protocol == 5\n";
+
+struct PtyCase {
+    const char* name;
+    std::string script;  // after the splash
+    char last_byte;      // what ends each sentence of the format
+    std::size_t sentences;
+};
+
+// Names the case in failure messages instead of dumping its bytes.
+void PrintTo(const PtyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::string pty_case_name(const ::testing::TestParamInfo<PtyCase>& info)
+{
+    return camel_name(info.param.name);
+}
+
+class SerialPty : public ::testing::TestWithParam<PtyCase> {};
+
+TEST_P(SerialPty, TheReceiverGetsThePrintedSentencesByteForByte)
+{
+    const PtyCase& c = GetParam();
+    Child child({"--serial", "pty"});
+    ASSERT_TRUE(child.started());
+    const std::string path = child.serial_line_path();
+    ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << child.err();
+    PtyReader reader(path);
+    ASSERT_TRUE(reader.is_open()) << path;
+
+    // The script stays open, so the program (and its pty) waits for more while the test reads.
+    child.write(std::string(SPLASH) + "slider pressure 3000\n" + c.script);
+    ASSERT_TRUE(reader.read_until([&](const std::string& r) { return count_of(r, c.last_byte) >= c.sentences; }))
+        << "got " << reader.received.size() << " bytes";
+    child.close_input();
+    ASSERT_EQ(child.wait_exit(), zr50run::EXIT_OK) << child.err();
+
+    EXPECT_EQ(reader.received, printed_sentences(child.out()));
+    EXPECT_EQ(count_of(reader.received, c.last_byte), c.sentences);
+    EXPECT_EQ(reader.received.back(), c.last_byte);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, SerialPty,
+    ::testing::Values(PtyCase{"garmin at ends in cr", "run 40\n", '\r', 41},
+                      // 1 sentence ending the splash, 20 while the menus are worked, 10 in MICROAIR.
+                      PtyCase{"microair framed by stx and etx", std::string(TO_MICROAIR) + "run 10\n", '\x03', 11}),
+    pty_case_name);
+
+TEST(SerialPty, SerialOffStopsTheSendingAsWellAsThePrinting)
+{
+    Child child({"--serial", "pty"});
+    ASSERT_TRUE(child.started());
+    PtyReader reader(child.serial_line_path());
+    ASSERT_TRUE(reader.is_open());
+    child.write(std::string(SPLASH) + "run 4\nserial off\nrun 30\nserial on\nrun 5\n");
+    ASSERT_TRUE(reader.read_until([](const std::string& r) { return count_of(r, '\r') >= 10; }));
+    child.close_input();
+    ASSERT_EQ(child.wait_exit(), zr50run::EXIT_OK) << child.err();
+    EXPECT_EQ(count_of(reader.received, '\r'), 10u);
+    EXPECT_EQ(reader.received, printed_sentences(child.out()));
+}
+
+// ---- options refused at the start ------------------------------------------------------------
+
+struct StartCase {
+    const char* name;
+    std::vector<const char*> args;
+    std::string message;  // standard error, whole
+};
+
+// Names the case in failure messages instead of dumping its bytes.
+void PrintTo(const StartCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::string start_case_name(const ::testing::TestParamInfo<StartCase>& info)
+{
+    return camel_name(info.param.name);
+}
+
+class WireStart : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(WireStart, RefusesWithOneLineAndRunsNothing)
+{
+    const StartCase& c = GetParam();
+    std::vector<const char*> argv{"zr50-run"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::istringstream in("on\nrun 81\ndump\n");
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = zr50run::run_main(static_cast<int>(argv.size()), argv.data(), in, out, err);
+    firmware_test_reset();
+    EXPECT_EQ(status, zr50run::EXIT_BAD_INPUT);
+    EXPECT_EQ(err.str(), c.message);
+    EXPECT_EQ(out.str(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, WireStart,
+    ::testing::Values(
+        StartCase{"missing device",
+                  {"--serial", "/dev/does-not-exist"},
+                  "zr50-run: --serial: cannot open /dev/does-not-exist: No such file or directory\n"},
+        StartCase{"nine data bits", {"--line", "9600,9X1"}, "zr50-run: --line '9600,9X1': data bits must be 7 or 8\n"},
+        StartCase{"bad line with a pty",
+                  {"--serial", "pty", "--line", "9600"},
+                  "zr50-run: --line '9600': line settings look like 9600,8N1: baud rate, data bits, parity, stop "
+                  "bits\n"},
+        StartCase{"feed port out of range", {"--feed", "70000"},
+                  "zr50-run: --feed: port \"70000\" is out of range: expected 1 to 65535\n"}),
+    start_case_name);
+
+TEST(WireStart, ABusyFeedPortIsRefused)
+{
+    FeedReceiver taken;
+    std::string error;
+    ASSERT_TRUE(taken.open(FeedAddress{0x7f000001, 0}, error)) << error;
+    const std::string address = taken.bound_address();
+    std::vector<const char*> argv{"zr50-run", "--feed", address.c_str()};
+    std::istringstream in("on\nrun 81\n");
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(zr50run::run_main(3, argv.data(), in, out, err), zr50run::EXIT_BAD_INPUT);
+    firmware_test_reset();
+    EXPECT_EQ(err.str(), "zr50-run: --feed: " + address + " is already in use by another program\n");
+    EXPECT_EQ(out.str(), "");
+}
+
+// ---- replay ---------------------------------------------------------------------------------
+
+struct ScriptRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+ScriptRun run_script_text(const std::string& script, zr50run::RunOptions options = {})
+{
+    std::istringstream in(script);
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = zr50run::run_script(in, out, err, options);
+    firmware_test_reset();
+    return {status, out.str(), err.str()};
+}
+
+// The example log, `time_s,altitude_ft,oat_c` a row a second, as (time, altitude) pairs.
+std::vector<std::pair<double, double>> example_log()
+{
+    std::istringstream lines(read_file(ZR50_EXAMPLE_FLIGHT));
+    std::vector<std::pair<double, double>> rows;
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+        double t = 0;
+        double alt = 0;
+        if (std::sscanf(line.c_str(), "%lf,%lf", &t, &alt) == 2) {
+            rows.emplace_back(t, alt);
+        }
+    }
+    return rows;
+}
+
+double altitude_at(const std::vector<std::pair<double, double>>& log, double t)
+{
+    for (std::size_t i = 1; i < log.size(); ++i) {
+        if (log[i].first >= t) {
+            const auto& [t0, a0] = log[i - 1];
+            const auto& [t1, a1] = log[i];
+            return a0 + (a1 - a0) * (t - t0) / (t1 - t0);
+        }
+    }
+    return log.back().second;
+}
+
+// The zero of the VSI at rest, through the menu: centre, knob to VSI SETUP, centre, knob to ZERO
+// VSI, centre, F1.
+constexpr const char* ZERO_VSI =
+    "key select\nrun 2\nkey cw\nrun 2\nkey cw\nrun 2\nkey cw\nrun 2\nkey cw\nrun 2\nkey select\nrun 2\n"
+    "key cw\nrun 2\nkey select\nrun 2\nkey f1\nrun 2\nexpect vsi_zero_count == 2048\n";
+
+struct Reading {
+    long long replay_ms;
+    long long vsi_fpm;
+    long sentence_altitude;  // of the newest sentence before the dump
+};
+
+// Each `dump` of `out` with the altitude of the sentence printed last before it.
+std::vector<Reading> readings(const std::string& out)
+{
+    std::vector<Reading> result;
+    std::istringstream lines(out);
+    long altitude = 0;
+    Reading r{};
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("serial: #AL ", 0) == 0) {
+            altitude = std::stol(line.substr(12, 6));
+        } else if (line.rfind("vsi_fpm=", 0) == 0) {
+            r.vsi_fpm = std::stoll(line.substr(8));
+        } else if (line.rfind("replay_ms=", 0) == 0) {
+            r.replay_ms = std::stoll(line.substr(10));
+            r.sentence_altitude = altitude;
+            result.push_back(r);
+        }
+    }
+    return result;
+}
+
+TEST(ReplayRun, TheSerialAltitudeAndTheVsiFollowTheLoggedFlight)
+{
+    std::string script = "dump\nreplay " + std::string(ZR50_EXAMPLE_FLIGHT) + "\n" + SPLASH + ZERO_VSI;
+    for (int i = 0; i < 1000; ++i) {
+        script += "run 20\ndump\n";
+    }
+    const ScriptRun run = run_script_text(script);
+    ASSERT_EQ(run.status, zr50run::EXIT_OK) << run.err;
+    const std::vector<Reading> r = readings(run.out);
+    ASSERT_EQ(r.size(), 1001u);
+    EXPECT_EQ(r[0].replay_ms, -1) << "no replay yet";
+
+    const auto log = example_log();
+    const double end_ms = log.back().first * 1000;
+    int climbing = 0;
+    int descending = 0;
+    for (std::size_t i = 1; i < r.size(); ++i) {
+        if (i > 1 && r[i].replay_ms < end_ms) {
+            EXPECT_EQ(r[i].replay_ms - r[i - 1].replay_ms, 20 * 50) << "at dump " << i;
+        }
+        // The sentence's cycle measured the answer before the one replay_ms names.
+        const double t = static_cast<double>(r[i].replay_ms - 50) / 1000;
+        EXPECT_NEAR(static_cast<double>(r[i].sentence_altitude), altitude_at(log, t), 40.0) << "at " << t << " s";
+        // The log's own rate, in ft/min, over the last 20 s and the last 5 s: the instrument's
+        // filter takes some seconds to follow a change, so only a steady climb or descent counts.
+        const double rate20 = (altitude_at(log, t) - altitude_at(log, t - 20)) * 3;
+        const double rate5 = (altitude_at(log, t) - altitude_at(log, t - 5)) * 12;
+        const double rate = std::abs(rate20) < std::abs(rate5) ? rate20 : rate5;
+        if (t > 60 && rate > 600) {
+            EXPECT_GT(r[i].vsi_fpm, 200) << "climbing at " << t << " s";
+            climbing += r[i].vsi_fpm > 700 ? 1 : 0;
+        } else if (t > 60 && rate < -600) {
+            EXPECT_LT(r[i].vsi_fpm, -200) << "descending at " << t << " s";
+            descending += r[i].vsi_fpm < -600 ? 1 : 0;
+        } else if (t > 5 && t < 28) {
+            EXPECT_EQ(r[i].vsi_fpm, 0) << "on the ground at " << t << " s";
+        }
+    }
+    // Most of the 900 ft/min climb and the 800 ft/min descent read close to the logged rate.
+    EXPECT_GT(climbing, 250);
+    EXPECT_GT(descending, 250);
+    EXPECT_EQ(r.back().replay_ms, static_cast<long long>(end_ms)) << "held at the end";
+}
+
+TEST(ReplayRun, ReplayOffKeepsTheInputsAndTheSlidersTakeThemBack)
+{
+    const std::string script = "replay " + std::string(ZR50_EXAMPLE_FLIGHT) + "\n" + SPLASH +
+                               "run 4000\nexpect replay_ms == 204050\nreplay off\nexpect replay_ms == -1\n"
+                               "expect adc_input_pressure != 0\nrun 40\nexpect pressure_altitude > 2000\n"
+                               "slider pressure 3346\nrun 400\nexpect pressure_altitude < 100\n";
+    const ScriptRun run = run_script_text(script);
+    EXPECT_EQ(run.status, zr50run::EXIT_OK) << run.err;
+}
+
+struct BadLogCase {
+    const char* name;
+    std::string contents;  // empty: no such file
+    std::string message;   // after "zr50-run: line 2: "
+};
+
+// Names the case in failure messages instead of dumping its bytes.
+void PrintTo(const BadLogCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::string bad_log_name(const ::testing::TestParamInfo<BadLogCase>& info)
+{
+    return camel_name(info.param.name);
+}
+
+class ReplayBadLog : public ::testing::TestWithParam<BadLogCase> {};
+
+TEST_P(ReplayBadLog, StopsTheRunWithTheReadersReason)
+{
+    const BadLogCase& c = GetParam();
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("zr50-bad-log-" + std::to_string(::getpid()) + ".csv");
+    if (!c.contents.empty()) {
+        std::ofstream(path, std::ios::binary) << c.contents;
+    }
+    const ScriptRun run = run_script_text("on\nreplay " + path.string() + "\nrun 81\n");
+    std::filesystem::remove(path);
+    EXPECT_EQ(run.status, zr50run::EXIT_BAD_INPUT);
+    std::string message = c.message;
+    const std::size_t at = message.find("PATH");
+    if (at != std::string::npos) {
+        message.replace(at, 4, path.string());
+    }
+    EXPECT_EQ(run.err, "zr50-run: line 2: " + message + "; expected an IGC or CSV flight log (replay FILE or replay off)\n");
+    EXPECT_EQ(run.out, "") << "nothing after the line ran";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, ReplayBadLog,
+    ::testing::Values(BadLogCase{"missing file", "", "cannot read PATH: No such file or directory"},
+                      BadLogCase{"no altitude column", "time_s,speed\n0,1\n1,2\n",
+                                 "cannot replay 'PATH': CSV header needs one of the columns pressure_hpa, "
+                                 "altitude_ft, altitude_m"},
+                      BadLogCase{"one fix", "time_s,altitude_ft\n0,100\n",
+                                 "cannot replay 'PATH': CSV file has no two usable rows"}),
+    bad_log_name);
+
+TEST(ReplayRun, ReadersNotesGoToTheErrorStreamWithoutFailing)
+{
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("zr50-noted-log-" + std::to_string(::getpid()) + ".csv");
+    std::ofstream(path, std::ios::binary) << "time_s,pressure_hpa,vsi_fpm,oat_c\n0,1013.25,0,15\nx,1,2,3\n60,1013.25,0,15\n";
+    const ScriptRun run = run_script_text("replay " + path.string() + "\nexpect replay_ms == 0\n");
+    std::filesystem::remove(path);
+    EXPECT_EQ(run.status, zr50run::EXIT_OK);
+    EXPECT_EQ(run.err.rfind("zr50-run: line 1: note: '" + path.string() + "': 1 line skipped, first line 3: ", 0), 0u)
+        << run.err;
+}
+
+// ---- the live feed --------------------------------------------------------------------------
+
+uint16_t free_udp_port()
+{
+    FeedReceiver probe;
+    std::string error;
+    EXPECT_TRUE(probe.open(FeedAddress{0x7f000001, 0}, error)) << error;
+    return probe.bound_port();
+}
+
+std::string sample_for(double feet)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f,0,15\n", pressure_at_altitude_hpa(feet));
+    return text;
+}
+
+// The altitude of the newest whole GARMIN AT sentence in `received`, or a value no flight has.
+long newest_altitude(const std::string& received)
+{
+    const std::size_t end = received.rfind('\r');
+    const std::size_t start = end == std::string::npos ? end : received.rfind("#AL ", end);
+    if (start == std::string::npos || end - start < 10) {
+        return -99999;
+    }
+    return std::stol(received.substr(start + 4, 6));
+}
+
+struct StopCase {
+    const char* name;
+    int signal;
+};
+
+// Names the case in failure messages instead of dumping its bytes.
+void PrintTo(const StopCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::string stop_case_name(const ::testing::TestParamInfo<StopCase>& info)
+{
+    return info.param.name;
+}
+
+class Bridge : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(Bridge, SentencesFollowTheFedPressureUntilASignalEndsItCleanly)
+{
+    const uint16_t port = free_udp_port();
+    Child child({"--paced", "--feed", "127.0.0.1:" + std::to_string(port), "--serial", "pty"});
+    ASSERT_TRUE(child.started());
+    PtyReader reader(child.serial_line_path());
+    ASSERT_TRUE(reader.is_open()) << child.err();
+    child.write("on\nrun forever\ndump\n");
+    child.close_input();
+
+    UdpSender sender(port);
+    for (const double feet : {0.0, 5000.0}) {
+        // Sent again and again: the feed takes the newest, and the splash may still be running.
+        const bool followed = reader.read_until([&](const std::string& r) {
+            sender.send(sample_for(feet));
+            return std::abs(newest_altitude(r) - feet) <= 10;
+        });
+        EXPECT_TRUE(followed) << feet << " ft; newest " << newest_altitude(reader.received);
+    }
+    const auto before = Clock::now();
+    child.signal(GetParam().signal);
+    EXPECT_EQ(child.wait_exit(std::chrono::seconds(5)), zr50run::EXIT_OK) << child.err();
+    EXPECT_LT(Clock::now() - before, std::chrono::seconds(2));
+    EXPECT_EQ(child.out().find("feed="), std::string::npos) << "the line after run forever did not run";
+    EXPECT_EQ(child.err().find("zr50-run:"), std::string::npos) << child.err();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Bridge,
+                         ::testing::Values(StopCase{"Sigterm", SIGTERM}, StopCase{"Sigint", SIGINT}), stop_case_name);
+
+TEST(Bridge, ASignalOutsideRunForeverEndsTheProgramAsItAlwaysDid)
+{
+    Child child({"--paced"});
+    ASSERT_TRUE(child.started());
+    child.write("on\nrun 100000\n");
+    child.close_input();
+    ::usleep(100000);
+    child.signal(SIGTERM);
+    // wait_exit reads a death by signal as -1: not a pass.
+    EXPECT_EQ(child.wait_exit(std::chrono::seconds(5)), -1);
+}
+
+TEST(FeedRun, DumpShowsTheFeedLiveLostAndItsRejectedDatagrams)
+{
+    const uint16_t port = free_udp_port();
+    // The feed listens before the pty's line is written, so once the line is there the datagrams
+    // wait on the socket; the script, written after them, runs the cycles that take them.
+    Child child({"--feed", "127.0.0.1:" + std::to_string(port), "--serial", "pty"});
+    ASSERT_TRUE(child.started());
+    ASSERT_FALSE(child.serial_line_path().empty()) << child.err();
+    UdpSender sender(port);
+    ASSERT_TRUE(sender.send("not a sample\n"));
+    ASSERT_TRUE(sender.send("1013.25,0\n"));
+    ASSERT_TRUE(sender.send(sample_for(1000)));
+    child.write("on\nrun 81\nexpect feed == live\nexpect feed_rejected == 2\nexpect pressure_altitude > 950\ndump\n");
+    child.close_input();
+    EXPECT_EQ(child.wait_exit(), zr50run::EXIT_OK) << child.err();
+    EXPECT_NE(child.out().find("\nfeed=live\nfeed_rejected=2\n"), std::string::npos) << child.out();
+
+    // Without --feed the fields read off and 0.
+    const ScriptRun plain = run_script_text("expect feed == off\nexpect feed_rejected == 0\n");
+    EXPECT_EQ(plain.status, zr50run::EXIT_OK) << plain.err;
+}
+
+TEST(FeedRun, ASilentFeedIsLostAfterTwoSecondsAndReplayTakesOver)
+{
+    const uint16_t port = free_udp_port();
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    std::vector<const char*> argv{"zr50-run", "--paced", "--feed", address.c_str()};
+    // 2.5 s paced with no datagram: lost. A replay then sets the inputs; `replay off` gives them
+    // back to the feed, which holds them while lost.
+    const std::string script = "on\nrun 50\nexpect feed == lost\nreplay " + std::string(ZR50_EXAMPLE_FLIGHT) +
+                               "\nrun 1\nexpect replay_ms == 50\nreplay off\nexpect feed == lost\n"
+                               "expect adc_input_pressure != 0\n";
+    std::istringstream in(script);
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = zr50run::run_main(static_cast<int>(argv.size()), argv.data(), in, out, err);
+    firmware_test_reset();
+    EXPECT_EQ(status, zr50run::EXIT_OK) << err.str();
+}
+
+TEST(Bridge, TheExampleScriptSetsItsFormatAndRunsOnUntilStopped)
+{
+    std::ifstream file(ZR50_BRIDGE_SCRIPT);
+    ASSERT_TRUE(file) << ZR50_BRIDGE_SCRIPT;
+    std::ostringstream out;
+    std::ostringstream err;
+    zr50run::RunOptions options;
+    options.step_budget = 1000;  // stands in for the signal that ends `run forever`
+    const int status = zr50run::run_script(file, out, err, options);
+    firmware_test_reset();
+    EXPECT_EQ(status, zr50run::EXIT_OK) << err.str();
+    EXPECT_NE(out.str().rfind("serial: $MGL"), std::string::npos) << "MAGELLAN sentences at the end";
+}
+
+// ---- the fuzzer's options --------------------------------------------------------------------
+
+TEST(FuzzOptions, RunForeverEndsAtTheStepBudgetAndReplayReadsNoFile)
+{
+    zr50run::RunOptions options;
+    options.read_flight_logs = false;
+    options.step_budget = 500;
+    const ScriptRun run = run_script_text("replay /no/such/log.csv\non\nrun forever\nexpect replay_ms == 25050\n"
+                                    "replay off\nexpect replay_ms == -1\n",
+                                    options);
+    EXPECT_EQ(run.status, zr50run::EXIT_OK) << run.err;
+}
+
+}  // namespace
