@@ -262,9 +262,21 @@ void SourceControls::stopReplay()
 
 bool SourceControls::startFeed(const QString& address, QString& error)
 {
+    FeedAddress parsed;
+    std::string why;
+    if (!parse_feed_address(address.toStdString(), parsed, why)) {
+        error = QStringLiteral("Cannot start the live feed: %1").arg(QString::fromStdString(why));
+        showMessage(error);
+        return false;
+    }
+    return startFeed(parsed, error);
+}
+
+bool SourceControls::startFeed(const FeedAddress& address, QString& error)
+{
     auto feed = std::make_unique<FeedInput>();
     std::string why;
-    if (!feed->open(address.toStdString(), why)) {
+    if (!feed->open(address, why)) {
         error = QStringLiteral("Cannot start the live feed: %1").arg(QString::fromStdString(why));
         showMessage(error);
         return false;

@@ -74,6 +74,8 @@ public:
     void stopReplay();
     // Listens on "[ADDRESS:]PORT". On failure nothing changes: false with `error`, also shown.
     bool startFeed(const QString& address, QString& error);
+    // Port 0 takes a free port (tests).
+    bool startFeed(const FeedAddress& address, QString& error);
     void stopFeed();
 
     bool replayRunning() const { return m_replay != nullptr; }
