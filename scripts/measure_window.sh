@@ -3,6 +3,8 @@
 #   processor load at the normal 20 cycles a second, over 1200 cycles (60 s) after the splash;
 #   processor load and resident memory at x60 (1200 cycles a second) over 100,000 cycles;
 #   resident memory added by 100,000 cycles run unpaced, after 1000 cycles to warm up;
+#   the same two loads replaying docs/flights/climb-and-descent.csv, with the resident memory
+#   over a whole replay at x60 (the communication window keeps up without growing);
 #   the time from the program's start to the window's first paint.
 # Usage: scripts/measure_window.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
@@ -42,6 +44,26 @@ run_window "$work/x60.txt" --speed 60 | awk 'BEGIN { n = 0; m = 0 }
     printf "x60: 12,000 cycles in %.1f s (%.0f a second), %d ms processor time: %.2f%% of one core\n",
            w / 1000, 12000000 / w, c, 100 * c / w
     printf "x60: resident memory %d kB after 1000 cycles, %d kB after 100,000 more: %+d kB\n", rss[0], rss[1], rss[1] - rss[0]
+  }'
+
+replay="replay docs/flights/climb-and-descent.csv"
+printf '%s\non\nrun 100\ncpu\nrun 1200\ncpu\nclose\n' "$replay" >"$work/replay_cpu.txt"
+run_window "$work/replay_cpu.txt" | awk 'BEGIN { n = 0 }
+  /^cpu:/ { cpu[n] = $2; wall[n] = $5; n++ }
+  END {
+    c = cpu[1] - cpu[0]; w = wall[1] - wall[0]
+    printf "replay x1: 1200 cycles in %.1f s, %d ms processor time: %.2f%% of one core\n", w / 1000, c, 100 * c / w
+  }'
+
+printf '%s\non\nrun 1080\nrss\ncpu\nrun 12000\ncpu\nrun 8000\nrss\nclose\n' "$replay" >"$work/replay_x60.txt"
+run_window "$work/replay_x60.txt" --speed 60 | awk 'BEGIN { n = 0; m = 0 }
+  /^cpu:/ { cpu[n] = $2; wall[n] = $5; n++ }
+  /^rss:/ { rss[m++] = $2 }
+  END {
+    c = cpu[1] - cpu[0]; w = wall[1] - wall[0]
+    printf "replay x60: 12,000 cycles in %.1f s (%.0f a second), %d ms processor time: %.2f%% of one core\n",
+           w / 1000, 12000000 / w, c, 100 * c / w
+    printf "replay x60: resident memory %d kB after 1000 cycles, %d kB at the flight end 20,000 later: %+d kB\n", rss[0], rss[1], rss[1] - rss[0]
   }'
 
 printf 'startup\nclose\n' >"$work/startup.txt"

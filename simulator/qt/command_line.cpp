@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 
+#include "core/feed.h"
 #include "firmware_driver.h"
 #include "pcmain.h"
 
@@ -31,6 +32,23 @@ bool parse_speed(const QString& value, SimOptions& options, QString& error)
     return false;
 }
 
+// One source at a time; the table applies --replay first.
+bool parse_feed(const QString& value, SimOptions& options, QString& error)
+{
+    if (!options.replay.isEmpty()) {
+        error = QStringLiteral("--feed and --replay cannot be used together: the inputs have one source.");
+        return false;
+    }
+    FeedAddress address;
+    std::string why;
+    if (!parse_feed_address(value.toStdString(), address, why)) {
+        error = QStringLiteral("--feed: %1").arg(QString::fromStdString(why));
+        return false;
+    }
+    options.feed = value;
+    return true;
+}
+
 }  // namespace
 
 const std::vector<OptionEntry>& option_table()
@@ -55,6 +73,16 @@ const std::vector<OptionEntry>& option_table()
                             QStringLiteral("Run 1, 2, 5, 10, 30 or 60 times as many cycles a second."),
                             QStringLiteral("N")),
          parse_speed},
+        {QCommandLineOption(QStringLiteral("replay"), QStringLiteral("Replay a flight log (IGC or CSV) as the inputs."),
+                            QStringLiteral("FILE")),
+         [](const QString& value, SimOptions& o, QString&) {
+             o.replay = value;
+             return true;
+         }},
+        {QCommandLineOption(QStringLiteral("feed"),
+                            QStringLiteral("Take the inputs from a live UDP feed on [ADDRESS:]PORT (127.0.0.1 unless named)."),
+                            QStringLiteral("[ADDRESS:]PORT")),
+         parse_feed},
     };
     return table;
 }

@@ -14,6 +14,8 @@ struct SimOptions {
     bool unpaced = false;  // --unpaced
     double zoom = 1.0;     // --zoom FACTOR
     int speed = 1;         // --speed N
+    QString replay;        // --replay FILE
+    QString feed;          // --feed [ADDRESS:]PORT, checked
 };
 
 struct OptionEntry {

@@ -14,6 +14,7 @@
 #include "command_line.h"
 #include "pcmain.h"
 #include "script_runner.h"
+#include "source_controls.h"
 
 namespace {
 
@@ -50,6 +51,18 @@ int run(const SimOptions& options)
     Form1.driver().setSpeed(options.speed);
     if (options.unpaced) {
         Form1.driver().setPaced(false);
+    }
+
+    // A log that cannot be read ends the program as a bad script does; a busy port does not:
+    // the window opens and its strip says why the feed is not running.
+    QString source_error;
+    if (!options.replay.isEmpty() && !Form1.sources().startReplay(options.replay, source_error)) {
+        std::fprintf(stderr, "zr50-sim: %s\n", qPrintable(source_error));
+        return 2;
+    }
+    if (!options.feed.isEmpty()) {
+        Form1.sources().setFeedAddress(options.feed);
+        Form1.sources().startFeed(options.feed, source_error);
     }
 
     std::unique_ptr<ScriptRunner> script;

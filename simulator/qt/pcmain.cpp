@@ -35,6 +35,8 @@
 #include "key_bindings.h"
 #include "lcd_picture.h"
 #include "panel_widgets.h"
+#include "source_controls.h"
+#include "source_strip.h"
 #include "ui/panel_state.h"
 #include "vcl_colours.h"
 
@@ -131,6 +133,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     setupTabOrder();
     setupKeyboard();
     connectHandlers();
+    setupSources();
     setupFaceMenu();
     instrument_attach_panel(this);
     // The blink timer runs from the moment the window opens, whether the instrument is on or off.
@@ -293,6 +296,16 @@ void TForm1::setupFaceMenu()
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
+    m_sources->addMenuEntries(*m_faceMenu);
+}
+
+// The strip lies in the free band between the face and ON/OFF (see source_strip.h).
+void TForm1::setupSources()
+{
+    const QRect at = SourceStrip::LAYOUT;
+    m_sourceStrip = place(new SourceStrip(this), "sourceStrip", at.x(), at.y(), at.width(), at.height());
+    m_sources = new SourceControls(*this, m_driver, *m_sourceStrip,
+                                   {{{TrackBar1, Label13}, {TrackBar3, Label5}, {TrackBar2, Label3}}}, this);
 }
 
 bool TForm1::isZoom(double zoom)
@@ -376,6 +389,7 @@ void TForm1::flushCommWindow()
 bool TForm1::saveWindowPicture(const QString& path, QString& error)
 {
     flushCommWindow();
+    m_sources->refresh();
     if (!grab().save(path, "PNG")) {
         error = QStringLiteral("cannot write %1").arg(path);
         return false;

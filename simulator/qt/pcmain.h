@@ -29,6 +29,8 @@ class QPushButton;
 class QSlider;
 class QStatusBar;
 class QTimer;
+class SourceControls;
+class SourceStrip;
 
 class TForm1 final : public QWidget, public Panel {
     Q_OBJECT
@@ -53,6 +55,8 @@ public:
     ~TForm1() override;
 
     FirmwareDriver& driver() { return m_driver; }
+    // Replays and the live feed as the inputs, with the strip that shows them.
+    SourceControls& sources() { return *m_sources; }
 
     void setZoom(double zoom);
     double zoom() const { return m_zoom; }
@@ -108,6 +112,7 @@ private:
     void setupKeyboard();
     void connectHandlers();
     void setupFaceMenu();
+    void setupSources();
     QRect faceOnScreen() const;
     void showFacePicture();
     QString chooseSavePath(const QString& caption, const QString& filter);
@@ -155,4 +160,6 @@ private:
     QAction* m_saveLcd = nullptr;
     SavePathChooser m_chooseSavePath;
     qint64 m_firstPaintMs = -1;
+    SourceStrip* m_sourceStrip = nullptr;
+    SourceControls* m_sources = nullptr;
 };

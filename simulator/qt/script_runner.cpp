@@ -16,6 +16,7 @@
 #include "lcd_picture.h"
 #include "panel_widgets.h"
 #include "pcmain.h"
+#include "source_controls.h"
 
 namespace {
 
@@ -158,6 +159,14 @@ bool ScriptRunner::execute(const QStringList& words)
         }
         m_window.driver().advance(count);
         return false;
+    } else if (command == QLatin1String("replay") && args == 1) {
+        QString error;
+        if (words[1] == QLatin1String("off")) {
+            m_window.sources().stopReplay();
+        } else if (!m_window.sources().startReplay(words[1], error)) {
+            fail(error);
+            return false;
+        }
     } else if (command == QLatin1String("free") && args == 0) {
         m_window.driver().setFreeRunning(true);
     } else if (command == QLatin1String("frame") && args <= 1) {

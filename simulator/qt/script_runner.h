@@ -8,6 +8,7 @@
 //   tick [N]                          N ticks of the blink timer (its own clock is stopped)
 //   run N                             let the instrument reach N more event points
 //   frame [FILE]                      the LCD as shown on screen, read back from the widget
+//   replay FILE | replay off          replay a flight log from the current event point, or stop
 // and a few of the window's own:
 //   free                              let the instrument run on by itself, as in normal use
 //                                     (a later run N still waits for N event points)

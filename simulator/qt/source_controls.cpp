@@ -1,0 +1,425 @@
+#include "source_controls.h"
+
+#include <QActionGroup>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+
+#include <cmath>
+
+#include "core/input_source.h"
+#include "firmware_driver.h"
+#include "source_strip.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+QStringList held_inputs(const SensorReading& reading)
+{
+    QStringList held;
+    if (reading.pressure_held) {
+        held << QStringLiteral("pressure held");
+    }
+    if (reading.vsi_held) {
+        held << QStringLiteral("VSI held");
+    }
+    if (reading.oat_held) {
+        held << QStringLiteral("OAT held");
+    }
+    return held;
+}
+
+// The one local file of a drop, or an empty string when the drop is anything else.
+QString dropped_file(const QMimeData* mime)
+{
+    if (mime == nullptr || !mime->hasUrls() || mime->urls().size() != 1 || !mime->urls().first().isLocalFile()) {
+        return QString();
+    }
+    return mime->urls().first().toLocalFile();
+}
+
+}  // namespace
+
+QString flight_time_text(int64_t ms)
+{
+    const int64_t seconds = std::max<int64_t>(ms, 0) / 1000;
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600)
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString replay_strip_text(const Replay& replay, bool paused)
+{
+    QStringList parts{flight_time_text(replay.next_ms()) + QStringLiteral(" / ") + flight_time_text(replay.duration_ms())};
+    if (replay.ended()) {
+        parts << QStringLiteral("replay ended");
+    }
+    if (paused) {
+        parts << QStringLiteral("paused");
+    }
+    parts << held_inputs(replay.last_reading());
+    return parts.join(QStringLiteral(", "));
+}
+
+QString feed_strip_text(const FeedInput& feed, SteadyClock::time_point now)
+{
+    const FeedReceiver& receiver = feed.receiver();
+    QStringList parts;
+    QString state;
+    switch (receiver.state()) {
+    case FeedState::Off:
+        state = QStringLiteral("off");
+        break;
+    case FeedState::Live:
+        state = QStringLiteral("live");
+        break;
+    case FeedState::Lost:
+        state = QStringLiteral("lost %1 s")
+                    .arg(std::chrono::duration_cast<std::chrono::seconds>(receiver.lost_for(now)).count());
+        break;
+    }
+    parts << QStringLiteral("Live feed %1: %2").arg(QString::fromStdString(receiver.bound_address()), state)
+          << QStringLiteral("%1 samples/s").arg(std::lround(receiver.samples_per_second()))
+          << QStringLiteral("%1 rejected").arg(receiver.rejected_total());
+    if (feed.has_sample()) {
+        parts << held_inputs(feed.last_reading());
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+QString replay_tooltip(const QString& path, const FlightLog& log)
+{
+    QStringList lines{QStringLiteral("Replaying %1").arg(QDir::toNativeSeparators(path))};
+    for (const std::string& note : log.notes) {
+        lines << QString::fromStdString(note);
+    }
+    if (log.skipped > 0) {
+        lines << QStringLiteral("%1 lines skipped:").arg(log.skipped);
+        for (const std::string& message : log.skip_messages) {
+            lines << QString::fromStdString(message);
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+SourceControls::SourceControls(QWidget& window, FirmwareDriver& driver, SourceStrip& strip,
+                               const std::array<SliderView, 3>& sliders, QObject* parent)
+    : QObject(parent), m_window(window), m_driver(driver), m_strip(strip), m_sliders(sliders)
+{
+    m_refreshTimer = new QTimer(this);
+    m_refreshTimer->setObjectName(QStringLiteral("sourceRefreshTimer"));
+    m_refreshTimer->setInterval(REFRESH_INTERVAL);
+    connect(m_refreshTimer, &QTimer::timeout, this, &SourceControls::refresh);
+    m_window.setAcceptDrops(true);
+    m_window.installEventFilter(this);
+}
+
+// The window and its sliders are going too: only the instrument must not keep a source that
+// is about to be freed.
+SourceControls::~SourceControls()
+{
+    InputSource* active = input_source_active();
+    if (active != nullptr && (active == m_replay.get() || active == m_feed.get())) {
+        input_source_set(nullptr);
+    }
+}
+
+void SourceControls::addMenuEntries(QMenu& menu)
+{
+    menu.addSeparator();
+    QAction* replay = menu.addAction(QStringLiteral("Replay flight..."), this, &SourceControls::chooseAndReplay);
+    replay->setObjectName(QStringLiteral("replayFlight"));
+    m_stopReplay = menu.addAction(QStringLiteral("Stop replay"), this, &SourceControls::stopReplay);
+    m_stopReplay->setObjectName(QStringLiteral("stopReplay"));
+    menu.addSeparator();
+    m_startFeed = menu.addAction(QString(), this, &SourceControls::startMenuFeed);
+    m_startFeed->setObjectName(QStringLiteral("liveFeed"));
+    m_stopFeed = menu.addAction(QStringLiteral("Stop live feed"), this, &SourceControls::stopFeed);
+    m_stopFeed->setObjectName(QStringLiteral("stopFeed"));
+    menu.addSeparator();
+
+    m_pause = menu.addAction(QStringLiteral("Pause"));
+    m_pause->setObjectName(QStringLiteral("pause"));
+    m_pause->setCheckable(true);
+    connect(m_pause, &QAction::triggered, this, [this](bool paused) {
+        if (paused) {
+            m_driver.pause();
+        } else {
+            m_driver.resume();
+        }
+        syncMenu();
+        refresh();
+    });
+    m_stepOnce = menu.addAction(QStringLiteral("Step one cycle"), this, [this] {
+        m_driver.stepOnce();
+        refresh();
+    });
+    m_stepOnce->setObjectName(QStringLiteral("stepOnce"));
+
+    QMenu* speeds = menu.addMenu(QStringLiteral("Speed"));
+    speeds->setObjectName(QStringLiteral("speedMenu"));
+    m_speeds = new QActionGroup(speeds);
+    for (const int factor : FirmwareDriver::SPEEDS) {
+        QAction* action = speeds->addAction(QStringLiteral("x%1").arg(factor));
+        action->setCheckable(true);
+        action->setData(factor);
+        m_speeds->addAction(action);
+        connect(action, &QAction::triggered, this, [this, factor] { m_driver.setSpeed(factor); });
+    }
+    // The driver's state may have changed elsewhere (--speed, a script): the menu shows it as it is.
+    connect(&menu, &QMenu::aboutToShow, this, &SourceControls::syncMenu);
+    syncMenu();
+}
+
+void SourceControls::syncMenu()
+{
+    if (m_pause == nullptr) {
+        return;
+    }
+    m_stopReplay->setEnabled(replayRunning());
+    m_startFeed->setText(QStringLiteral("Live feed on %1").arg(m_feedAddress));
+    m_stopFeed->setEnabled(feedRunning());
+    m_pause->setChecked(m_driver.isPaused());
+    m_stepOnce->setEnabled(m_driver.isPaused());
+    for (QAction* action : m_speeds->actions()) {
+        action->setChecked(action->data().toInt() == m_driver.speed());
+    }
+}
+
+void SourceControls::setFeedAddress(const QString& address)
+{
+    m_feedAddress = address;
+    syncMenu();
+}
+
+void SourceControls::chooseAndReplay()
+{
+    const QString path = m_choosePath ? m_choosePath()
+                                      : QFileDialog::getOpenFileName(&m_window, QStringLiteral("Replay flight"), QString(),
+                                                                     QStringLiteral("Flight logs (*.igc *.csv);;IGC files (*.igc);;"
+                                                                                    "CSV files (*.csv);;All files (*)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    QString error;
+    startReplay(path, error);
+}
+
+void SourceControls::startMenuFeed()
+{
+    QString error;
+    startFeed(m_feedAddress, error);
+}
+
+bool SourceControls::startReplay(const QString& path, QString& error)
+{
+    FlightLogRead read = load_flight_log(QFile::encodeName(path).toStdString());
+    if (!read.ok()) {
+        error = QStringLiteral("Cannot replay %1: %2").arg(QFileInfo(path).fileName(), QString::fromStdString(read.error));
+        showMessage(error);
+        return false;
+    }
+    auto replay = std::make_unique<Replay>(std::move(read.log));
+    // The new source takes over before the old one is freed: the instrument never holds a
+    // dangling one.
+    input_source_set(replay.get());
+    m_feed.reset();
+    m_replay = std::move(replay);
+    m_replayPath = path;
+    m_message.clear();
+    m_strip.setToolTip(replay_tooltip(path, m_replay->log()));
+    sourceChanged();
+    return true;
+}
+
+void SourceControls::stopReplay()
+{
+    if (!m_replay) {
+        return;
+    }
+    if (input_source_active() == m_replay.get()) {
+        input_source_set(nullptr);
+    }
+    m_replay.reset();
+    m_message.clear();
+    m_strip.setToolTip(QString());
+    sourceChanged();
+}
+
+bool SourceControls::startFeed(const QString& address, QString& error)
+{
+    FeedAddress parsed;
+    std::string why;
+    if (!parse_feed_address(address.toStdString(), parsed, why)) {
+        error = QStringLiteral("Cannot start the live feed: %1").arg(QString::fromStdString(why));
+        showMessage(error);
+        return false;
+    }
+    return startFeed(parsed, error);
+}
+
+bool SourceControls::startFeed(const FeedAddress& address, QString& error)
+{
+    auto feed = std::make_unique<FeedInput>();
+    std::string why;
+    if (!feed->open(address, why)) {
+        error = QStringLiteral("Cannot start the live feed: %1").arg(QString::fromStdString(why));
+        showMessage(error);
+        return false;
+    }
+    input_source_set(feed.get());
+    m_replay.reset();
+    m_feed = std::move(feed);
+    m_message.clear();
+    m_strip.setToolTip(QString());
+    sourceChanged();
+    return true;
+}
+
+void SourceControls::stopFeed()
+{
+    if (!m_feed) {
+        return;
+    }
+    if (input_source_active() == m_feed.get()) {
+        input_source_set(nullptr);
+    }
+    m_feed.reset();
+    m_message.clear();
+    sourceChanged();
+}
+
+void SourceControls::showMessage(const QString& message)
+{
+    m_message = message;
+    m_messageUntil = SteadyClock::now() + MESSAGE_TIME;
+    m_strip.setToolTip(message);
+    if (!m_refreshTimer->isActive()) {
+        m_refreshTimer->start();
+    }
+    refreshStrip();
+}
+
+void SourceControls::sourceChanged()
+{
+    const bool sourced = replayRunning() || feedRunning();
+    setSlidersEnabled(!sourced);
+    if (sourced && !m_refreshTimer->isActive()) {
+        m_refreshTimer->start();
+    }
+    syncMenu();
+    refresh();
+}
+
+void SourceControls::setSlidersEnabled(bool enabled)
+{
+    for (const SliderView& view : m_sliders) {
+        view.slider->setEnabled(enabled);
+    }
+}
+
+// As the slider handler shows a position, but without handing it to the instrument again: the
+// source has already set the input.
+void SourceControls::showCounts(const SensorCounts& counts)
+{
+    const int32_t values[] = {counts.pressure, counts.vsi, counts.oat};
+    for (std::size_t i = 0; i < m_sliders.size(); ++i) {
+        const SliderView& view = m_sliders[i];
+        const QString text = QString::number(values[i]);
+        if (view.slider->value() == values[i] && view.label->text() == text) {
+            continue;
+        }
+        const QSignalBlocker quiet(view.slider);
+        view.slider->setValue(values[i]);
+        view.label->setText(text);
+        view.label->resize(view.label->sizeHint());
+    }
+}
+
+void SourceControls::refresh()
+{
+    // A source can be taken away underneath (firmware_reset_all): the sliders are the inputs again.
+    InputSource* active = input_source_active();
+    if ((m_replay && active != m_replay.get()) || (m_feed && active != m_feed.get())) {
+        m_replay.reset();
+        m_feed.reset();
+        m_strip.setToolTip(QString());
+        setSlidersEnabled(true);
+        syncMenu();
+    }
+    if (m_replay) {
+        showCounts(m_replay->last_reading().counts);
+    } else if (m_feed && m_feed->has_sample()) {
+        showCounts(m_feed->last_reading().counts);
+    }
+    refreshStrip();
+}
+
+void SourceControls::refreshStrip()
+{
+    const bool sourced = replayRunning() || feedRunning();
+    if (!m_message.isEmpty() && (!sourced || SteadyClock::now() < m_messageUntil)) {
+        m_strip.display(m_message, -1, SourceStrip::Tone::Error);
+        return;
+    }
+    if (!m_message.isEmpty()) {
+        // Its time is up: the tooltip goes back to the source's.
+        m_message.clear();
+        m_strip.setToolTip(m_replay ? replay_tooltip(m_replayPath, m_replay->log()) : QString());
+    }
+    if (m_replay) {
+        const double duration = static_cast<double>(m_replay->duration_ms());
+        m_strip.display(replay_strip_text(*m_replay, m_driver.isPaused()),
+                        duration > 0 ? static_cast<double>(m_replay->next_ms()) / duration : 1.0);
+    } else if (m_feed) {
+        m_strip.display(feed_strip_text(*m_feed, SteadyClock::now()), -1);
+    } else {
+        m_strip.clear();
+        m_refreshTimer->stop();
+    }
+}
+
+bool SourceControls::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &m_window) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (!dropped_file(drag->mimeData()).isEmpty()) {
+                drag->acceptProposedAction();
+                return true;
+            }
+            break;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const QString path = dropped_file(drop->mimeData());
+            if (!path.isEmpty()) {
+                drop->acceptProposedAction();
+                QString error;
+                startReplay(path, error);
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

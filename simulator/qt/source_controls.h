@@ -1,0 +1,128 @@
+// Where the window's three inputs come from, besides the sliders: a flight replay (a log opened
+// with --replay, dropped on the window or picked from the face's menu) or the live UDP feed
+// (--feed, or the face's menu). One source at a time: starting one stops the other. While a
+// source runs, the sliders show its counts and cannot be moved; stopping gives the inputs back
+// to the sliders, which keep the last counts until moved.
+//
+// Also the face menu's Pause, Step one cycle and Speed entries, which work on any run.
+//
+// Nothing here costs per cycle: the sliders and the strip are brought up to date REFRESH times a
+// second, and only what changed is redrawn.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "core/feed_input.h"
+#include "core/replay.h"
+
+class FirmwareDriver;
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QSlider;
+class QTimer;
+class QWidget;
+class SourceStrip;
+
+// "1:02:03": hours, minutes and seconds of flight time.
+QString flight_time_text(int64_t ms);
+// What the strip says while a replay runs: "0:12:34 / 2:05:10", then "replay ended" after the
+// last fix, "paused" while paused, and which inputs are held at the end of their range.
+QString replay_strip_text(const Replay& replay, bool paused);
+// "Live feed 127.0.0.1:5505: live, 20 samples/s, 0 rejected" or "... lost 3 s, ...".
+QString feed_strip_text(const FeedInput& feed, std::chrono::steady_clock::time_point now);
+// The reader's notes and skipped lines, for the strip's tooltip.
+QString replay_tooltip(const QString& path, const FlightLog& log);
+
+class SourceControls final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SourceControls)
+
+public:
+    static constexpr std::chrono::milliseconds REFRESH_INTERVAL{250};
+    // A message about a refused log or port stays this long over a running source's state.
+    static constexpr std::chrono::seconds MESSAGE_TIME{10};
+    static constexpr const char* DEFAULT_FEED_ADDRESS = "127.0.0.1:5505";
+
+    // A slider and the label that shows its position, for one input.
+    struct SliderView {
+        QSlider* slider = nullptr;
+        QLabel* label = nullptr;
+    };
+    // Asks which log to replay; an empty answer cancels. The default is a file dialog.
+    using PathChooser = std::function<QString()>;
+
+    // `window` gets drag and drop of log files; the sliders are pressure, VSI and OAT.
+    SourceControls(QWidget& window, FirmwareDriver& driver, SourceStrip& strip,
+                   const std::array<SliderView, 3>& sliders, QObject* parent = nullptr);
+    ~SourceControls() override;
+
+    // Replay flight..., Stop replay, Live feed on ..., Stop live feed, Pause, Step one cycle, Speed.
+    void addMenuEntries(QMenu& menu);
+
+    // Reads the log and replays it from its first fix at the current event point. A log that
+    // cannot be used changes nothing (a running replay goes on): false with the reason in
+    // `error`, also shown in the strip.
+    bool startReplay(const QString& path, QString& error);
+    void stopReplay();
+    // Listens on "[ADDRESS:]PORT". On failure nothing changes: false with `error`, also shown.
+    bool startFeed(const QString& address, QString& error);
+    // Port 0 takes a free port (tests).
+    bool startFeed(const FeedAddress& address, QString& error);
+    void stopFeed();
+
+    bool replayRunning() const { return m_replay != nullptr; }
+    bool feedRunning() const { return m_feed != nullptr; }
+    const Replay* replay() const { return m_replay.get(); }
+    const FeedInput* feed() const { return m_feed.get(); }
+
+    // The address the menu's "Live feed on ..." listens on; --feed sets it too.
+    QString feedAddress() const { return m_feedAddress; }
+    void setFeedAddress(const QString& address);
+    void setReplayPathChooser(PathChooser chooser) { m_choosePath = std::move(chooser); }
+
+    // What the timer does: the sliders and the strip show the source's state now.
+    void refresh();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void chooseAndReplay();
+    void startMenuFeed();
+    void showMessage(const QString& message);
+    void sourceChanged();
+    void syncMenu();
+    void setSlidersEnabled(bool enabled);
+    void showCounts(const SensorCounts& counts);
+    void refreshStrip();
+
+    QWidget& m_window;
+    FirmwareDriver& m_driver;
+    SourceStrip& m_strip;
+    std::array<SliderView, 3> m_sliders;
+    QTimer* m_refreshTimer = nullptr;
+
+    std::unique_ptr<Replay> m_replay;
+    QString m_replayPath;
+    std::unique_ptr<FeedInput> m_feed;
+    QString m_feedAddress = QString::fromLatin1(DEFAULT_FEED_ADDRESS);
+
+    QString m_message;
+    std::chrono::steady_clock::time_point m_messageUntil{};
+
+    PathChooser m_choosePath;
+    QAction* m_stopReplay = nullptr;
+    QAction* m_startFeed = nullptr;
+    QAction* m_stopFeed = nullptr;
+    QAction* m_pause = nullptr;
+    QAction* m_stepOnce = nullptr;
+    QActionGroup* m_speeds = nullptr;
+};

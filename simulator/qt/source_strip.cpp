@@ -1,0 +1,75 @@
+#include "source_strip.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+#include "vcl_colours.h"
+
+namespace {
+
+// The bar takes a third of the strip, the text the rest; both scale with the strip (zoom).
+constexpr double BAR_SHARE = 0.3;
+constexpr double BAR_HEIGHT_SHARE = 0.35;
+
+}  // namespace
+
+SourceStrip::SourceStrip(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("sourceStrip"));
+    setFocusPolicy(Qt::NoFocus);
+    setVisible(false);
+}
+
+void SourceStrip::display(const QString& text, double progress, Tone tone)
+{
+    progress = progress < 0 ? -1.0 : std::min(progress, 1.0);
+    const bool barMoved = (progress < 0) != (m_progress < 0) ||
+                          std::lround(progress * barRect().width()) != std::lround(m_progress * barRect().width());
+    if (text == m_text && tone == m_tone && !barMoved && isVisibleTo(parentWidget())) {
+        return;
+    }
+    m_text = text;
+    m_progress = progress;
+    m_tone = tone;
+    setVisible(true);
+    update();
+}
+
+void SourceStrip::clear()
+{
+    m_text.clear();
+    m_progress = -1;
+    m_tone = Tone::Normal;
+    setToolTip(QString());
+    setVisible(false);
+}
+
+QRect SourceStrip::barRect() const
+{
+    const int h = std::max(3, static_cast<int>(std::lround(height() * BAR_HEIGHT_SHARE)));
+    const int w = static_cast<int>(std::lround(width() * BAR_SHARE));
+    return QRect(height() / 4, (height() - h) / 2, w, h);
+}
+
+int SourceStrip::barFill() const
+{
+    return m_progress < 0 ? 0 : static_cast<int>(std::lround(m_progress * barRect().width()));
+}
+
+void SourceStrip::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    int textLeft = height() / 4;
+    if (m_progress >= 0) {
+        const QRect bar = barRect();
+        painter.fillRect(bar, QColor(vcl::clScrollBar));
+        painter.fillRect(QRect(bar.left(), bar.top(), barFill(), bar.height()), QColor(0, 0, 128));
+        textLeft = bar.right() + height() / 2;
+    }
+    painter.setPen(m_tone == Tone::Error ? QColor(vcl::clMaroon) : QColor(vcl::clBlack));
+    const QRect area(textLeft, 0, std::max(0, width() - textLeft), height());
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(m_text, Qt::ElideRight, area.width()));
+}

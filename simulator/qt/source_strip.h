@@ -1,0 +1,43 @@
+// The strip between the face and ON/OFF that says what the inputs come from: a replay's flight
+// time as a thin bar and "0:12:34 / 2:05:10", a live feed's state, or why a log or a port could
+// not be used. Hidden while the sliders are the inputs and there is nothing to say.
+//
+// It lies at 0,310 344 x 18 in the layout: the 8 px under ON and OFF (above the status bar) hold no
+// readable text, while the band between the knob buttons (ending at y 310) and ON/OFF (from y 328)
+// is free across the face's width and takes the window's own font. No control moves.
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+class SourceStrip final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SourceStrip)
+
+public:
+    static constexpr QRect LAYOUT{0, 310, 344, 18};
+
+    enum class Tone { Normal, Error };
+
+    explicit SourceStrip(QWidget* parent = nullptr);
+
+    // `progress` 0..1 draws the bar, a negative one none. Repaints only on a change.
+    void display(const QString& text, double progress, Tone tone = Tone::Normal);
+    void clear();
+
+    QString text() const { return m_text; }
+    double progress() const { return m_progress; }
+    Tone tone() const { return m_tone; }
+    // The bar's length in pixels of its whole, as painted.
+    int barFill() const;
+    QRect barRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_text;
+    double m_progress = -1;
+    Tone m_tone = Tone::Normal;
+};
