@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "script_output.h"
+
 namespace {
 
 // Splash, then flight pages, the knob, the menu, with the sensors moved: several different screens.
@@ -32,26 +34,6 @@ key cw
 run 2
 frame
 )";
-
-QStringList frames_of(const QByteArray& output)
-{
-    QStringList frames;
-    QString frame;
-    for (const QByteArray& line : output.split('\n')) {
-        if (line.startsWith("serial: ")) {
-            continue;
-        }
-        if (line.isEmpty()) {
-            if (!frame.isEmpty()) {
-                frames << frame;
-            }
-            frame.clear();
-            continue;
-        }
-        frame += QString::fromLatin1(line) + QLatin1Char('\n');
-    }
-    return frames;
-}
 
 }  // namespace
 

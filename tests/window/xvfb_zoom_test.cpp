@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "script_output.h"
+
+#include "core/frame_image.h"
 #include "lcd_picture.h"
 
 namespace {
@@ -26,38 +29,6 @@ key cw
 run 3
 frame
 )";
-
-QStringList frames_of(const QByteArray& output)
-{
-    QStringList frames;
-    QString frame;
-    for (const QByteArray& line : output.split('\n')) {
-        if (line.startsWith("serial: ")) {
-            continue;
-        }
-        if (line.isEmpty()) {
-            if (!frame.isEmpty()) {
-                frames << frame;
-            }
-            frame.clear();
-            continue;
-        }
-        frame += QString::fromLatin1(line) + QLatin1Char('\n');
-    }
-    return frames;
-}
-
-QString frame_text(const LcdFrame& frame)
-{
-    QString text;
-    for (int y = 0; y < LCD_HEIGHT; ++y) {
-        for (int x = 0; x < LCD_WIDTH; ++x) {
-            text += (frame.bytes[LCD_WIDTH * (y / 8) + x] >> (y % 8) & 1) != 0 ? QLatin1Char('#') : QLatin1Char('.');
-        }
-        text += QLatin1Char('\n');
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -140,7 +111,7 @@ private slots:
         LcdFrame read{};
         QString error;
         QVERIFY2(lcd_picture_read(window, origin, block, read, error), qPrintable(error));
-        QCOMPARE(frame_text(read), drawn.last());
+        QCOMPARE(QString::fromStdString(frame_to_text(read)), drawn.last());
 #endif
     }
 };
