@@ -78,3 +78,10 @@ void CommWindowFeed::flush()
     m_view.appendPlainText(m_pending.join(QLatin1Char('\n')));
     m_pending.clear();
 }
+
+void CommWindowFeed::clear()
+{
+    m_flushTimer.stop();
+    m_pending.clear();
+    m_view.clear();
+}

@@ -37,6 +37,8 @@ public:
     void appendLine(const QString& line, Show when);
     // Shows every gathered line at once.
     void flush();
+    // Empties the communication window, gathered lines too.
+    void clear();
     int pendingLines() const { return static_cast<int>(m_pending.size()); }
 
 private:

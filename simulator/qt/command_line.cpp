@@ -31,6 +31,16 @@ bool parse_speed(const QString& value, SimOptions& options, QString& error)
     return false;
 }
 
+bool parse_line(const QString& value, SimOptions& options, QString& error)
+{
+    std::string reason;
+    if (parse_line_settings(value.toStdString(), options.line, reason)) {
+        return true;
+    }
+    error = QStringLiteral("--line: %1, not '%2'.").arg(QString::fromStdString(reason), value);
+    return false;
+}
+
 }  // namespace
 
 const std::vector<OptionEntry>& option_table()
@@ -55,6 +65,17 @@ const std::vector<OptionEntry>& option_table()
                             QStringLiteral("Run 1, 2, 5, 10, 30 or 60 times as many cycles a second."),
                             QStringLiteral("N")),
          parse_speed},
+        {QCommandLineOption(QStringLiteral("serial"),
+                            QStringLiteral("Send the sentences to a serial port, or with 'pty' to a new pseudo-terminal."),
+                            QStringLiteral("DEVICE")),
+         [](const QString& value, SimOptions& o, QString&) {
+             o.serial = value;
+             return true;
+         }},
+        {QCommandLineOption(QStringLiteral("line"),
+                            QStringLiteral("Baud rate, data bits, parity, stop bits of the serial line (9600,8N1)."),
+                            QStringLiteral("SETTINGS")),
+         parse_line},
     };
     return table;
 }

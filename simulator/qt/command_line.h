@@ -9,11 +9,15 @@
 #include <functional>
 #include <vector>
 
+#include "core/serial_line.h"
+
 struct SimOptions {
     QString script;        // --script FILE
     bool unpaced = false;  // --unpaced
     double zoom = 1.0;     // --zoom FACTOR
     int speed = 1;         // --speed N
+    QString serial;        // --serial DEVICE|pty
+    LineSettings line;     // --line 9600,8N1
 };
 
 struct OptionEntry {

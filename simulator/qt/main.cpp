@@ -11,9 +11,11 @@
 #include <exception>
 #include <memory>
 
+#include "comm_window_menu.h"
 #include "command_line.h"
 #include "pcmain.h"
 #include "script_runner.h"
+#include "serial_output.h"
 
 namespace {
 
@@ -51,6 +53,7 @@ int run(const SimOptions& options)
     if (options.unpaced) {
         Form1.driver().setPaced(false);
     }
+    Form1.commWindowMenu().output().startFromCommandLine(options.serial, options.line);
 
     std::unique_ptr<ScriptRunner> script;
     if (!options.script.isEmpty()) {
