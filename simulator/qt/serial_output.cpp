@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -15,16 +16,43 @@ QString from_std(const std::string& text)
     return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// "cannot open /dev/ttyUSB0: No such file or directory" reads as "/dev/ttyUSB0: No such file or
-// directory" after the cross; the tooltip keeps the whole sentence.
-QString short_fault(const std::string& fault)
+// The box is narrow: "/dev/pts/3" is shown as "pts/3", the tooltip has the whole path.
+QString device_name(const std::string& path)
 {
-    QString text = from_std(fault);
-    const QLatin1String cannot_open("cannot open ");
-    if (text.startsWith(cannot_open)) {
-        text.remove(0, cannot_open.size());
+    QString name = from_std(path);
+    const QLatin1String dev("/dev/");
+    if (name.startsWith(dev)) {
+        name.remove(0, dev.size());
     }
-    return text;
+    return name;
+}
+
+// The box has room for a word or two after the port's name: the fault's usual causes in short,
+// the whole message in the tooltip.
+struct FaultWords {
+    const char* found;  // in the fault's text
+    const char* shown;
+};
+
+constexpr FaultWords FAULT_WORDS[] = {
+    {"No such file or directory", "not found"},
+    {"No such device", "not found"},
+    {"Permission denied", "no permission"},
+    {"another program", "busy"},
+    {"Device or resource busy", "busy"},
+    {"device unplugged?", "unplugged?"},
+    {"is not a serial port", "not a port"},
+    {"baud", "wrong settings"},
+};
+
+QString fault_words(const std::string& fault)
+{
+    for (const FaultWords& words : FAULT_WORDS) {
+        if (fault.find(words.found) != std::string::npos) {
+            return QLatin1String(words.shown);
+        }
+    }
+    return QStringLiteral("failed");
 }
 
 }  // namespace
@@ -134,24 +162,28 @@ void SerialOutput::startFromCommandLine(const QString& destination, const LineSe
     std::fflush(stderr);
 }
 
-QString SerialOutput::captionText() const
+QStringList SerialOutput::captionForms() const
 {
-    QString caption = QLatin1String(TITLE);
+    const QString title = QLatin1String(TITLE);
+    const QString name = m_line.device_path().empty() ? QStringLiteral("pty") : device_name(m_line.device_path());
     switch (m_line.state()) {
-    case SerialLine::State::Open:
-        caption += QStringLiteral(" \u2192 ") + from_std(m_line.device_path());
-        if (m_line.dropped() > 0) {
-            caption += QStringLiteral(" \u00B7 %1 dropped").arg(m_line.dropped());
+    case SerialLine::State::Open: {
+        const QString to = title + QStringLiteral(" \u2192 ") + name;
+        if (m_line.dropped() == 0) {
+            return {to + QLatin1Char(' ')};
         }
-        caption += QLatin1Char(' ');
-        break;
-    case SerialLine::State::Failed:
-        caption += QStringLiteral(" \u2715 ") + short_fault(m_line.fault()) + QLatin1Char(' ');
-        break;
+        return {to + QStringLiteral(" \u00B7 %1 dropped ").arg(m_line.dropped()),
+                to + QStringLiteral(" \u00B7 \u2212%1 ").arg(m_line.dropped())};
+    }
+    case SerialLine::State::Failed: {
+        const QString words = fault_words(m_line.fault());
+        return {title + QStringLiteral(" \u2715 ") + name + QStringLiteral(": ") + words + QLatin1Char(' '),
+                title + QStringLiteral(" \u2715 ") + words + QLatin1Char(' ')};
+    }
     case SerialLine::State::Off:
         break;
     }
-    return caption;
+    return {title};
 }
 
 QString SerialOutput::toolTipText() const
@@ -173,7 +205,8 @@ QString SerialOutput::toolTipText() const
     return QString();
 }
 
-// The caption is cut to the box's width with "..."; the tooltip has it all.
+// The longest form of the caption that fits the box, the shortest cut with "..." otherwise; the
+// tooltip has it all.
 void SerialOutput::updateCaption()
 {
     m_captionTimer.stop();
@@ -181,7 +214,9 @@ void SerialOutput::updateCaption()
     m_shownState = m_line.state();
     const QFontMetrics metrics(m_box.font());
     const int room = m_box.width() - 2 * metrics.averageCharWidth();
-    const QString caption = metrics.elidedText(captionText(), Qt::ElideRight, room);
+    const QStringList forms = captionForms();
+    const auto fits = std::ranges::find_if(forms, [&](const QString& form) { return metrics.horizontalAdvance(form) <= room; });
+    const QString caption = fits != forms.end() ? *fits : metrics.elidedText(forms.last(), Qt::ElideRight, room);
     if (m_box.title() != caption) {
         m_box.setTitle(caption);
     }

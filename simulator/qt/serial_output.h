@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <array>
@@ -84,8 +85,9 @@ public:
     SentenceLog& log() { return m_log; }
     const SentenceLog& log() const { return m_log; }
 
-    // The caption's text unshortened, and the tooltip's long form.
-    QString captionText() const;
+    // The caption's forms, longest first, of which the box shows the first that fits:
+    // " Communication Window  → pts/3 · 12 dropped " then "... → pts/3 · −12 "; and the tooltip.
+    QStringList captionForms() const;
     QString toolTipText() const;
     // Shows the state now, not at the next caption interval.
     void updateCaption();
