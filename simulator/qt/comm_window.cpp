@@ -77,6 +77,7 @@ void CommWindowFeed::flush()
     }
     m_view.appendPlainText(m_pending.join(QLatin1Char('\n')));
     m_pending.clear();
+    emit flushed();
 }
 
 void CommWindowFeed::clear()

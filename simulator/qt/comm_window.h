@@ -41,6 +41,10 @@ public:
     void clear();
     int pendingLines() const { return static_cast<int>(m_pending.size()); }
 
+signals:
+    // Lines were just shown: whatever else changes with them is best shown now, in the same paint.
+    void flushed();
+
 private:
     QPlainTextEdit& m_view;
     QStringList m_pending;

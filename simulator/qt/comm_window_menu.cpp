@@ -88,6 +88,7 @@ CommWindowMenu::CommWindowMenu(QGroupBox& box, QPlainTextEdit& view, CommWindowF
     : QObject(parent), m_box(box), m_view(view), m_feed(feed), m_chooseSavePath(std::move(chooseSavePath))
 {
     m_output = new SerialOutput(box, this);
+    connect(&m_feed, &CommWindowFeed::flushed, m_output, &SerialOutput::showChanges);
 
     m_menu = new QMenu(&box);
     m_menu->setObjectName(QStringLiteral("commWindowMenu"));
@@ -97,7 +98,6 @@ CommWindowMenu::CommWindowMenu(QGroupBox& box, QPlainTextEdit& view, CommWindowF
     m_sendTo->setObjectName(QStringLiteral("sendToMenu"));
     // The ports come and go (USB adapters): they are looked for each time the menu opens.
     connect(m_sendTo, &QMenu::aboutToShow, this, &CommWindowMenu::fillSendTo);
-    fillSendTo();
     m_menu->addAction(QStringLiteral("Line settings..."), this, &CommWindowMenu::chooseLineSettings);
     m_menu->addSeparator();
     m_menu->addAction(QStringLiteral("Save log..."), this, &CommWindowMenu::saveLogAs);
@@ -138,6 +138,7 @@ bool CommWindowMenu::eventFilter(QObject* watched, QEvent* event)
 
 void CommWindowMenu::fillSendTo()
 {
+    qDeleteAll(m_sendTo->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly));
     m_sendTo->clear();
     auto* group = new QActionGroup(m_sendTo);
     const auto add = [&](const QString& text, auto choose, bool current) {

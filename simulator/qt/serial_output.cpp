@@ -86,9 +86,6 @@ QByteArray SentenceLog::text() const
 
 SerialOutput::SerialOutput(QGroupBox& box, QObject* parent) : QObject(parent), m_box(box)
 {
-    m_captionTimer.setSingleShot(true);
-    m_captionTimer.setInterval(CAPTION_INTERVAL);
-    connect(&m_captionTimer, &QTimer::timeout, this, &SerialOutput::updateCaption);
     m_box.installEventFilter(this);
 }
 
@@ -97,7 +94,6 @@ void SerialOutput::send(const char* sentence)
     const std::size_t length = std::strlen(sentence);
     m_log.append(sentence, length);
     m_line.send(sentence, length);
-    captionMayHaveChanged();
 }
 
 bool SerialOutput::openPseudoTerminal(QString& error)
@@ -209,7 +205,6 @@ QString SerialOutput::toolTipText() const
 // tooltip has it all.
 void SerialOutput::updateCaption()
 {
-    m_captionTimer.stop();
     m_shownDropped = m_line.dropped();
     m_shownState = m_line.state();
     const QFontMetrics metrics(m_box.font());
@@ -252,9 +247,9 @@ bool SerialOutput::opened(bool ok, const std::string& error, QString& message)
     return ok;
 }
 
-void SerialOutput::captionMayHaveChanged()
+void SerialOutput::showChanges()
 {
-    if ((m_line.dropped() != m_shownDropped || m_line.state() != m_shownState) && !m_captionTimer.isActive()) {
-        m_captionTimer.start();
+    if (m_line.dropped() != m_shownDropped || m_line.state() != m_shownState) {
+        updateCaption();
     }
 }

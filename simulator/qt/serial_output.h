@@ -7,10 +7,8 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 
 #include "comm_window.h"
@@ -52,9 +50,6 @@ public:
     enum class Destination { Off, PseudoTerminal, Device };
 
     static constexpr auto TITLE = " Communication Window ";
-    // A changed drop count or state reaches the caption at most this often: the caption is
-    // drawn again with the group box, which costs more than the sentence itself.
-    static constexpr std::chrono::milliseconds CAPTION_INTERVAL{250};
 
     // `box` is the communication window's group box; its title and tooltip are kept up to date.
     explicit SerialOutput(QGroupBox& box, QObject* parent = nullptr);
@@ -89,8 +84,12 @@ public:
     // " Communication Window  → pts/3 · 12 dropped " then "... → pts/3 · −12 "; and the tooltip.
     QStringList captionForms() const;
     QString toolTipText() const;
-    // Shows the state now, not at the next caption interval.
+    // Shows the state now.
     void updateCaption();
+    // Shows a changed drop count or state. Called when the communication window shows its
+    // gathered lines (five times a second at most): a new caption repaints the whole group box
+    // and its text, which then costs nothing more than the lines' own repaint.
+    void showChanges();
 
 signals:
     void destinationChanged();
@@ -100,7 +99,6 @@ protected:
 
 private:
     bool opened(bool ok, const std::string& error, QString& message);
-    void captionMayHaveChanged();
 
     QGroupBox& m_box;
     SerialLine m_line;
@@ -108,7 +106,6 @@ private:
     Destination m_destination = Destination::Off;
     QString m_devicePath;
     SentenceLog m_log;
-    QTimer m_captionTimer;
     // What the caption shows now, so a cycle only compares two numbers.
     uint64_t m_shownDropped = 0;
     SerialLine::State m_shownState = SerialLine::State::Off;
