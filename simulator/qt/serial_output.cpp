@@ -87,6 +87,9 @@ QByteArray SentenceLog::text() const
 SerialOutput::SerialOutput(QGroupBox& box, QObject* parent) : QObject(parent), m_box(box)
 {
     m_box.installEventFilter(this);
+    m_sinceCaption.start();
+    m_lateDrops.setSingleShot(true);
+    connect(&m_lateDrops, &QTimer::timeout, this, &SerialOutput::updateCaption);
 }
 
 void SerialOutput::send(const char* sentence)
@@ -205,6 +208,8 @@ QString SerialOutput::toolTipText() const
 // tooltip has it all.
 void SerialOutput::updateCaption()
 {
+    m_lateDrops.stop();
+    m_sinceCaption.restart();
     m_shownDropped = m_line.dropped();
     m_shownState = m_line.state();
     const QFontMetrics metrics(m_box.font());
@@ -249,7 +254,14 @@ bool SerialOutput::opened(bool ok, const std::string& error, QString& message)
 
 void SerialOutput::showChanges()
 {
-    if (m_line.dropped() != m_shownDropped || m_line.state() != m_shownState) {
+    if (m_line.state() != m_shownState) {
         updateCaption();
+    } else if (m_line.dropped() != m_shownDropped && !m_lateDrops.isActive()) {
+        const auto since = std::chrono::milliseconds(m_sinceCaption.elapsed());
+        if (since >= DROPS_INTERVAL) {
+            updateCaption();
+        } else {
+            m_lateDrops.start(DROPS_INTERVAL - since);
+        }
     }
 }

@@ -4,11 +4,14 @@
 // sentences go and how many were dropped; its tooltip gives the long form.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 
 #include "comm_window.h"
@@ -50,6 +53,9 @@ public:
     enum class Destination { Off, PseudoTerminal, Device };
 
     static constexpr auto TITLE = " Communication Window ";
+    // A new drop count reaches the caption at most once a second: a new caption repaints the
+    // whole group box, text and scroll bar, and a stalled reader changes the count every cycle.
+    static constexpr std::chrono::milliseconds DROPS_INTERVAL{1000};
 
     // `box` is the communication window's group box; its title and tooltip are kept up to date.
     explicit SerialOutput(QGroupBox& box, QObject* parent = nullptr);
@@ -86,9 +92,8 @@ public:
     QString toolTipText() const;
     // Shows the state now.
     void updateCaption();
-    // Shows a changed drop count or state. Called when the communication window shows its
-    // gathered lines (five times a second at most): a new caption repaints the whole group box
-    // and its text, which then costs nothing more than the lines' own repaint.
+    // Shows a changed state, or a changed drop count (see DROPS_INTERVAL). Called when the
+    // communication window shows its gathered lines, so both are painted together.
     void showChanges();
 
 signals:
@@ -106,6 +111,8 @@ private:
     Destination m_destination = Destination::Off;
     QString m_devicePath;
     SentenceLog m_log;
+    QElapsedTimer m_sinceCaption;
+    QTimer m_lateDrops;  // shows a count that came too soon after the last one
     // What the caption shows now, so a cycle only compares two numbers.
     uint64_t m_shownDropped = 0;
     SerialLine::State m_shownState = SerialLine::State::Off;
