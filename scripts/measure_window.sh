@@ -5,7 +5,9 @@
 #   resident memory added by 100,000 cycles run unpaced, after 1000 cycles to warm up;
 #   the same two loads replaying docs/flights/climb-and-descent.csv, with the resident memory
 #   over a whole replay at x60 (the communication window keeps up without growing);
-#   the time from the program's start to the window's first paint.
+#   the time from the program's start to the window's first paint;
+#   processor load at 20 cycles a second and resident memory at x60 over 100,000 cycles with the
+#   sentences going to a pseudo-terminal that nobody reads (its queue fills, then all are dropped).
 # Usage: scripts/measure_window.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -65,6 +67,22 @@ run_window "$work/replay_x60.txt" --speed 60 | awk 'BEGIN { n = 0; m = 0 }
            w / 1000, 12000000 / w, c, 100 * c / w
     printf "replay x60: resident memory %d kB after 1000 cycles, %d kB at the flight end 20,000 later: %+d kB\n", rss[0], rss[1], rss[1] - rss[0]
   }'
+
+# The pty's queue takes about 1200 sentences: the first 1200 cycles are sent, the next all dropped.
+printf '%s\non\nrun 100\ncpu\nrun 1200\ncpu\nrun 1200\ncpu\nclose\n' "$inputs" >"$work/pty_cpu.txt"
+run_window "$work/pty_cpu.txt" --serial pty | awk 'BEGIN { n = 0; split("sent,dropped", what, ",") }
+  /^cpu:/ { cpu[n] = $2; wall[n] = $5; n++ }
+  END {
+    for (i = 1; i <= 2; i++) {
+      c = cpu[i] - cpu[i - 1]; w = wall[i] - wall[i - 1]
+      printf "pty, nobody reading: 1200 cycles %s in %.1f s, %d ms processor time: %.2f%% of one core\n",
+             what[i], w / 1000, c, 100 * c / w
+    }
+  }'
+
+run_window "$work/x60.txt" --speed 60 --serial pty | awk 'BEGIN { m = 0 }
+  /^rss:/ { rss[m++] = $2 }
+  END { printf "pty, nobody reading, x60: resident memory %d kB after 1000 cycles, %d kB after 100,000 more: %+d kB\n", rss[0], rss[1], rss[1] - rss[0] }'
 
 printf 'startup\nclose\n' >"$work/startup.txt"
 for i in 1 2 3; do run_window "$work/startup.txt"; done | sed 's/^startup: /start-up: /'

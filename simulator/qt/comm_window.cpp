@@ -77,4 +77,12 @@ void CommWindowFeed::flush()
     }
     m_view.appendPlainText(m_pending.join(QLatin1Char('\n')));
     m_pending.clear();
+    emit flushed();
+}
+
+void CommWindowFeed::clear()
+{
+    m_flushTimer.stop();
+    m_pending.clear();
+    m_view.clear();
 }

@@ -37,7 +37,13 @@ public:
     void appendLine(const QString& line, Show when);
     // Shows every gathered line at once.
     void flush();
+    // Empties the communication window, gathered lines too.
+    void clear();
     int pendingLines() const { return static_cast<int>(m_pending.size()); }
+
+signals:
+    // Lines were just shown: whatever else changes with them is best shown now, in the same paint.
+    void flushed();
 
 private:
     QPlainTextEdit& m_view;

@@ -49,6 +49,16 @@ bool parse_feed(const QString& value, SimOptions& options, QString& error)
     return true;
 }
 
+bool parse_line(const QString& value, SimOptions& options, QString& error)
+{
+    std::string reason;
+    if (parse_line_settings(value.toStdString(), options.line, reason)) {
+        return true;
+    }
+    error = QStringLiteral("--line: %1, not '%2'.").arg(QString::fromStdString(reason), value);
+    return false;
+}
+
 }  // namespace
 
 const std::vector<OptionEntry>& option_table()
@@ -83,6 +93,17 @@ const std::vector<OptionEntry>& option_table()
                             QStringLiteral("Take the inputs from a live UDP feed on [ADDRESS:]PORT (127.0.0.1 unless named)."),
                             QStringLiteral("[ADDRESS:]PORT")),
          parse_feed},
+        {QCommandLineOption(QStringLiteral("serial"),
+                            QStringLiteral("Send the sentences to a serial port, or with 'pty' to a new pseudo-terminal."),
+                            QStringLiteral("DEVICE")),
+         [](const QString& value, SimOptions& o, QString&) {
+             o.serial = value;
+             return true;
+         }},
+        {QCommandLineOption(QStringLiteral("line"),
+                            QStringLiteral("Baud rate, data bits, parity, stop bits of the serial line (9600,8N1)."),
+                            QStringLiteral("SETTINGS")),
+         parse_line},
     };
     return table;
 }

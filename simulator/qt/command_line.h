@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include "core/serial_line.h"
+
 struct SimOptions {
     QString script;        // --script FILE
     bool unpaced = false;  // --unpaced
@@ -16,6 +18,8 @@ struct SimOptions {
     int speed = 1;         // --speed N
     QString replay;        // --replay FILE
     QString feed;          // --feed [ADDRESS:]PORT, checked
+    QString serial;        // --serial DEVICE|pty
+    LineSettings line;     // --line 9600,8N1
 };
 
 struct OptionEntry {

@@ -11,10 +11,12 @@
 #include <exception>
 #include <memory>
 
+#include "comm_window_menu.h"
 #include "command_line.h"
 #include "pcmain.h"
 #include "script_runner.h"
 #include "source_controls.h"
+#include "serial_output.h"
 
 namespace {
 
@@ -52,6 +54,7 @@ int run(const SimOptions& options)
     if (options.unpaced) {
         Form1.driver().setPaced(false);
     }
+    Form1.commWindowMenu().output().startFromCommandLine(options.serial, options.line);
 
     // A log that cannot be read ends the program as a bad script does; a busy port does not:
     // the window opens and its strip says why the feed is not running.

@@ -29,6 +29,7 @@
 #include <ctime>
 
 #include "comm_window.h"
+#include "comm_window_menu.h"
 #include "core/frame_image.h"
 #include "core/instrument.h"
 #include "core/panel_input.h"
@@ -37,6 +38,7 @@
 #include "panel_widgets.h"
 #include "source_controls.h"
 #include "source_strip.h"
+#include "serial_output.h"
 #include "ui/panel_state.h"
 #include "vcl_colours.h"
 
@@ -135,6 +137,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     connectHandlers();
     setupSources();
     setupFaceMenu();
+    setupCommWindowMenu();
     instrument_attach_panel(this);
     // The blink timer runs from the moment the window opens, whether the instrument is on or off.
     Timer1->start();
@@ -308,6 +311,16 @@ void TForm1::setupSources()
                                    {{{TrackBar1, Label13}, {TrackBar3, Label5}, {TrackBar2, Label3}}}, this);
 }
 
+// Made after setupKeyboard(): the instrument's keys must not take the arrow keys from its menu.
+void TForm1::setupCommWindowMenu()
+{
+    m_commMenu = new CommWindowMenu(*GroupBox1, *Memo1, *m_commFeed,
+                                    [this](const QString& caption, const QString& filter) {
+                                        return chooseSavePath(caption, filter);
+                                    },
+                                    this);
+}
+
 bool TForm1::isZoom(double zoom)
 {
     return std::ranges::find(ZOOMS, zoom) != std::end(ZOOMS);
@@ -444,6 +457,7 @@ void TForm1::saveWindowPictureAs()
 // a step from outside (a test, a script's tick) sees its line at once.
 void TForm1::append_serial_line(const char* sentence)
 {
+    m_commMenu->output().send(sentence);
     m_commFeed->appendLine(visible_sentence(sentence),
                            m_driver.isRunningOnTimer() ? CommWindowFeed::Show::Gathered : CommWindowFeed::Show::Now);
 }

@@ -15,6 +15,7 @@
 
 class ClickArea;
 class CommWindowFeed;
+class CommWindowMenu;
 class QAction;
 class QMenu;
 class QPlainTextEdit;
@@ -70,6 +71,8 @@ public:
     bool saveWindowPicture(const QString& path, QString& error);
     // Shows the communication window's gathered lines now (before a picture of the window).
     void flushCommWindow();
+    // The communication window's context menu and the serial line it sends the sentences to.
+    CommWindowMenu& commWindowMenu() { return *m_commMenu; }
     // Milliseconds from the program's start to the window's first paint; -1 before it.
     qint64 firstPaintMs() const { return m_firstPaintMs; }
 
@@ -113,6 +116,7 @@ private:
     void connectHandlers();
     void setupFaceMenu();
     void setupSources();
+    void setupCommWindowMenu();
     QRect faceOnScreen() const;
     void showFacePicture();
     QString chooseSavePath(const QString& caption, const QString& filter);
@@ -147,6 +151,7 @@ private:
     QGroupBox* GroupBox1 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
     CommWindowFeed* m_commFeed = nullptr;
+    CommWindowMenu* m_commMenu = nullptr;
     QPushButton* Button3 = nullptr;
     QPushButton* Button4 = nullptr;
     QTimer* Timer1 = nullptr;
