@@ -18,27 +18,14 @@
 #include "core/frame_image.h"
 #include "display/lcd.h"
 #include "run/script.h"
+#include "script_run.h"
 #include "support/frame_check.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Result run(const std::string& script, zr50run::RunOptions options = {})
-{
-    std::istringstream in(script);
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = zr50run::run_script(in, out, err, options);
-    firmware_test_reset();
-    return {status, out.str(), err.str()};
-}
+using Result = ScriptRun;
 
 Result run_program(const std::vector<std::string>& args, const std::string& input = "")
 {
@@ -103,7 +90,7 @@ class ExpectOperator : public ::testing::TestWithParam<OperatorCase> {};
 TEST_P(ExpectOperator, HoldsExactlyWhenTheComparisonIsTrue)
 {
     const OperatorCase& c = GetParam();
-    const Result r = run(std::string("slider oat 1500\nexpect ") + c.check + "\n");
+    const Result r = run_script_text(std::string("slider oat 1500\nexpect ") + c.check + "\n");
     EXPECT_EQ(r.status, c.holds ? zr50run::EXIT_OK : zr50run::EXIT_FAILED) << r.err;
     EXPECT_EQ(r.err.empty(), c.holds) << r.err;
 }
@@ -144,7 +131,7 @@ class MalformedCheck : public ::testing::TestWithParam<MalformedCase> {};
 TEST_P(MalformedCheck, IsABadLineWithExitStatusTwo)
 {
     const MalformedCase& c = GetParam();
-    const Result r = run(c.script);
+    const Result r = run_script_text(c.script);
     EXPECT_EQ(r.status, zr50run::EXIT_BAD_INPUT);
     EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
     EXPECT_NE(r.err.find("expected"), std::string::npos) << r.err;
@@ -188,7 +175,7 @@ class CheckFailure : public ::testing::TestWithParam<FailureCase> {};
 TEST_P(CheckFailure, SaysWhatWasExpectedAndFoundAndEndsWithExitStatusOne)
 {
     const FailureCase& c = GetParam();
-    const Result r = run(std::string(c.script) + "dump\n");
+    const Result r = run_script_text(std::string(c.script) + "dump\n");
     EXPECT_EQ(r.status, zr50run::EXIT_FAILED);
     EXPECT_EQ(r.err, c.message);
     EXPECT_EQ(r.out.find("contrast="), std::string::npos) << "the script ends at the failure";
@@ -214,30 +201,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Checks, ExpectSerialSeesTheNewestSentenceAlsoWhileTheLinesAreOff)
 {
-    const Result r = run("on\nserial off\nrun 85\nexpect serial #AL +50860T+25E4\\r\n");
+    const Result r = run_script_text("on\nserial off\nrun 85\nexpect serial #AL +50860T+25E4\\r\n");
     EXPECT_EQ(r.status, zr50run::EXIT_OK) << r.err;
     EXPECT_TRUE(r.out.empty());
 }
 
 TEST(Checks, WaitTakesNoStepWhenTheConditionHoldsAtOnce)
 {
-    const Result r = run("on\nwait power == splash within 100\nrun 79\nexpect power == splash\n");
+    const Result r = run_script_text("on\nwait power == splash within 100\nrun 79\nexpect power == splash\n");
     EXPECT_EQ(r.status, zr50run::EXIT_OK) << r.err;
 }
 
 TEST(Checks, WaitStopsAtTheFirstEventPointWhereTheConditionHolds)
 {
     // The splash has 80 frames: the 80th step runs the first cycle, which sends one sentence.
-    const Result held = run("on\nwait power == running within 100\n");
+    const Result held = run_script_text("on\nwait power == running within 100\n");
     EXPECT_EQ(held.status, zr50run::EXIT_OK) << held.err;
     EXPECT_EQ(held.out, "serial: #AL +50860T+25E4\\r\n");
-    EXPECT_EQ(run("on\nwait power == running within 80\n").status, zr50run::EXIT_OK);
-    EXPECT_EQ(run("on\nwait power == running within 79\n").status, zr50run::EXIT_FAILED);
+    EXPECT_EQ(run_script_text("on\nwait power == running within 80\n").status, zr50run::EXIT_OK);
+    EXPECT_EQ(run_script_text("on\nwait power == running within 79\n").status, zr50run::EXIT_FAILED);
 }
 
 TEST(Checks, WaitSerialSearchesTheSentenceAsPrinted)
 {
-    const Result r = run("slider pressure 3000\non\nslider pressure 3000\n"
+    const Result r = run_script_text("slider pressure 3000\non\nslider pressure 3000\n"
                          "wait serial ^#AL \\+0\\d{4}T\\+25E\\d\\\\r$ within 200\nexpect altitude_shown == 2666\n");
     EXPECT_EQ(r.status, zr50run::EXIT_OK) << r.err;
 }
@@ -246,7 +233,7 @@ TEST(Checks, KeepGoingReportsEveryFailureAndStillFails)
 {
     zr50run::RunOptions options;
     options.keep_going = true;
-    const Result r = run("expect qnh == 1\nexpect power == splash\nexpect lamp == red\ndump\n", options);
+    const Result r = run_script_text("expect qnh == 1\nexpect power == splash\nexpect lamp == red\ndump\n", options);
     EXPECT_EQ(r.status, zr50run::EXIT_FAILED);
     EXPECT_EQ(r.err,
               "zr50-run: line 1: expected qnh == 1, found 0\n"
@@ -282,15 +269,15 @@ TEST(FrameCheck, MatchesAFrameInEachFileForm)
     const std::string text = dir.file("alt.txt");
     const std::string pbm = dir.file("alt.pbm");
     const std::string png = dir.file("alt.png");
-    ASSERT_EQ(run(std::string(altimeter) + "frame " + text + "\nframe " + pbm + "\nframe " + png + "\n").status,
+    ASSERT_EQ(run_script_text(std::string(altimeter) + "frame " + text + "\nframe " + pbm + "\nframe " + png + "\n").status,
               zr50run::EXIT_OK);
     for (const std::string& file : {text, pbm, png}) {
-        const Result r = run(std::string(altimeter) + "expect frame " + file + "\n");
+        const Result r = run_script_text(std::string(altimeter) + "expect frame " + file + "\n");
         EXPECT_EQ(r.status, zr50run::EXIT_OK) << file << ": " << r.err;
         // The same file against another screen fails: the match is no accident.
         zr50run::RunOptions options;
         options.artifacts_dir = dir.path().string();
-        EXPECT_EQ(run("on\nexpect frame " + file + "\n", options).status, zr50run::EXIT_FAILED) << file;
+        EXPECT_EQ(run_script_text("on\nexpect frame " + file + "\n", options).status, zr50run::EXIT_FAILED) << file;
     }
 }
 
@@ -298,7 +285,7 @@ TEST(FrameCheck, MismatchWritesTheActualFrameAndADifferencePicture)
 {
     const TempDir dir("zr50_frame_mismatch");
     const std::string reference = dir.file("splash.txt");
-    const Result drawn = run("serial off\non\nframe " + reference + "\noff\nrun 1\n" + altimeter + "frame\n");
+    const Result drawn = run_script_text("serial off\non\nframe " + reference + "\noff\nrun 1\n" + altimeter + "frame\n");
     ASSERT_EQ(drawn.status, zr50run::EXIT_OK);
     const LcdFrame expected = frame_of(read_file(reference));
     const LcdFrame actual = frame_of(drawn.out.substr(drawn.out.find_first_of("#.")));
@@ -316,7 +303,7 @@ TEST(FrameCheck, MismatchWritesTheActualFrameAndADifferencePicture)
 
     zr50run::RunOptions options;
     options.artifacts_dir = (dir.path() / "artifacts").string();
-    const Result r = run(std::string(altimeter) + "expect frame " + reference + "\n", options);
+    const Result r = run_script_text(std::string(altimeter) + "expect frame " + reference + "\n", options);
     EXPECT_EQ(r.status, zr50run::EXIT_FAILED);
     const std::string actual_png = (dir.path() / "artifacts" / "line5_splash_actual.png").string();
     const std::string diff_png = (dir.path() / "artifacts" / "line5_splash_diff.png").string();
@@ -345,11 +332,11 @@ TEST(FrameCheck, FuzzingWritesNoPictures)
 {
     const TempDir dir("zr50_frame_unwritten");
     const std::string reference = dir.file("blank.txt");
-    ASSERT_EQ(run("frame " + reference + "\n").status, zr50run::EXIT_OK);
+    ASSERT_EQ(run_script_text("frame " + reference + "\n").status, zr50run::EXIT_OK);
     zr50run::RunOptions options;
     options.write_frame_files = false;
     options.artifacts_dir = dir.path().string();
-    const Result r = run("on\nexpect frame " + reference + "\n", options);
+    const Result r = run_script_text("on\nexpect frame " + reference + "\n", options);
     EXPECT_EQ(r.status, zr50run::EXIT_FAILED);
     EXPECT_NE(r.err.find("; pictures not written\n"), std::string::npos) << r.err;
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);

@@ -8,25 +8,12 @@
 #include <string>
 
 #include "run/script.h"
+#include "script_run.h"
 #include "support/frame_check.h"
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Result run(const std::string& script)
-{
-    std::istringstream in(script);
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = zr50run::run_script(in, out, err);
-    firmware_test_reset();
-    return {status, out.str(), err.str()};
-}
+using Result = ScriptRun;
 
 Result run_program(std::initializer_list<const char*> args, const std::string& input = "")
 {
@@ -79,7 +66,7 @@ class RunnerBadInput : public ::testing::TestWithParam<BadInput> {};
 TEST_P(RunnerBadInput, StopsAtTheLineWithExitStatusTwo)
 {
     const BadInput& c = GetParam();
-    const Result r = run(c.script);
+    const Result r = run_script_text(c.script);
     EXPECT_EQ(r.status, zr50run::EXIT_BAD_INPUT);
     EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << "stderr: " << r.err;
     EXPECT_NE(r.err.find("expected"), std::string::npos) << "stderr: " << r.err;
@@ -126,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Runner, OutputBeforeABadLineStays)
 {
-    const Result r = run("on\nrun 80\ndump\nrun 1\nwhat\nrun 1\n");
+    const Result r = run_script_text("on\nrun 80\ndump\nrun 1\nwhat\nrun 1\n");
     EXPECT_EQ(r.status, zr50run::EXIT_BAD_INPUT);
     EXPECT_EQ(count_lines_starting(r.out, "serial: "), 2);
     EXPECT_EQ(dump_value(r.out, "power"), "running");
@@ -135,7 +122,7 @@ TEST(Runner, OutputBeforeABadLineStays)
 
 TEST(Runner, LongLineMessageStaysShort)
 {
-    const Result r = run("slider vsi " + std::string(3000, '7') + "\n");
+    const Result r = run_script_text("slider vsi " + std::string(3000, '7') + "\n");
     EXPECT_EQ(r.status, zr50run::EXIT_BAD_INPUT);
     EXPECT_LT(r.err.size(), 200u);
 }
@@ -194,7 +181,7 @@ TEST(RunnerProgram, ReadsAScriptFile)
 
 TEST(Runner, EmptyScriptSucceedsSilently)
 {
-    const Result r = run("");
+    const Result r = run_script_text("");
     EXPECT_EQ(r.status, zr50run::EXIT_OK);
     EXPECT_TRUE(r.out.empty());
     EXPECT_TRUE(r.err.empty());
@@ -202,21 +189,21 @@ TEST(Runner, EmptyScriptSucceedsSilently)
 
 TEST(Runner, LastLineWithoutLineEndIsRun)
 {
-    const Result r = run("on\nrun 80");
+    const Result r = run_script_text("on\nrun 80");
     EXPECT_EQ(count_lines_starting(r.out, "serial: "), 1);
 }
 
 TEST(Runner, OnThenRun80EndsAfterTheFirstCycle)
 {
-    EXPECT_EQ(count_lines_starting(run("on\nrun 79\n").out, "serial: "), 0);
-    EXPECT_EQ(count_lines_starting(run("on\nrun 80\n").out, "serial: "), 1);
-    EXPECT_EQ(count_lines_starting(run("on\nrun 80\nrun 0\nrun 5\n").out, "serial: "), 6);
+    EXPECT_EQ(count_lines_starting(run_script_text("on\nrun 79\n").out, "serial: "), 0);
+    EXPECT_EQ(count_lines_starting(run_script_text("on\nrun 80\n").out, "serial: "), 1);
+    EXPECT_EQ(count_lines_starting(run_script_text("on\nrun 80\nrun 0\nrun 5\n").out, "serial: "), 6);
 }
 
 TEST(Runner, RunWhileOffDoesNothingAndOffStopsTheCycles)
 {
-    EXPECT_TRUE(run("run 1000\ndump\n").out.find("power=off") != std::string::npos);
-    const Result r = run("on\nrun 85\noff\nrun 1000\ndump\n");
+    EXPECT_TRUE(run_script_text("run 1000\ndump\n").out.find("power=off") != std::string::npos);
+    const Result r = run_script_text("on\nrun 85\noff\nrun 1000\ndump\n");
     EXPECT_EQ(count_lines_starting(r.out, "serial: "), 6);
     EXPECT_EQ(dump_value(r.out, "power"), "off");
 }
@@ -237,7 +224,7 @@ TEST(Runner, StepBudgetBoundsTheEventPointsAndTicksOfAWholeScript)
 
 TEST(Runner, SerialOffStopsTheLinesAndSerialOnResumesThem)
 {
-    const Result r = run("on\nrun 80\nserial off\nrun 10\nserial on\nrun 2\n");
+    const Result r = run_script_text("on\nrun 80\nserial off\nrun 10\nserial on\nrun 2\n");
     EXPECT_EQ(count_lines_starting(r.out, "serial: "), 3);
     EXPECT_TRUE(std::all_of(r.out.begin(), r.out.end(), [](char c) { return c == '\n' || (c >= 0x20 && c < 0x7F); }))
         << "only printable lines: " << r.out;
@@ -253,7 +240,7 @@ TEST(Runner, SentenceEscapes)
 
 TEST(Runner, FrameIs64LinesOf114AndABlankLine)
 {
-    const Result r = run("on\nframe\n");
+    const Result r = run_script_text("on\nframe\n");
     std::istringstream lines(r.out);
     std::string line;
     int dark = 0;
@@ -275,14 +262,14 @@ TEST(Runner, FrameBeforeOnIsBlank)
     for (int y = 0; y < 64; ++y) {
         blank += std::string(114, '.') + "\n";
     }
-    EXPECT_EQ(run("frame\n").out, blank + "\n");
+    EXPECT_EQ(run_script_text("frame\n").out, blank + "\n");
 }
 
 TEST(Runner, FrameFilesArePngOrPbmByExtension)
 {
     const std::string png = ::testing::TempDir() + "zr50_runner_frame.png";
     const std::string pbm = ::testing::TempDir() + "zr50_runner_frame.pbm";
-    const Result r = run("on\nrun 60\nframe " + png + "\nframe " + pbm + "\n");
+    const Result r = run_script_text("on\nrun 60\nframe " + png + "\nframe " + pbm + "\n");
     ASSERT_EQ(r.status, zr50run::EXIT_OK) << r.err;
     EXPECT_TRUE(r.out.empty());
 
@@ -316,7 +303,7 @@ TEST(Runner, FrameFilesCanBeSwitchedOffForFuzzing)
 
 TEST(Runner, DumpBeforeOnShowsProgramStart)
 {
-    const Result r = run("dump\n");
+    const Result r = run_script_text("dump\n");
     EXPECT_EQ(dump_value(r.out, "power"), "off");
     EXPECT_EQ(dump_value(r.out, "lamp"), "red");
     EXPECT_EQ(dump_value(r.out, "screen"), "none");
@@ -326,7 +313,7 @@ TEST(Runner, DumpBeforeOnShowsProgramStart)
 
 TEST(Runner, DumpNamesEveryFieldOnce)
 {
-    const Result r = run("dump\n");
+    const Result r = run_script_text("dump\n");
     const char* const names[] = {
         "contrast", "backlight_on", "temp_unit_f", "alt_unit_m", "vsi_cal_percent", "serial_protocol",
         "qnh_unit_inhg", "barometer_on", "dev_band", "dev_reference", "rel_reference", "vsi_display_on",
@@ -347,7 +334,7 @@ TEST(Runner, DumpNamesEveryFieldOnce)
 
 TEST(Runner, DumpFollowsTheInstrument)
 {
-    const Result r = run(
+    const Result r = run_script_text(
         "slider vsi 2000\nslider oat 1500\nkey f2\ndump\non\ndump\nrun 80\nkey f2\nrun 1\ntick 11\ndump\n");
     std::vector<std::string> dumps;
     std::size_t start = 0;

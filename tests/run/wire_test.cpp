@@ -26,6 +26,7 @@
 #include "core/feed.h"
 #include "core/sensor_model.h"
 #include "run/script.h"
+#include "script_run.h"
 #include "support/frame_check.h"
 #include "support/test_names.h"
 
@@ -381,22 +382,6 @@ TEST(WireStart, ABusyFeedPortIsRefused)
 }
 
 // ---- replay ---------------------------------------------------------------------------------
-
-struct ScriptRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-ScriptRun run_script_text(const std::string& script, zr50run::RunOptions options = {})
-{
-    std::istringstream in(script);
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = zr50run::run_script(in, out, err, options);
-    firmware_test_reset();
-    return {status, out.str(), err.str()};
-}
 
 // The example log, `time_s,altitude_ft,oat_c` a row a second, as (time, altitude) pairs.
 std::vector<std::pair<double, double>> example_log()
