@@ -34,15 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::istringstream script(std::string(reinterpret_cast<const char*>(data), size));
     std::ostringstream out;
     std::ostringstream err;
-    zr50run::RunOptions options;
-    // Neither `frame FILE` nor a failed `expect frame` writes anything.
-    options.write_frame_files = false;
-    // Every failed check is reported, so the lines after one are fuzzed too.
-    options.keep_going = true;
-    // `run 100000000` is a fine script but a useless fuzz input: bound the work per input.
-    options.step_budget = 20000;
-    // `replay FILE` reads no file named by fuzzed bytes; it replays a built-in level minute.
-    options.read_flight_logs = false;
+    const zr50run::RunOptions options = zr50run::fuzzing_run_options();
     const zr50run::ScriptResult result = zr50run::check_script(script, out, err, options);
     const long lines = failure_lines(err.str());
     switch (result.status) {

@@ -92,6 +92,20 @@ struct RunOptions {
     StopSignal* stop = nullptr;
 };
 
+// What the fuzz target runs every input with, and the corpus test too, so both agree: no file is
+// written or read (`replay FILE` plays a built-in level minute), every failed check is reported so
+// the lines after one are fuzzed too, and the work per input is bounded.
+constexpr uint64_t FUZZ_STEP_BUDGET = 20000;
+inline RunOptions fuzzing_run_options()
+{
+    RunOptions options;
+    options.write_frame_files = false;
+    options.read_flight_logs = false;
+    options.keep_going = true;
+    options.step_budget = FUZZ_STEP_BUDGET;
+    return options;
+}
+
 // How a script ended.
 struct ScriptResult {
     int status = EXIT_OK;  // EXIT_OK, EXIT_FAILED or EXIT_BAD_INPUT

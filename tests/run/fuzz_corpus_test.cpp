@@ -27,11 +27,7 @@ TEST(FuzzCorpus, EveryInputKeepsTheRunnersContract)
         std::istringstream script(bytes.str());
         std::ostringstream out;
         std::ostringstream err;
-        zr50run::RunOptions options;
-        options.write_frame_files = false;
-        options.keep_going = true;
-        options.step_budget = 20000;
-        options.read_flight_logs = false;
+        const zr50run::RunOptions options = zr50run::fuzzing_run_options();
         const zr50run::ScriptResult result = zr50run::check_script(script, out, err, options);
         firmware_test_reset();
         const std::string error = err.str();
