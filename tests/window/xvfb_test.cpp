@@ -2,12 +2,12 @@
 // own pace, and shows on its LCD exactly what zr50-run draws for the same clicks.
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "script_output.h"
+#include "xvfb_comparison.h"
 
 namespace {
 
@@ -52,39 +52,12 @@ private slots:
 #else
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString script_path = dir.filePath(QStringLiteral("clicks.txt"));
-        const QString sim_script_path = dir.filePath(QStringLiteral("clicks_and_screenshot.txt"));
-        const QString screenshot = dir.filePath(QStringLiteral("window.png"));
-        {
-            QFile script(script_path);
-            QVERIFY(script.open(QIODevice::WriteOnly));
-            script.write(SCRIPT);
-            // The window's own command, which zr50-run does not know.
-            QFile sim_script(sim_script_path);
-            QVERIFY(sim_script.open(QIODevice::WriteOnly));
-            sim_script.write(SCRIPT + "screenshot " + screenshot.toUtf8() + "\n");
-        }
+        XvfbComparison run;
+        const QString failure = run_window_and_runner(dir, SCRIPT, {}, QStringLiteral("1280x1024x24"), {}, run);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
-        QProcess sim;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        // Only read by sanitizer builds: the X platform brings in libraries with leaks of their own.
-        env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=" ZR50_LSAN_SUPPRESSIONS));
-        sim.setProcessEnvironment(env);
-        sim.start(xvfb_run, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
-                             QStringLiteral(ZR50_SIM_PATH), QStringLiteral("--script"), sim_script_path});
-        QVERIFY2(sim.waitForFinished(90000), "zr50-sim did not finish");
-        const QByteArray sim_err = sim.readAllStandardError();
-        QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(sim.exitCode() == 0, sim_err.constData());
-
-        QProcess runner;
-        runner.start(QStringLiteral(ZR50_RUN_PATH), {script_path});
-        QVERIFY(runner.waitForFinished(60000));
-        QCOMPARE(runner.exitCode(), 0);
-
-        const QStringList shown = frames_of(sim.readAllStandardOutput());
-        const QStringList drawn = frames_of(runner.readAllStandardOutput());
+        const QStringList shown = frames_of(run.window_output);
+        const QStringList drawn = frames_of(run.runner_output);
         QCOMPARE(shown.size(), 6);
         QCOMPARE(drawn.size(), 6);
         for (int i = 0; i < shown.size(); ++i) {
@@ -93,7 +66,7 @@ private slots:
         }
         QVERIFY(shown[1] != shown[2]);  // the clicks did change the screen
 
-        const QImage window(screenshot);
+        const QImage window(run.screenshot);
         QCOMPARE(window.size(), QSize(621, 404));
 #endif
     }

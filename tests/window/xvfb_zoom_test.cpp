@@ -3,12 +3,12 @@
 // zr50-run draws for the same clicks.
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "script_output.h"
+#include "xvfb_comparison.h"
 
 #include "core/frame_image.h"
 #include "lcd_picture.h"
@@ -60,47 +60,19 @@ private slots:
 #else
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString script_path = dir.filePath(QStringLiteral("clicks.txt"));
-        const QString sim_script_path = dir.filePath(QStringLiteral("clicks_and_screenshot.txt"));
-        const QString screenshot = dir.filePath(QStringLiteral("window.png"));
-        {
-            QFile script(script_path);
-            QVERIFY(script.open(QIODevice::WriteOnly));
-            script.write(SCRIPT);
-            QFile sim_script(sim_script_path);
-            QVERIFY(sim_script.open(QIODevice::WriteOnly));
-            sim_script.write(SCRIPT + "screenshot " + screenshot.toUtf8() + "\n");
-        }
+        XvfbComparison run;
+        const QString failure = run_window_and_runner(dir, SCRIPT, {QStringLiteral("--zoom"), zoom},
+                                                      QStringLiteral("2000x1400x24"), scaleFactor, run);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
-        QProcess sim;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.remove(QStringLiteral("QT_SCALE_FACTOR"));
-        if (!scaleFactor.isEmpty()) {
-            env.insert(QStringLiteral("QT_SCALE_FACTOR"), scaleFactor);
-        }
-        env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=" ZR50_LSAN_SUPPRESSIONS));
-        sim.setProcessEnvironment(env);
-        sim.start(xvfb_run, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 2000x1400x24"),
-                             QStringLiteral(ZR50_SIM_PATH), QStringLiteral("--zoom"), zoom, QStringLiteral("--script"),
-                             sim_script_path});
-        QVERIFY2(sim.waitForFinished(90000), "zr50-sim did not finish");
-        const QByteArray sim_err = sim.readAllStandardError();
-        QVERIFY2(sim.exitCode() == 0, sim_err.constData());
-
-        QProcess runner;
-        runner.start(QStringLiteral(ZR50_RUN_PATH), {script_path});
-        QVERIFY(runner.waitForFinished(60000));
-        QCOMPARE(runner.exitCode(), 0);
-
-        const QStringList shown = frames_of(sim.readAllStandardOutput());
-        const QStringList drawn = frames_of(runner.readAllStandardOutput());
+        const QStringList shown = frames_of(run.window_output);
+        const QStringList drawn = frames_of(run.runner_output);
         QCOMPARE(shown.size(), 3);
         QCOMPARE(shown, drawn);
 
         // The screenshot: the LCD sits at (43, 93) of the layout; each of its pixels is a block of
         // 2 layout pixels, rounded to whole device pixels.
-        const QImage window(screenshot);
+        const QImage window(run.screenshot);
         QVERIFY(!window.isNull());
         const double scale = window.width() / 621.0;
         if (devicePixelsPerLayoutPixel != 0) {
