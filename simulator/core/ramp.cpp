@@ -1,0 +1,60 @@
+#include "core/ramp.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double MS_PER_MINUTE = 60000.0;
+
+}  // namespace
+
+int64_t ramp_duration_ms(double from_ft, double to_ft, double rate_fpm)
+{
+    if (!(rate_fpm > 0.0)) {
+        return 0;
+    }
+    return std::llround(std::fabs(to_ft - from_ft) / rate_fpm * MS_PER_MINUTE);
+}
+
+double ramp_altitude_ft(double from_ft, double to_ft, int64_t duration_ms, int64_t elapsed_ms)
+{
+    if (elapsed_ms >= duration_ms || duration_ms <= 0) {
+        return to_ft;
+    }
+    // From the two ends rather than by adding a step a cycle, so hours of ramp gather no error.
+    const double fraction = static_cast<double>(std::max<int64_t>(elapsed_ms, 0)) / static_cast<double>(duration_ms);
+    return from_ft + (to_ft - from_ft) * fraction;
+}
+
+Ramp::Ramp(double from_ft, double to_ft, double rate_fpm, double oat_c, SensorModelSettings model)
+    : from_ft_(from_ft),
+      to_ft_(to_ft),
+      rate_fpm_(std::clamp(std::fabs(rate_fpm), RAMP_MIN_RATE_FPM, RAMP_MAX_RATE_FPM)),
+      model_(model),
+      duration_ms_(ramp_duration_ms(from_ft, to_ft, rate_fpm_)),
+      altitude_ft_(from_ft)
+{
+    inputs_.pressure_hpa = pressure_at_altitude_hpa(from_ft);
+    inputs_.vsi_fpm = 0.0;
+    inputs_.oat_c = oat_c;
+    reading_ = sensor_counts(inputs_, model_);
+}
+
+bool Ramp::next_counts(SensorCounts& counts)
+{
+    // Past the target the clock stops: the ramp holds there.
+    answer_ms_ = std::min(cycles_ * CYCLE_MS, duration_ms_);
+    if (answer_ms_ < duration_ms_) {
+        ++cycles_;
+    }
+    answered_ = true;
+
+    altitude_ft_ = ramp_altitude_ft(from_ft_, to_ft_, duration_ms_, answer_ms_);
+    const bool moving = answer_ms_ < duration_ms_;
+    inputs_.pressure_hpa = pressure_at_altitude_hpa(altitude_ft_);
+    inputs_.vsi_fpm = !moving ? 0.0 : to_ft_ > from_ft_ ? rate_fpm_ : -rate_fpm_;
+    reading_ = sensor_counts(inputs_, model_);
+    counts = reading_.counts;
+    return true;
+}

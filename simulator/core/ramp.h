@@ -1,0 +1,62 @@
+// An altitude ramp on the bench: from where the altitude stands, the static pressure moves along
+// the standard atmosphere at a steady rate to a target and holds there, with the VSI count of that
+// rate while it moves and the resting count once it stands. Played on the instrument's own clock
+// like a replay: every event point is 50 ms of ramp. The temperature holds where it was.
+#pragma once
+
+#include <cstdint>
+
+#include "core/input_source.h"
+#include "core/sensor_model.h"
+
+// Rates a ramp takes, ft/min: from a crawl to well past what the VSI sensor spans.
+constexpr double RAMP_MIN_RATE_FPM = 1.0;
+constexpr double RAMP_MAX_RATE_FPM = 100000.0;
+
+// Milliseconds to go from `from_ft` to `to_ft` at `rate_fpm` (> 0), to the nearest.
+int64_t ramp_duration_ms(double from_ft, double to_ft, double rate_fpm);
+// Where a ramp of `duration_ms` stands `elapsed_ms` after it set out: on the straight line between
+// the two altitudes, at `to_ft` from its end on.
+double ramp_altitude_ft(double from_ft, double to_ft, int64_t duration_ms, int64_t elapsed_ms);
+
+class Ramp final : public InputSource {
+public:
+    // 20 cycles a second, as a replay.
+    static constexpr int64_t CYCLE_MS = 50;
+
+    // `rate_fpm` is the speed, either way (taken as its magnitude, at least RAMP_MIN_RATE_FPM);
+    // the direction comes from the two altitudes.
+    Ramp(double from_ft, double to_ft, double rate_fpm, double oat_c, SensorModelSettings model = {});
+
+    // One event point: the first answer is the start (already moving at the rate), the k-th after
+    // it k x 50 ms on; from the target on, the target with a level VSI.
+    bool next_counts(SensorCounts& counts) override;
+
+    // Ramp time of the last answer, which the next measurement pass reads; 0 before the first.
+    int64_t next_ms() const { return answered_ ? answer_ms_ : 0; }
+    int64_t duration_ms() const { return duration_ms_; }
+    // The last answer stood at the target: the ramp is over and holds there.
+    bool ended() const { return answered_ && answer_ms_ >= duration_ms_; }
+
+    double from_ft() const { return from_ft_; }
+    double to_ft() const { return to_ft_; }
+    double rate_fpm() const { return rate_fpm_; }
+    // Pressure altitude of the last answer (the start before the first).
+    double altitude_ft() const { return altitude_ft_; }
+    const PhysicalInputs& last_inputs() const { return inputs_; }
+    const SensorReading& last_reading() const { return reading_; }
+    const SensorModelSettings& model() const { return model_; }
+
+private:
+    double from_ft_;
+    double to_ft_;
+    double rate_fpm_;
+    SensorModelSettings model_;
+    int64_t duration_ms_;
+    int64_t cycles_ = 0;
+    int64_t answer_ms_ = 0;
+    bool answered_ = false;
+    double altitude_ft_;
+    PhysicalInputs inputs_;
+    SensorReading reading_;
+};
