@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/decimal.h"
 #include "core/sensor_model.h"
 
 namespace {
@@ -18,8 +19,6 @@ constexpr double FAHRENHEIT_AT_0_C = 32.0;
 // Past this, a double no longer holds every whole number and the bench has no use for it.
 constexpr double DECIMAL_LIMIT = 1e15;
 constexpr int MAX_DECIMALS = 6;
-// Digits beyond these add nothing a double can hold.
-constexpr int SIGNIFICANT_DIGITS = 17;
 
 struct UnitInfo {
     SensorUnit unit;
@@ -171,50 +170,30 @@ double from_base(double base, SensorUnit unit)
 
 std::optional<double> read_decimal(std::string_view text)
 {
-    std::size_t i = 0;
-    const bool negative = !text.empty() && text[0] == '-';
-    i += negative ? 1 : 0;
-    if (i >= text.size() || !is_digit(text[i])) {
+    // The plain form only: what an installer writes, without the exponents and words the shared
+    // parser also takes for flight logs.
+    std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+    const std::size_t whole = i;
+    while (i < text.size() && is_digit(text[i])) {
+        ++i;
+    }
+    if (i == whole) {
         return std::nullopt;
     }
-    // The digits as one whole number and a power of ten to divide it by: one correctly rounded
-    // division for every number of up to 15 significant digits.
-    uint64_t mantissa = 0;
-    int digits = 0;
-    int scale = 0;
-    bool point = false;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '.' && !point) {
-            point = true;
-            if (i + 1 >= text.size() || !is_digit(text[i + 1])) {
-                return std::nullopt;
-            }
-            continue;
+    if (i < text.size() && text[i] == '.') {
+        const std::size_t fraction = ++i;
+        while (i < text.size() && is_digit(text[i])) {
+            ++i;
         }
-        if (!is_digit(c)) {
+        if (i == fraction) {
             return std::nullopt;
         }
-        if (digits > 0 || c != '0') {
-            ++digits;
-        }
-        if (digits > SIGNIFICANT_DIGITS) {
-            if (!point) {
-                return std::nullopt;  // a whole part far beyond the limit
-            }
-            continue;  // fraction digits past what a double holds
-        }
-        mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
-        scale += point ? 1 : 0;
     }
-    double value = static_cast<double>(mantissa);
-    if (scale > 0) {
-        value /= std::pow(10.0, scale);
-    }
-    if (value > DECIMAL_LIMIT) {
+    double value = 0.0;
+    if (i != text.size() || parse_decimal(text, value) != DecimalStatus::Ok || std::fabs(value) > DECIMAL_LIMIT) {
         return std::nullopt;
     }
-    return negative ? -value : value;
+    return value;
 }
 
 std::string format_decimal(double value, int decimals)

@@ -43,12 +43,12 @@ double to_base(double value, SensorUnit unit);
 double from_base(double base, SensorUnit unit);
 
 // A decimal number as a profile or a script writes it: an optional '-', digits, and optionally
-// '.' and more digits ("-12", "0.5", "1013.25"; not "+1", ".5", "1e3", "inf"). Empty when the
-// text is anything else or its value is beyond 1e15.
+// '.' and more digits ("-12", "0.5", "1013.25"; not "+1", ".5", "1e3", "inf"), correctly
+// rounded. Empty when the text is anything else or its value is beyond 1e15.
 std::optional<double> read_decimal(std::string_view text);
 // At most `decimals` places, trailing zeros dropped: 2000 -> "2000", 29.921 -> "29.921",
-// -0.25 with 1 -> "-0.3" (halves away from zero). Values beyond 1e15 are written as the nearer
-// limit.
+// -0.25 with 1 -> "-0.3" (halves away from zero), written from whole numbers so no locale can
+// change the point. Values beyond 1e15 are written as the nearer limit.
 std::string format_decimal(double value, int decimals = 3);
 // "2000 ft", "29.92 inHg", "-500 fpm", "15 C".
 std::string format_quantity(double value, SensorUnit unit, int decimals = 3);
