@@ -18,6 +18,7 @@ packages=(
   dpkg-dev                  # dpkg-shlibdeps: the .deb's dependencies from its binaries
   man-db groff-base         # the manual pages render in the tests
   file binutils             # the installed icons' sizes; readelf finds run paths into the build
+  locales libc-l10n         # a German locale and system messages: the serial caption's test
 )
 
 missing=()
