@@ -12,7 +12,8 @@ bool FirmwareDriver::isSpeed(int factor)
 FirmwareDriver::FirmwareDriver(QObject* parent) : QObject(parent)
 {
     m_timer.setObjectName(QStringLiteral("cycleTimer"));
-    // Precise timers are scheduled against deadlines, so the pace does not drift with the work.
+    // Precise timers keep to the millisecond; the pacer sets each wait against the deadlines,
+    // so the pace does not drift with the work.
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(m_pacer.startInterval());
     connect(&m_timer, &QTimer::timeout, this, &FirmwareDriver::onTimer);
@@ -181,9 +182,9 @@ void FirmwareDriver::onTimer()
         m_pacer.ran();
         goesOn = timerStep();
     }
-    // The next tick at the next deadline, measured after this tick's work: a late or long tick
-    // shortens the wait. (Setting the interval restarts the timer from now.)
-    // A handler of the event point may have paused or unpaced the driver meanwhile.
+    // The next tick at the next deadline, measured after this tick's work, so a late or long
+    // tick shortens the wait (setting the interval restarts the timer from now). A handler of
+    // the event point may have paused or unpaced the driver meanwhile.
     if (m_paced && m_timer.isActive()) {
         m_timer.setInterval(m_pacer.wait(now()));
     }
