@@ -22,9 +22,12 @@ std::string frame_to_text(const LcdFrame& frame)
     return text;
 }
 
-bool frame_from_text(const std::string& text, LcdFrame& frame)
+namespace {
+
+// The pixels of 64 lines of 114 '#'/'.' into a cleared frame; false at the first thing that is
+// not, with whatever was read so far left in the frame.
+bool text_pixels(const std::string& text, LcdFrame& frame)
 {
-    std::memset(frame.bytes, 0, sizeof frame.bytes);
     std::size_t pos = 0;
     for (int y = 0; y < LCD_HEIGHT; ++y) {
         for (int x = 0; x < LCD_WIDTH; ++x, ++pos) {
@@ -34,17 +37,27 @@ bool frame_from_text(const std::string& text, LcdFrame& frame)
             if (text[pos] == '#') {
                 frame.bytes[LCD_WIDTH * (y / 8) + x] |= pixel_bit_mask[y % 8];
             } else if (text[pos] != '.') {
-                std::memset(frame.bytes, 0, sizeof frame.bytes);
                 return false;
             }
         }
         if (pos >= text.size() || text[pos] != '\n') {
-            std::memset(frame.bytes, 0, sizeof frame.bytes);
             return false;
         }
         ++pos;
     }
     return true;
+}
+
+}  // namespace
+
+bool frame_from_text(const std::string& text, LcdFrame& frame)
+{
+    std::memset(frame.bytes, 0, sizeof frame.bytes);
+    if (text_pixels(text, frame)) {
+        return true;
+    }
+    std::memset(frame.bytes, 0, sizeof frame.bytes);
+    return false;
 }
 
 std::string frame_to_pbm(const LcdFrame& frame)
