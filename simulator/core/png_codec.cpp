@@ -119,8 +119,8 @@ bool zlib_unstore(const std::string& z, std::vector<uint8_t>& raw, std::string& 
             error = "image data cut short";
             return false;
         }
-        raw.insert(raw.end(), z.begin() + static_cast<std::ptrdiff_t>(pos),
-                   z.begin() + static_cast<std::ptrdiff_t>(pos + n));
+        raw.insert(
+            raw.end(), z.begin() + static_cast<std::ptrdiff_t>(pos), z.begin() + static_cast<std::ptrdiff_t>(pos + n));
         pos += n;
         if ((head & 1) != 0) {
             return true;
@@ -207,8 +207,9 @@ bool png_decode(const std::string& data, PngImage& image, std::string& error)
     if (width == 0 || height == 0 || width > PNG_SIDE_MAX || height > PNG_SIDE_MAX) {
         return refuse(image, error, "PNG has no size");
     }
-    if (depth != 8 || (colour != static_cast<uint8_t>(PngColour::Grey) && colour != static_cast<uint8_t>(PngColour::Rgb))
-        || header[10] != 0 || header[11] != 0 || header[12] != 0) {
+    if (depth != 8 ||
+        (colour != static_cast<uint8_t>(PngColour::Grey) && colour != static_cast<uint8_t>(PngColour::Rgb)) ||
+        header[10] != 0 || header[11] != 0 || header[12] != 0) {
         return refuse(image, error, "PNG is not 8-bit greyscale or RGB without interlace");
     }
     std::vector<uint8_t> raw;
@@ -230,7 +231,8 @@ bool png_decode(const std::string& data, PngImage& image, std::string& error)
         if (raw[row] != 0) {
             return refuse(image, error, "PNG rows are filtered; only unfiltered rows are read");
         }
-        image.pixels.insert(image.pixels.end(), raw.begin() + static_cast<std::ptrdiff_t>(row + 1),
+        image.pixels.insert(image.pixels.end(),
+                            raw.begin() + static_cast<std::ptrdiff_t>(row + 1),
                             raw.begin() + static_cast<std::ptrdiff_t>(row + stride));
     }
     return true;
@@ -264,7 +266,8 @@ std::string rgb_image_to_png(const std::vector<uint8_t>& rgb, int width, int hei
     for (int y = 0; y < height * scale; ++y) {
         for (int x = 0; x < width * scale; ++x) {
             const std::size_t at = 3 * (static_cast<std::size_t>(y / scale) * width + x / scale);
-            image.pixels.insert(image.pixels.end(), rgb.begin() + static_cast<std::ptrdiff_t>(at),
+            image.pixels.insert(image.pixels.end(),
+                                rgb.begin() + static_cast<std::ptrdiff_t>(at),
                                 rgb.begin() + static_cast<std::ptrdiff_t>(at + 3));
         }
     }
