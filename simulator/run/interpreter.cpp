@@ -26,6 +26,9 @@ namespace zr50run {
 Interpreter::Interpreter(RunnerPanel& panel, std::ostream& out, std::ostream& err, const RunOptions& options)
     : panel_(panel), out_(out), err_(err), options_(options)
 {
+    // Paced, a sentence is news when it comes: out at once. Unpaced, the output is flushed after
+    // each command only, or a million cycles would be a million writes.
+    panel_.flush_each_sentence = options_.paced;
     start_source();
 }
 
@@ -157,8 +160,11 @@ void Interpreter::run_forever()
     if (options_.stop != nullptr) {
         options_.stop->armed = 1;
     }
+    // Nothing ends the command while a reader waits for its lines: each goes out as it comes.
+    panel_.flush_each_sentence = true;
     while (step() == Step::Taken) {
     }
+    panel_.flush_each_sentence = options_.paced;
     if (options_.stop != nullptr) {
         options_.stop->armed = 0;
     }

@@ -23,6 +23,9 @@ void RunnerPanel::append_serial_line(const char* sentence)
     append_escaped(text_, sentence, newest_length_);
     text_.push_back('\n');
     out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+    if (flush_each_sentence) {
+        out_.flush();
+    }
     send(sentence, newest_length_);
 }
 

@@ -35,6 +35,10 @@ public:
     bool calibrate = false;
     bool keyfast = false;
     LampColour lamp = LampColour::Red;  // the lamp's colour when the window opens
+    // Each serial line goes out at once (a program reading the output live sees it when it
+    // happens), not when the output's buffer fills. Costs a write per cycle, so only when paced
+    // or running forever.
+    bool flush_each_sentence = false;
 
     // Sentences sent since program start, and the newest of them as the receiver got it.
     uint64_t sentence_count() const { return sentence_count_; }

@@ -68,6 +68,9 @@ ScriptResult check_script(std::istream& script, std::ostream& out, std::ostream&
             report(where() + (kind == ScriptLineKind::Error ? error : interpreter.error()), EXIT_BAD_INPUT);
             return result;
         }
+        // A program reading the output as it comes sees each command's answer before it sends the
+        // next; one write per command, not per cycle.
+        out.flush();
         if (interpreter.failed()) {
             report(where() + interpreter.take_failure(), EXIT_FAILED);
             if (!options.keep_going) {

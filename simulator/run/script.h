@@ -30,6 +30,9 @@
 // what was expected on the error stream, and exit status 2; output written before stays. A check
 // that does not hold says "zr50-run: line N: " with what was expected and found, and ends the run
 // with exit status 1 (or lets it go on, with keep_going, and exit 1 at its end).
+//
+// The output goes out after every command, and while paced or in `run forever` after every serial
+// line too, so a program driving zr50-run through pipes reads each answer when it happens.
 #pragma once
 
 #include <csignal>
