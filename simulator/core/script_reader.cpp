@@ -269,7 +269,7 @@ bool read_replay(const Words& words, const ScriptDialect&, ScriptCommand& comman
     return true;
 }
 
-bool read_file_argument(const Words& words, const ScriptDialect&, ScriptCommand& command, std::string&)
+bool read_screenshot(const Words& words, const ScriptDialect&, ScriptCommand& command, std::string&)
 {
     command.verb = ScriptVerb::Screenshot;
     command.text = words.word[1];
@@ -444,7 +444,7 @@ constexpr std::array<Command, 20> commands = {{
     {"expect", 2, SIZE_MAX, "expect NAME OP VALUE, expect serial TEXT or expect frame FILE", RUNNER, read_expect},
     {"wait", 2, SIZE_MAX, "wait NAME OP VALUE within N or wait serial REGEX within N", RUNNER, read_wait},
     {"free", 0, 0, "free", WINDOW, plain<ScriptVerb::Free>},
-    {"screenshot", 1, 1, "screenshot FILE", WINDOW, read_file_argument},
+    {"screenshot", 1, 1, "screenshot FILE", WINDOW, read_screenshot},
     {"rss", 0, 0, "rss", WINDOW, plain<ScriptVerb::Rss>},
     {"cpu", 0, 0, "cpu", WINDOW, plain<ScriptVerb::Cpu>},
     {"startup", 0, 0, "startup", WINDOW, plain<ScriptVerb::Startup>},
