@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "core/feed.h"
-#include "core/feed_input.h"
+#include "core/input_sources.h"
 #include "core/instrument.h"
 #include "core/replay.h"
 #include "measure/measurements.h"
@@ -143,6 +143,16 @@ bool is_lamp_name(std::string_view word)
     return word == "red" || word == "maroon";
 }
 
+const Replay* running_replay(const RunnerPanel& p)
+{
+    return p.sources != nullptr ? p.sources->played_as<Replay>() : nullptr;
+}
+
+const LiveFeed* open_feed(const RunnerPanel& p)
+{
+    return p.sources != nullptr ? p.sources->feed() : nullptr;
+}
+
 bool is_feed_name(std::string_view word)
 {
     return word == feed_state_name(FeedState::Off) || word == feed_state_name(FeedState::Live) ||
@@ -160,14 +170,27 @@ constexpr std::array<Field, 12> state_fields = {{
     {"lamp", [](const RunnerPanel& p) { return FieldValue{p.lamp == LampColour::Red ? "red" : "maroon"}; },
      is_lamp_name},
     // The flight time of the inputs the next measurement pass reads; -1 without a replay.
-    {"replay_ms", [](const RunnerPanel& p) { return number(p.replay != nullptr ? p.replay->next_ms() : -1); }},
-    {"replay_ended", [](const RunnerPanel& p) { return number(p.replay != nullptr && p.replay->ended() ? 1 : 0); }},
+    {"replay_ms",
+     [](const RunnerPanel& p) {
+         const Replay* replay = running_replay(p);
+         return number(replay != nullptr ? replay->next_ms() : -1);
+     }},
+    {"replay_ended",
+     [](const RunnerPanel& p) {
+         const Replay* replay = running_replay(p);
+         return number(replay != nullptr && replay->ended() ? 1 : 0);
+     }},
     {"feed",
      [](const RunnerPanel& p) {
-         return FieldValue{feed_state_name(p.feed != nullptr ? p.feed->receiver().state() : FeedState::Off)};
+         const LiveFeed* feed = open_feed(p);
+         return FieldValue{feed_state_name(feed != nullptr ? feed->state() : FeedState::Off)};
      },
      is_feed_name},
-    {"feed_rejected", [](const RunnerPanel& p) { return number(p.feed != nullptr ? p.feed->receiver().rejected_total() : 0); }},
+    {"feed_rejected",
+     [](const RunnerPanel& p) {
+         const LiveFeed* feed = open_feed(p);
+         return number(feed != nullptr ? feed->rejected_total() : 0);
+     }},
 }};
 
 void put_value(std::string& out, const FieldValue& value)

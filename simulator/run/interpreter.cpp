@@ -9,11 +9,9 @@
 #include <system_error>
 #include <utility>
 
-#include "core/feed_input.h"
 #include "core/flight_log.h"
 #include "core/frame_diff.h"
 #include "core/frame_image.h"
-#include "core/input_source.h"
 #include "core/instrument.h"
 #include "core/panel_input.h"
 #include "core/replay.h"
@@ -34,9 +32,9 @@ Interpreter::Interpreter(RunnerPanel& panel, std::ostream& out, std::ostream& er
 
 Interpreter::~Interpreter()
 {
-    // The replay is about to go, and the feed belongs to the program: no source may point at
-    // either once the script is over.
-    input_source_set(nullptr);
+    // The feed belongs to the program and serves its next script: let go of it, and of the
+    // replay, before the owner goes.
+    sources_.clear();
 }
 
 ScriptDialect Interpreter::dialect()
@@ -223,12 +221,14 @@ void Interpreter::dump()
 
 // ---- the input source ---------------------------------------------------------------------
 // The feed of the program from the start, a replay while one runs, the feed again after
-// `replay off`.
+// `replay off`: the owner of the sources applies that rule, as in the window.
 
 void Interpreter::start_source()
 {
-    panel_.feed = options_.feed;
-    input_source_set(options_.feed);
+    panel_.sources = &sources_;
+    if (options_.feed != nullptr) {
+        sources_.choose_feed(*options_.feed);
+    }
 }
 
 namespace {
@@ -247,9 +247,7 @@ FlightLog still_flight()
 void Interpreter::replay_off()
 {
     // The inputs keep the replay's last values until the feed or a slider sets them.
-    input_source_set(options_.feed);
-    panel_.replay = nullptr;
-    replay_.reset();
+    sources_.stop_played();
 }
 
 bool Interpreter::replay(std::string_view file)
@@ -281,11 +279,8 @@ bool Interpreter::replay(std::string_view file)
         }
         err_.flush();
     }
-    auto next = std::make_unique<Replay>(std::move(read.log));
     // Chosen now, so its first answer already sets the inputs of the next measurement pass.
-    input_source_set(next.get());
-    panel_.replay = next.get();
-    replay_ = std::move(next);
+    sources_.choose_played(std::make_unique<Replay>(std::move(read.log)));
     return true;
 }
 

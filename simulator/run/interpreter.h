@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/input_sources.h"
 #include "core/script_reader.h"
 #include "display/lcd.h"
 #include "run/script.h"
@@ -98,7 +99,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     const RunOptions& options_;
-    std::unique_ptr<Replay> replay_;
+    InputSources sources_;
     bool paced_anchor_set_ = false;
     int64_t next_deadline_ns_ = 0;  // CLOCK_MONOTONIC
     std::string error_;

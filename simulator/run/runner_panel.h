@@ -12,8 +12,7 @@
 #include "core/panel.h"
 #include "serial/sentences.h"
 
-class FeedInput;
-class Replay;
+class InputSources;
 class SerialLine;
 
 namespace zr50run {
@@ -44,9 +43,8 @@ public:
     uint64_t sentence_count() const { return sentence_count_; }
     std::string_view newest_sentence() const { return {newest_.data(), newest_length_}; }
 
-    // The sources `dump` reports on (not owned): the running replay, the feed of the program.
-    const Replay* replay = nullptr;
-    const FeedInput* feed = nullptr;
+    // The sources `dump` reports on (not owned): the replay and the feed, through their owner.
+    const InputSources* sources = nullptr;
 
 private:
     void send(const char* sentence, std::size_t length);

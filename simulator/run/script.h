@@ -45,7 +45,7 @@
 
 #include "core/script_reader.h"
 
-class FeedInput;
+class LiveFeed;
 class SerialLine;
 
 namespace zr50run {
@@ -91,7 +91,7 @@ struct RunOptions {
     // when null or not open.
     SerialLine* serial_line = nullptr;
     // The live feed, the input source from the start of each script (not owned; listening).
-    FeedInput* feed = nullptr;
+    LiveFeed* feed = nullptr;
     // Event points at the window's 20 a second in real time, against absolute deadlines.
     bool paced = false;
     // Shared with run_main's SIGINT and SIGTERM handler (null: signals are not looked at).
