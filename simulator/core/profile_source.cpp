@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "core/ramp.h"
+#include "core/set_point.h"
+#include "measure/measurements.h"
 
 namespace {
 
@@ -111,4 +113,10 @@ std::string ProfileSource::status_text() const
     std::string text = "step " + std::to_string(current_ + 1) + "/" + std::to_string(plan_.size()) + " \u00b7 " +
                        profile_step_short_text(profile_.steps[current_]) + " \u00b7 ";
     return text + (ended() ? std::string("ended") : clock_text(step_left_ms()) + " left");
+}
+
+std::unique_ptr<ProfileSource> profile_from_present_inputs(Profile profile)
+{
+    return std::make_unique<ProfileSource>(std::move(profile), altitude_ft_of_count(measurements.adc_input_pressure),
+                                           oat_c_of_count(measurements.adc_input_oat), instrument_sensor_model());
 }

@@ -6,14 +6,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/input_source.h"
+#include "core/input_sources.h"
 #include "core/profile.h"
 #include "core/sensor_model.h"
 
-class ProfileSource final : public InputSource {
+class ProfileSource final : public PlayedSource {
 public:
     static constexpr int64_t CYCLE_MS = 50;
 
@@ -24,6 +25,7 @@ public:
     // One event point: the first answer is the first step's start, the k-th after it k x 50 ms
     // on. After the last step the inputs hold where it ended, level.
     bool next_counts(SensorCounts& counts) override;
+    const char* kind() const override { return "profile"; }
 
     std::size_t step_count() const { return profile_.steps.size(); }
     // Index of the step of the last answer (0 before the first; the last step once ended).
@@ -35,20 +37,20 @@ public:
     const Profile& profile() const { return profile_; }
 
     // Profile time of the last answer; 0 before the first. It stops at duration_ms().
-    int64_t next_ms() const { return answered_ ? answer_ms_ : 0; }
-    int64_t duration_ms() const { return duration_ms_; }
+    int64_t next_ms() const override { return answered_ ? answer_ms_ : 0; }
+    int64_t duration_ms() const override { return duration_ms_; }
     // Time left in the current step after the last answer.
     int64_t step_left_ms() const;
     // When step `index` begins, in profile time.
     int64_t step_start_ms(std::size_t index) const { return index < plan_.size() ? plan_[index].start_ms : duration_ms_; }
-    bool ended() const { return answered_ && answer_ms_ >= duration_ms_; }
+    bool ended() const override { return answered_ && answer_ms_ >= duration_ms_; }
 
     // "step 3/9 · hold 2000 ft · 0:12 left"; "step 9/9 · hold 400 ft · ended" after the last.
     std::string status_text() const;
 
     double altitude_ft() const { return altitude_ft_; }
     const PhysicalInputs& last_inputs() const { return inputs_; }
-    const SensorReading& last_reading() const { return reading_; }
+    const SensorReading& last_reading() const override { return reading_; }
     const SensorModelSettings& model() const { return model_; }
 
 private:
@@ -74,6 +76,10 @@ private:
     PhysicalInputs inputs_;
     SensorReading reading_;
 };
+
+// The profile from where the converter inputs stand now (the altitude of the pressure count, the
+// temperature of the OAT count) against the VSI zero the instrument holds (instrument_sensor_model).
+std::unique_ptr<ProfileSource> profile_from_present_inputs(Profile profile);
 
 // "0:12", "12:05", "1:02:03": whole seconds, rounded up so a step shows "0:00" only at its end.
 std::string clock_text(int64_t ms);

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/profile_source.h"
+#include "core/set_point.h"
+#include "measure/measurements.h"
+
 namespace {
 
 constexpr double MS_PER_MINUTE = 60000.0;
@@ -57,4 +61,17 @@ bool Ramp::next_counts(SensorCounts& counts)
     reading_ = sensor_counts(inputs_, model_);
     counts = reading_.counts;
     return true;
+}
+
+std::string Ramp::status_text(SensorUnit altitude_unit, SensorUnit rate_unit) const
+{
+    std::string text = "ramp to " + format_quantity(from_base(to_ft_, altitude_unit), altitude_unit, 1) + " at " +
+                       format_quantity(from_base(rate_fpm_, rate_unit), rate_unit, 2) + " \u00b7 ";
+    return text + (ended() ? std::string("at the target") : clock_text(duration_ms_ - next_ms()) + " left");
+}
+
+std::unique_ptr<Ramp> ramp_from_present_inputs(double to_ft, double rate_fpm)
+{
+    return std::make_unique<Ramp>(altitude_ft_of_count(measurements.adc_input_pressure), to_ft, rate_fpm,
+                                  oat_c_of_count(measurements.adc_input_oat), instrument_sensor_model());
 }

@@ -5,9 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
-#include "core/input_source.h"
+#include "core/input_sources.h"
 #include "core/sensor_model.h"
+#include "core/sensor_units.h"
 
 // Rates a ramp takes, ft/min: from a crawl to well past what the VSI sensor spans.
 constexpr double RAMP_MIN_RATE_FPM = 1.0;
@@ -19,7 +22,7 @@ int64_t ramp_duration_ms(double from_ft, double to_ft, double rate_fpm);
 // the two altitudes, at `to_ft` from its end on.
 double ramp_altitude_ft(double from_ft, double to_ft, int64_t duration_ms, int64_t elapsed_ms);
 
-class Ramp final : public InputSource {
+class Ramp final : public PlayedSource {
 public:
     // 20 cycles a second, as a replay.
     static constexpr int64_t CYCLE_MS = 50;
@@ -32,11 +35,12 @@ public:
     // it k x 50 ms on; from the target on, the target with a level VSI.
     bool next_counts(SensorCounts& counts) override;
 
+    const char* kind() const override { return "ramp"; }
     // Ramp time of the last answer, which the next measurement pass reads; 0 before the first.
-    int64_t next_ms() const { return answered_ ? answer_ms_ : 0; }
-    int64_t duration_ms() const { return duration_ms_; }
+    int64_t next_ms() const override { return answered_ ? answer_ms_ : 0; }
+    int64_t duration_ms() const override { return duration_ms_; }
     // The last answer stood at the target: the ramp is over and holds there.
-    bool ended() const { return answered_ && answer_ms_ >= duration_ms_; }
+    bool ended() const override { return answered_ && answer_ms_ >= duration_ms_; }
 
     double from_ft() const { return from_ft_; }
     double to_ft() const { return to_ft_; }
@@ -44,8 +48,13 @@ public:
     // Pressure altitude of the last answer (the start before the first).
     double altitude_ft() const { return altitude_ft_; }
     const PhysicalInputs& last_inputs() const { return inputs_; }
-    const SensorReading& last_reading() const { return reading_; }
+    const SensorReading& last_reading() const override { return reading_; }
     const SensorModelSettings& model() const { return model_; }
+
+    // "ramp to 10000 ft at 500 fpm · 12:34 left", then "... · at the target": in the units it
+    // was asked in.
+    std::string status_text(SensorUnit altitude_unit = SensorUnit::Feet,
+                            SensorUnit rate_unit = SensorUnit::FeetPerMinute) const;
 
 private:
     double from_ft_;
@@ -60,3 +69,7 @@ private:
     PhysicalInputs inputs_;
     SensorReading reading_;
 };
+
+// A ramp from where the converter inputs stand now (the altitude of the pressure count, the
+// temperature of the OAT count) against the VSI zero the instrument holds (instrument_sensor_model).
+std::unique_ptr<Ramp> ramp_from_present_inputs(double to_ft, double rate_fpm);

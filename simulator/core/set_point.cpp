@@ -2,14 +2,16 @@
 
 #include "measure/altitude.h"
 #include "measure/measurements.h"
+#include "measure/oat.h"
+#include "measure/vsi.h"
 #include "ui/settings.h"
 
 namespace {
 
-constexpr double THOUSANDTH_MB_PER_HPA = 1000.0;
-constexpr double VSI_FACTOR_DIVISOR = 66.0;  // vsi_factor is 66 x ft/min per count
-constexpr double OAT_COUNTS_PER_KELVIN = 8.0;
-constexpr double OAT_CELSIUS_AT_COUNT_0 = -273.0;  // the instrument's own zero
+// The firmware's own constants, so the way back cannot drift from the way there.
+constexpr double THOUSANDTH_MB_PER_HPA = KPA_TO_THOUSANDTH_MB / 10.0;
+constexpr double KELVIN_PER_OAT_COUNT = static_cast<double>(OAT_KELVIN_PER_COUNT_NUM) / OAT_KELVIN_PER_COUNT_DEN;
+constexpr double OAT_CELSIUS_AT_COUNT_0 = -static_cast<double>(KELVIN_AT_0_C);  // the instrument's own zero
 
 // The count's physical value in the base unit of `quantity`.
 double base_of_count(Quantity quantity, int32_t count, int32_t pressure, const SensorModelSettings& model)
@@ -102,10 +104,10 @@ double vsi_fpm_of_count(int32_t count, int32_t pressure, const SensorModelSettin
 {
     const double factor = vsi_factor_for_count(pressure);
     // A climb pulls the count below rest.
-    return static_cast<double>(model.vsi_rest_count - count) * factor / VSI_FACTOR_DIVISOR;
+    return static_cast<double>(model.vsi_rest_count - count) * factor / static_cast<double>(VSI_FACTOR_DIVISOR);
 }
 
 double oat_c_of_count(int32_t count)
 {
-    return static_cast<double>(count) / OAT_COUNTS_PER_KELVIN + OAT_CELSIUS_AT_COUNT_0;
+    return static_cast<double>(count) * KELVIN_PER_OAT_COUNT + OAT_CELSIUS_AT_COUNT_0;
 }

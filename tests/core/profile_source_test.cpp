@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,9 @@
 #include "core/profile_source.h"
 #include "core/ramp.h"
 #include "core/set_point.h"
+#include "measure/measurements.h"
+#include "support/frame_check.h"
+#include "ui/settings.h"
 
 namespace {
 
@@ -168,6 +172,22 @@ TEST(ProfileSource, AnEmptyProfileEndsWhereItStarted)
     EXPECT_EQ(source.steps_started(), 0u);
     EXPECT_EQ(source.status_text(), "no steps");
     EXPECT_EQ(counts.pressure, pressure_count(pressure_at_altitude_hpa(1234)).count);
+}
+
+TEST(ProfileSource, SetsOutFromWhereTheInputsStand)
+{
+    firmware_test_power_on_settings();
+    measurements.adc_input_pressure = 3100;
+    measurements.adc_input_oat = 2200;
+    settings.vsi_zero_count = 0;
+    const std::unique_ptr<ProfileSource> source = profile_from_present_inputs(profile_of("ramp to 5000 ft at 2000 fpm\n"));
+    EXPECT_EQ(source->kind(), std::string("profile"));
+    SensorCounts counts;
+    source->next_counts(counts);
+    EXPECT_EQ(counts.pressure, 3100);
+    EXPECT_EQ(counts.oat, 2200);
+    EXPECT_EQ(source->model().vsi_rest_count, SensorModelSettings{}.vsi_rest_count) << "never zeroed: the sensor's rest";
+    firmware_test_reset();
 }
 
 TEST(ClockText, WholeSecondsRoundedUp)

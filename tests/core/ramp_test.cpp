@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/input_source.h"
@@ -99,6 +100,24 @@ TEST(RampEnds, TheSpeedIsAMagnitudeHeldWithinTheLimits)
     EXPECT_EQ(ramp_altitude_ft(0, 1000, 0, 0), 1000);
 }
 
+TEST(RampStatus, SaysTheTargetTheRateAndTheTimeLeftInTheUnitsAskedFor)
+{
+    // 600 ft at 600 ft/min: a minute.
+    Ramp ramp(400, 1000, 600, 15);
+    EXPECT_EQ(ramp.status_text(), "ramp to 1000 ft at 600 fpm \u00b7 1:00 left");
+    SensorCounts counts;
+    for (int k = 0; k <= 200; ++k) {
+        ramp.next_counts(counts);
+    }
+    EXPECT_EQ(ramp.status_text(), "ramp to 1000 ft at 600 fpm \u00b7 0:50 left");
+    EXPECT_EQ(ramp.status_text(SensorUnit::Metres, SensorUnit::MetresPerSecond),
+              "ramp to 304.8 m at 3.05 m/s \u00b7 0:50 left");
+    for (int k = 0; k < 1000; ++k) {
+        ramp.next_counts(counts);
+    }
+    EXPECT_EQ(ramp.status_text(), "ramp to 1000 ft at 600 fpm \u00b7 at the target");
+}
+
 // The ramp as the instrument's input source, read by the firmware's own updates.
 class RampThroughTheFirmwareTest : public ::testing::Test {
 protected:
@@ -154,6 +173,21 @@ TEST_F(RampThroughTheFirmwareTest, PressureAltitudeRisesSteadilyAndTheVsiReadsTh
     EXPECT_TRUE(ramp.ended());
     EXPECT_NEAR(measurements.pressure_altitude, 1500, 8);
     EXPECT_LE(std::abs(measurements.vsi_fpm), 20) << "level once the ramp holds";
+}
+
+TEST_F(RampThroughTheFirmwareTest, SetsOutFromWhereTheInputsStandAgainstTheInstrumentsZero)
+{
+    measurements.adc_input_pressure = 3000;
+    measurements.adc_input_oat = 2345;
+    settings.vsi_zero_count = 1990;
+    const std::unique_ptr<Ramp> ramp = ramp_from_present_inputs(20000, 1000);
+    EXPECT_EQ(ramp->from_ft(), altitude_ft_of_count(3000));
+    EXPECT_EQ(ramp->model().vsi_rest_count, 1990);
+    SensorCounts counts;
+    ramp->next_counts(counts);
+    EXPECT_EQ(counts.pressure, 3000) << "the first answer is where the inputs stood";
+    EXPECT_EQ(counts.oat, 2345) << "the temperature holds";
+    EXPECT_LT(counts.vsi, 1990);
 }
 
 }  // namespace
