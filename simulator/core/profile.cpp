@@ -266,9 +266,5 @@ ProfileRead load_profile(const std::string& path)
         return failed;
     }
     bytes.resize(got);  // a file that shrank since its size was taken
-    ProfileRead read = read_profile(bytes);
-    if (!read.ok()) {
-        read.error = path + ": " + read.error;
-    }
-    return read;
+    return read_profile(bytes);
 }

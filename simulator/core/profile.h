@@ -65,5 +65,6 @@ struct ProfileRead {
 };
 
 ProfileRead read_profile(std::string_view bytes);
-// Reads the file (at most PROFILE_MAX_BYTES) and then read_profile; the error then names the file.
+// Reads the file (at most PROFILE_MAX_BYTES) and then read_profile. An error about the file itself
+// names it; one about a line is read_profile's.
 ProfileRead load_profile(const std::string& path);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <optional>
 #include <vector>
 // GCC 12 with the sanitizers warns of an uninitialised std::function inside libstdc++'s regex
 // compiler, where none is: a false positive in the library's code, not in ours.
@@ -11,13 +13,16 @@
 #endif
 #include <regex>
 
+#include "core/profile.h"
+#include "core/ramp.h"
+
 namespace {
 
 // ---- words ----------------------------------------------------------------------------------
 
-// The longest command (`wait NAME OP VALUE within N`) has six words; a seventh is kept only to be
-// named in the error.
-constexpr std::size_t MAX_WORDS = 7;
+// The longest command (`ramp altitude to N UNIT at R UNIT`) has eight words; a ninth is kept only
+// to be named in the error.
+constexpr std::size_t MAX_WORDS = 9;
 
 struct Words {
     std::array<std::string_view, MAX_WORDS> word{};
@@ -269,6 +274,129 @@ bool read_replay(const Words& words, const ScriptDialect&, ScriptCommand& comman
     return true;
 }
 
+// ---- the bench's inputs in units ----------------------------------------------------------------
+
+struct BenchInput {
+    std::string_view name;
+    Quantity quantity;
+    const char* usage;
+};
+
+constexpr std::array<BenchInput, 4> bench_inputs = {{
+    {"altitude", Quantity::Altitude, "set altitude N ft|m"},
+    {"pressure", Quantity::Pressure, "set pressure N hPa|inHg"},
+    {"vsi", Quantity::VerticalSpeed, "set vsi N fpm|m/s"},
+    {"oat", Quantity::Temperature, "set oat N C|F"},
+}};
+
+constexpr const char* RAMP_USAGE = "ramp altitude to N ft|m at R fpm|m/s";
+
+// The number at word `at` and its unit at `at` + 1, a unit of `quantity`.
+bool read_quantity(const Words& words, std::size_t at, Quantity quantity, const std::string& usage, double& value,
+                   SensorUnit& unit, std::string& error)
+{
+    const std::optional<double> number = read_decimal(words.word[at]);
+    if (!number) {
+        error = quote_word(words.word[at]) + " is not a number; expected " + usage;
+        return false;
+    }
+    if (words.count <= at + 1) {
+        error = "missing the unit after " + quote_word(words.word[at]) + "; expected " + usage;
+        return false;
+    }
+    const std::optional<SensorUnit> found = unit_from_word(words.word[at + 1], quantity);
+    if (!found) {
+        error = "unknown unit " + quote_word(words.word[at + 1]) + " for " + std::string(quantity_name(quantity)) +
+                "; expected " + usage;
+        return false;
+    }
+    value = *number;
+    unit = *found;
+    return true;
+}
+
+bool read_set(const Words& words, const ScriptDialect&, ScriptCommand& command, std::string& error)
+{
+    const std::string_view name = words.word[1];
+    const auto input =
+        std::find_if(bench_inputs.begin(), bench_inputs.end(), [name](const BenchInput& i) { return i.name == name; });
+    if (input == bench_inputs.end()) {
+        error = "unknown input " + quote_word(name) + "; expected altitude, pressure, vsi or oat";
+        return false;
+    }
+    if (words.count < 3) {
+        error = "'set " + std::string(name) + "' is missing a word; expected " + input->usage;
+        return false;
+    }
+    command.verb = ScriptVerb::Set;
+    return read_quantity(words, 2, input->quantity, input->usage, command.value, command.unit, error);
+}
+
+bool read_ramp(const Words& words, const ScriptDialect&, ScriptCommand& command, std::string& error)
+{
+    if (words.word[1] == "off") {
+        if (words.count > 2) {
+            error = "unexpected word " + quote_word(words.word[2]) + "; expected ramp off";
+            return false;
+        }
+        command.verb = ScriptVerb::RampOff;
+        return true;
+    }
+    if (words.word[1] != "altitude") {
+        error = "unknown ramp " + quote_word(words.word[1]) + "; expected " + RAMP_USAGE + " or ramp off";
+        return false;
+    }
+    // ramp altitude to N UNIT at R UNIT
+    const std::size_t keywords[] = {2, 5};
+    const char* const expected[] = {"to", "at"};
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (words.count <= keywords[i]) {
+            error = "'ramp altitude' is missing a word; expected " + std::string(RAMP_USAGE);
+            return false;
+        }
+        if (words.word[keywords[i]] != expected[i]) {
+            error = "unexpected word " + quote_word(words.word[keywords[i]]) + " in place of '" + expected[i] +
+                    "'; expected " + RAMP_USAGE;
+            return false;
+        }
+        const std::size_t at = keywords[i] + 1;
+        if (words.count <= at) {
+            error = "'ramp altitude' is missing a word; expected " + std::string(RAMP_USAGE);
+            return false;
+        }
+        const bool ok = i == 0 ? read_quantity(words, at, Quantity::Altitude, RAMP_USAGE, command.value, command.unit, error)
+                               : read_quantity(words, at, Quantity::VerticalSpeed, RAMP_USAGE, command.rate,
+                                               command.rate_unit, error);
+        if (!ok) {
+            return false;
+        }
+    }
+    if (words.count > 8) {
+        error = "unexpected word " + quote_word(words.word[8]) + "; expected " + RAMP_USAGE;
+        return false;
+    }
+    const double target_ft = to_base(command.value, command.unit);
+    if (!(std::fabs(target_ft) <= PROFILE_ALTITUDE_LIMIT_FT)) {
+        error = "altitude " + format_quantity(command.value, command.unit) + " is beyond +-200000 ft; expected " + RAMP_USAGE;
+        return false;
+    }
+    const double rate_fpm = to_base(command.rate, command.rate_unit);
+    if (!(rate_fpm >= RAMP_MIN_RATE_FPM && rate_fpm <= RAMP_MAX_RATE_FPM)) {
+        error = "a rate of " + format_quantity(command.rate, command.rate_unit) +
+                " is not within 1 to 100000 fpm; expected " + RAMP_USAGE;
+        return false;
+    }
+    command.verb = ScriptVerb::Ramp;
+    return true;
+}
+
+bool read_profile_command(const Words& words, const ScriptDialect&, ScriptCommand& command, std::string&)
+{
+    command.verb = words.word[1] == "off" ? ScriptVerb::ProfileOff : ScriptVerb::Profile;
+    command.text = words.word[1];
+    return true;
+}
+
 bool read_screenshot(const Words& words, const ScriptDialect&, ScriptCommand& command, std::string&)
 {
     command.verb = ScriptVerb::Screenshot;
@@ -428,7 +556,7 @@ bool read_wait(const Words& words, const ScriptDialect& dialect, ScriptCommand& 
 // ---- the table ------------------------------------------------------------------------------
 
 // In the order the messages list them.
-constexpr std::array<Command, 20> commands = {{
+constexpr std::array<Command, 23> commands = {{
     {"on", 0, 0, "on", BOTH, plain<ScriptVerb::On>},
     {"off", 0, 0, "off", BOTH, plain<ScriptVerb::Off>},
     {"key", 1, 1, "key select|cw|ccw|f1|f2", BOTH, read_key},
@@ -441,6 +569,9 @@ constexpr std::array<Command, 20> commands = {{
     {"dump", 0, 0, "dump", RUNNER, plain<ScriptVerb::Dump>},
     {"serial", 1, 1, "serial on|off", RUNNER, read_serial},
     {"replay", 1, 1, "replay FILE or replay off", BOTH, read_replay},
+    {"set", 1, 3, "set altitude N ft|m, set pressure N hPa|inHg, set vsi N fpm|m/s or set oat N C|F", BOTH, read_set},
+    {"ramp", 1, 7, "ramp altitude to N ft|m at R fpm|m/s or ramp off", BOTH, read_ramp},
+    {"profile", 1, 1, "profile FILE or profile off", BOTH, read_profile_command},
     {"expect", 2, SIZE_MAX, "expect NAME OP VALUE, expect serial TEXT or expect frame FILE", RUNNER, read_expect},
     {"wait", 2, SIZE_MAX, "wait NAME OP VALUE within N or wait serial REGEX within N", RUNNER, read_wait},
     {"free", 0, 0, "free", WINDOW, plain<ScriptVerb::Free>},
@@ -606,4 +737,16 @@ std::string script_frame_write_error(std::string_view path, std::string_view rea
 {
     return "cannot write frame file " + quote_word(path) + ": " + std::string(reason) +
            "; expected a writable path (.png, .pbm, or anything else for text)";
+}
+
+std::string script_profile_error(std::string_view path, std::string_view reason)
+{
+    std::string text = reason.find(path) != std::string_view::npos
+                           ? std::string(reason)
+                           : "cannot run profile " + quote_path(path) + ": " + std::string(reason);
+    // A bad line says already what it expected.
+    if (text.find("; expected") == std::string::npos) {
+        text += "; expected a check-point profile (profile FILE or profile off)";
+    }
+    return text;
 }

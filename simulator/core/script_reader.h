@@ -12,6 +12,10 @@
 //   calibrate on|off                   keyfast on|off
 //   tick [N]                           run N | run forever          N 0..100000000
 //   frame [FILE]                       replay FILE | replay off
+//   set altitude N ft|m                set pressure N hPa|inHg
+//   set vsi N fpm|m/s                  set oat N C|F
+//   ramp altitude to N ft|m at R fpm|m/s | ramp off
+//   profile FILE | profile off
 //   dump                               serial on|off
 //   expect NAME OP VALUE               expect serial TEXT           expect frame FILE
 //   wait NAME OP VALUE within N        wait serial REGEX within N
@@ -28,6 +32,7 @@
 #include <string_view>
 
 #include "core/panel_input.h"
+#include "core/sensor_units.h"
 #include "ui/keys.h"
 
 constexpr std::size_t MAX_SCRIPT_LINE_LENGTH = 4096;
@@ -100,6 +105,11 @@ enum class ScriptVerb : uint8_t {
     Serial,
     Replay,
     ReplayOff,
+    Set,
+    Ramp,
+    RampOff,
+    Profile,
+    ProfileOff,
     Expect,
     ExpectSerial,
     ExpectFrame,
@@ -168,9 +178,15 @@ struct ScriptCommand {
     bool on = false;                   // Calibrate, Keyfast, Serial
     // The slider's position, the count of Tick and Run, the N of a Wait's or WaitSerial's within.
     uint32_t count = 0;
-    // FILE of Frame (empty: the frame as text), Replay, ExpectFrame, Screenshot; TEXT of
+    // FILE of Frame (empty: the frame as text), Replay, Profile, ExpectFrame, Screenshot; TEXT of
     // ExpectSerial; REGEX of WaitSerial.
     std::string_view text;
+    // Set: the value as written and its unit, which names the input. Ramp: the target altitude
+    // and its unit, and the rate and its unit (a speed, above 0).
+    double value = 0.0;
+    SensorUnit unit = SensorUnit::Feet;
+    double rate = 0.0;
+    SensorUnit rate_unit = SensorUnit::FeetPerMinute;
     ScriptCondition condition;  // Expect, Wait
     ScriptPattern pattern;      // WaitSerial
 };
@@ -186,3 +202,6 @@ ScriptLineKind read_script_line(std::string_view line, const ScriptDialect& dial
 
 // `frame FILE` could not write FILE, for `reason`.
 std::string script_frame_write_error(std::string_view path, std::string_view reason);
+// `profile FILE` could not use FILE, for the loader's `reason` ("line 3: ..." or the file's own
+// trouble, which names it). The profile is refused whole: nothing changes.
+std::string script_profile_error(std::string_view path, std::string_view reason);

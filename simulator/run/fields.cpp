@@ -7,6 +7,8 @@
 #include "core/feed.h"
 #include "core/input_sources.h"
 #include "core/instrument.h"
+#include "core/profile_source.h"
+#include "core/ramp.h"
 #include "core/replay.h"
 #include "measure/measurements.h"
 #include "run/runner_panel.h"
@@ -148,6 +150,12 @@ const Replay* running_replay(const RunnerPanel& p)
     return p.sources != nullptr ? p.sources->played_as<Replay>() : nullptr;
 }
 
+template <class Source>
+const Source* played(const RunnerPanel& p)
+{
+    return p.sources != nullptr ? p.sources->played_as<Source>() : nullptr;
+}
+
 const LiveFeed* open_feed(const RunnerPanel& p)
 {
     return p.sources != nullptr ? p.sources->feed() : nullptr;
@@ -159,7 +167,7 @@ bool is_feed_name(std::string_view word)
            word == feed_state_name(FeedState::Lost);
 }
 
-constexpr std::array<Field, 12> state_fields = {{
+constexpr std::array<Field, 15> state_fields = {{
     {"key_pending", [](const RunnerPanel&) { return number(key_pending); }},
     {"flight_page", [](const RunnerPanel&) { return number(flight_page); }},
     {"menu_cursor", [](const RunnerPanel&) { return number(menu_cursor); }},
@@ -190,6 +198,23 @@ constexpr std::array<Field, 12> state_fields = {{
      [](const RunnerPanel& p) {
          const LiveFeed* feed = open_feed(p);
          return number(feed != nullptr ? feed->rejected_total() : 0);
+     }},
+    // 1 once a ramp holds at its target; 0 while it moves or without one.
+    {"ramp_ended",
+     [](const RunnerPanel& p) {
+         const Ramp* ramp = played<Ramp>(p);
+         return number(ramp != nullptr && ramp->ended() ? 1 : 0);
+     }},
+    // The step of a profile that the next measurement pass reads, from 1; 0 without a profile.
+    {"profile_step",
+     [](const RunnerPanel& p) {
+         const ProfileSource* profile = played<ProfileSource>(p);
+         return number(profile != nullptr && profile->steps_started() > 0 ? profile->current_step() + 1 : 0);
+     }},
+    {"profile_ended",
+     [](const RunnerPanel& p) {
+         const ProfileSource* profile = played<ProfileSource>(p);
+         return number(profile != nullptr && profile->ended() ? 1 : 0);
      }},
 }};
 

@@ -87,6 +87,20 @@ bool Interpreter::execute(const ScriptCommand& command)
     case ScriptVerb::ReplayOff:
         replay_off();
         return true;
+    case ScriptVerb::Set:
+        set(command);
+        return true;
+    case ScriptVerb::Ramp:
+        ramp(command);
+        return true;
+    case ScriptVerb::RampOff:
+        ramp_off();
+        return true;
+    case ScriptVerb::Profile:
+        return profile(command.text);
+    case ScriptVerb::ProfileOff:
+        profile_off();
+        return true;
     case ScriptVerb::Expect:
         return expect(command.condition);
     case ScriptVerb::ExpectSerial:
@@ -133,7 +147,11 @@ Interpreter::Step Interpreter::step()
     if (options_.paced && power_state != PowerState::Off && !wait_for_deadline()) {
         return Step::NotTaken;
     }
-    return instrument_advance() ? Step::Taken : Step::Off;
+    const bool on = instrument_advance();
+    if (profile_ != nullptr) {
+        announce_profile_steps();
+    }
+    return on ? Step::Taken : Step::Off;
 }
 
 void Interpreter::tick(uint32_t count)
@@ -246,8 +264,11 @@ FlightLog still_flight()
 
 void Interpreter::replay_off()
 {
-    // The inputs keep the replay's last values until the feed or a slider sets them.
-    sources_.stop_played();
+    // The inputs keep the replay's last values until the feed or a slider sets them. A ramp or a
+    // profile has its own `off`.
+    if (sources_.played_as<Replay>() != nullptr) {
+        sources_.stop_played();
+    }
 }
 
 bool Interpreter::replay(std::string_view file)
@@ -267,21 +288,24 @@ bool Interpreter::replay(std::string_view file)
         return fail(what + "; expected an IGC or CSV flight log (replay FILE or replay off)");
     }
     const FlightLog& log = read.log;
-    if (!log.notes.empty() || log.skipped > 0) {
-        out_.flush();
-        const std::string lead = "zr50-run: line " + std::to_string(line_number_) + ": note: " + quote_path(path) + ": ";
-        for (const std::string& note : log.notes) {
-            err_ << lead << note << '\n';
-        }
-        if (log.skipped > 0) {
-            err_ << lead << log.skipped << (log.skipped == 1 ? " line" : " lines") << " skipped, first "
-                 << log.skip_messages.front() << '\n';
-        }
-        err_.flush();
+    for (const std::string& text : log.notes) {
+        note(quote_path(path) + ": " + text);
+    }
+    if (log.skipped > 0) {
+        note(quote_path(path) + ": " + std::to_string(log.skipped) + (log.skipped == 1 ? " line" : " lines") +
+             " skipped, first " + log.skip_messages.front());
     }
     // Chosen now, so its first answer already sets the inputs of the next measurement pass.
     sources_.choose_played(std::make_unique<Replay>(std::move(read.log)));
     return true;
+}
+
+void Interpreter::note(const std::string& text)
+{
+    // After what the script printed before, so the two streams read in order on one terminal.
+    out_.flush();
+    err_ << "zr50-run: line " << line_number_ << ": note: " << text << '\n';
+    err_.flush();
 }
 
 // ---- checks ---------------------------------------------------------------------------------

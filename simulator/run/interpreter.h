@@ -14,6 +14,7 @@
 #include "display/lcd.h"
 #include "run/script.h"
 
+class ProfileSource;
 class Replay;
 
 namespace zr50run {
@@ -63,6 +64,18 @@ private:
     bool replay(std::string_view path);
     void replay_off();
 
+    // The bench's inputs in units (bench_commands.cpp): a set point stands as a slider's count,
+    // a ramp and a profile are played sources like a replay.
+    void set(const ScriptCommand& command);
+    void ramp(const ScriptCommand& command);
+    void ramp_off();
+    bool profile(std::string_view path);
+    void profile_off();
+    // "profile: step N: ..." for each step of the playing profile begun since the last call.
+    void announce_profile_steps();
+    // "zr50-run: line N: note: TEXT" on the error stream, after what was printed before it.
+    void note(const std::string& text);
+
     // Goes on event point by event point until check() holds, at most `limit` of them; check()
     // is asked before each step, so a condition that holds at once takes none.
     template <class Check>
@@ -100,6 +113,10 @@ private:
     std::ostream& err_;
     const RunOptions& options_;
     InputSources sources_;
+    // The profile whose steps are told while it plays (the owner's, compared, never read once it
+    // has gone), and how many of them have been told.
+    const ProfileSource* profile_ = nullptr;
+    std::size_t profile_steps_told_ = 0;
     bool paced_anchor_set_ = false;
     int64_t next_deadline_ns_ = 0;  // CLOCK_MONOTONIC
     std::string error_;

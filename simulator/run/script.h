@@ -83,8 +83,8 @@ struct RunOptions {
     // 0: unlimited. Otherwise the event points and blink ticks a whole script may take; past it
     // `run` and `tick` do nothing more. A fuzzer bounds the work per input with it.
     uint64_t step_budget = 0;
-    // Off for a fuzzer: `replay FILE` checks its line but reads no file; it replays a built-in
-    // minute of level flight at sea level in its place.
+    // Off for a fuzzer: `replay FILE` and `profile FILE` check their lines but read no file; a
+    // built-in minute of level flight at sea level and a two-step profile stand in.
     bool read_flight_logs = true;
 
     // Where each cycle's sentence also goes (not owned; opened once for all scripts). Nothing

@@ -154,7 +154,7 @@ TEST(ProfileReader, TooManyStepsAreRefused)
     EXPECT_TRUE(read_profile(text).ok());
 }
 
-TEST(ProfileReader, LoadNamesTheFileInItsErrors)
+TEST(ProfileReader, LoadNamesTheFileWhenTheFileIsTheTrouble)
 {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zr50-profile-test";
     std::filesystem::create_directories(dir);
@@ -162,7 +162,7 @@ TEST(ProfileReader, LoadNamesTheFileInItsErrors)
     std::ofstream(bad) << "hold 400 ft 20 s\nhold 400 yd 20 s\n";
     const ProfileRead read = load_profile(bad);
     EXPECT_EQ(read.error_line, 2u);
-    EXPECT_EQ(read.error, bad + ": line 2: unknown altitude unit 'yd' (ft or m); expected hold ALTITUDE ft|m DURATION s|min");
+    EXPECT_EQ(read.error, "line 2: unknown altitude unit 'yd' (ft or m); expected hold ALTITUDE ft|m DURATION s|min");
 
     const ProfileRead missing = load_profile((dir / "missing.profile").string());
     EXPECT_EQ(missing.error_line, 0u);

@@ -83,7 +83,8 @@ constexpr ScriptDialect window{ScriptProgram::Window, nullptr};
 std::string verb_name(ScriptVerb verb)
 {
     static const char* const names[] = {"On", "Off", "Key", "Slider", "Calibrate", "Keyfast", "Tick", "Run",
-                                        "RunForever", "Frame", "Dump", "Serial", "Replay", "ReplayOff", "Expect",
+                                        "RunForever", "Frame", "Dump", "Serial", "Replay", "ReplayOff", "Set", "Ramp",
+                                        "RampOff", "Profile", "ProfileOff", "Expect",
                                         "ExpectSerial", "ExpectFrame", "Wait", "WaitSerial", "Free", "Screenshot",
                                         "Rss", "Cpu", "Startup", "Close"};
     const auto index = static_cast<std::size_t>(verb);
@@ -114,6 +115,10 @@ std::string summary(const ScriptCommand& c)
                (c.verb == ScriptVerb::Wait ? " within " + std::to_string(c.count) : "");
     case ScriptVerb::WaitSerial:
         return s + " [" + std::string(c.text) + "] within " + std::to_string(c.count);
+    case ScriptVerb::Set:
+        return s + " " + format_quantity(c.value, c.unit);
+    case ScriptVerb::Ramp:
+        return s + " to " + format_quantity(c.value, c.unit) + " at " + format_quantity(c.rate, c.rate_unit);
     default:
         return c.text.empty() ? s : s + " [" + std::string(c.text) + "]";
     }
@@ -161,6 +166,21 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{"FrameAsText", WIN, "frame", "Frame"}, GoodLine{"FrameFile", RUN, "frame a.png", "Frame [a.png]"},
         GoodLine{"Replay", WIN, "replay flight.igc", "Replay [flight.igc]"},
         GoodLine{"ReplayOff", RUN, "replay off", "ReplayOff [off]"}, GoodLine{"Dump", RUN, "dump", "Dump"},
+        GoodLine{"SetAltitudeInFeet", RUN, "set altitude 5000 ft", "Set 5000 ft"},
+        GoodLine{"SetAltitudeInMetres", WIN, "set altitude -300.5 m", "Set -300.5 m"},
+        GoodLine{"SetPressureInHectopascals", RUN, "set pressure 1013.25 hPa", "Set 1013.25 hPa"},
+        GoodLine{"SetPressureInInches", WIN, "set pressure 29.92 inHg", "Set 29.92 inHg"},
+        GoodLine{"SetVsiInFeetPerMinute", RUN, "set vsi -750 fpm", "Set -750 fpm"},
+        GoodLine{"SetVsiInMetresPerSecond", WIN, "set vsi 2.5 m/s", "Set 2.5 m/s"},
+        GoodLine{"SetOatInCelsius", RUN, "set oat -56.5 C", "Set -56.5 C"},
+        GoodLine{"SetOatInFahrenheit", WIN, "set  oat  59  F \r", "Set 59 F"},
+        GoodLine{"SetBeyondTheConverterIsForItsHolding", RUN, "set altitude 90000 ft", "Set 90000 ft"},
+        GoodLine{"RampInFeet", RUN, "ramp altitude to 10000 ft at 500 fpm", "Ramp to 10000 ft at 500 fpm"},
+        GoodLine{"RampInMetres", WIN, "ramp altitude to 3000 m at 2.5 m/s", "Ramp to 3000 m at 2.5 m/s"},
+        GoodLine{"RampOff", RUN, "ramp off", "RampOff"},
+        GoodLine{"Profile", WIN, "profile docs/profiles/checkpoints.profile",
+                 "Profile [docs/profiles/checkpoints.profile]"},
+        GoodLine{"ProfileOff", RUN, "profile off", "ProfileOff [off]"},
         GoodLine{"ExpectNegativeNumber", RUN, "expect qnh >= -12", "Expect [qnh >= -12] field 7 number -12"},
         GoodLine{"ExpectWord", RUN, "expect  power  !=  off", "Expect [power != off] field 11 word off"},
         GoodLine{"ExpectSerialKeepsBlanksInside", RUN, "expect serial #AL  +00000T\\r \r",
@@ -243,9 +263,12 @@ TEST_P(ScriptRefusesLine, WithItsOneLineMessage)
 }
 
 const std::string RUNNER_COMMANDS =
-    "on, off, key, slider, calibrate, keyfast, tick, run, frame, dump, serial, replay, expect or wait";
+    "on, off, key, slider, calibrate, keyfast, tick, run, frame, dump, serial, replay, set, ramp, profile, expect or "
+    "wait";
 const std::string WINDOW_COMMANDS =
-    "on, off, key, slider, calibrate, keyfast, tick, run, frame, replay, free, screenshot, rss, cpu, startup or close";
+    "on, off, key, slider, calibrate, keyfast, tick, run, frame, replay, set, ramp, profile, free, screenshot, rss, "
+    "cpu, startup or close";
+const std::string RAMP_EXPECTED = "; expected ramp altitude to N ft|m at R fpm|m/s";
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ScriptRefusesLine,
@@ -285,7 +308,42 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"WaitSerialPatternTooLong", RUN, "wait serial " + std::string(257, 'a') + " within 3",
                 "regular expression too long; expected at most 256 characters"},
         BadLine{"ExpectFrameWithTwoFiles", RUN, "expect frame a b", "unexpected word 'b'; expected expect frame FILE"},
-        BadLine{"WindowCommandWithAWord", WIN, "rss now", "unexpected word 'now'; expected rss"}),
+        BadLine{"WindowCommandWithAWord", WIN, "rss now", "unexpected word 'now'; expected rss"},
+        BadLine{"SetWithoutInput", RUN, "set",
+                "'set' is missing a word; expected set altitude N ft|m, set pressure N hPa|inHg, set vsi N fpm|m/s "
+                "or set oat N C|F"},
+        BadLine{"SetUnknownInput", WIN, "set speed 100 kt", "unknown input 'speed'; expected altitude, pressure, vsi or oat"},
+        BadLine{"SetWithoutValue", RUN, "set oat", "'set oat' is missing a word; expected set oat N C|F"},
+        BadLine{"SetWithoutUnit", RUN, "set altitude 5000",
+                "missing the unit after '5000'; expected set altitude N ft|m"},
+        BadLine{"SetWithUnknownUnit", WIN, "set altitude 5000 yd",
+                "unknown unit 'yd' for altitude; expected set altitude N ft|m"},
+        BadLine{"SetWithAnotherInputsUnit", RUN, "set pressure 5000 ft",
+                "unknown unit 'ft' for pressure; expected set pressure N hPa|inHg"},
+        BadLine{"SetVsiInKnots", RUN, "set vsi 5 kt", "unknown unit 'kt' for vsi; expected set vsi N fpm|m/s"},
+        BadLine{"SetOatInKelvin", WIN, "set oat 288 K", "unknown unit 'K' for oat; expected set oat N C|F"},
+        BadLine{"SetValueNotANumber", RUN, "set oat warm C", "'warm' is not a number; expected set oat N C|F"},
+        BadLine{"SetValueWithExponent", RUN, "set altitude 1e4 ft", "'1e4' is not a number; expected set altitude N ft|m"},
+        BadLine{"SetWithAWordTooMany", WIN, "set oat 15 C now",
+                "unexpected word 'now'; expected set altitude N ft|m, set pressure N hPa|inHg, set vsi N fpm|m/s or "
+                "set oat N C|F"},
+        BadLine{"RampOfPressure", RUN, "ramp pressure to 900 hPa at 5 hPa",
+                "unknown ramp 'pressure'; expected ramp altitude to N ft|m at R fpm|m/s or ramp off"},
+        BadLine{"RampCutShort", WIN, "ramp altitude to 5000 ft", "'ramp altitude' is missing a word" + RAMP_EXPECTED},
+        BadLine{"RampWithoutTo", RUN, "ramp altitude 5000 ft at 500 fpm",
+                "unexpected word '5000' in place of 'to'" + RAMP_EXPECTED},
+        BadLine{"RampWithoutRateUnit", RUN, "ramp altitude to 5000 ft at 500",
+                "missing the unit after '500'" + RAMP_EXPECTED},
+        BadLine{"RampRateInKnots", WIN, "ramp altitude to 5000 ft at 500 kt",
+                "unknown unit 'kt' for vsi" + RAMP_EXPECTED},
+        BadLine{"RampAtNoRate", RUN, "ramp altitude to 5000 ft at 0 fpm",
+                "a rate of 0 fpm is not within 1 to 100000 fpm" + RAMP_EXPECTED},
+        BadLine{"RampDownwardRate", RUN, "ramp altitude to 5000 ft at -500 fpm",
+                "a rate of -500 fpm is not within 1 to 100000 fpm" + RAMP_EXPECTED},
+        BadLine{"RampBeyondTheLimit", RUN, "ramp altitude to 70000 m at 5 m/s",
+                "altitude 70000 m is beyond +-200000 ft" + RAMP_EXPECTED},
+        BadLine{"RampOffWithAWord", RUN, "ramp off now", "unexpected word 'now'; expected ramp off"},
+        BadLine{"ProfileWithoutFile", WIN, "profile", "'profile' is missing a word; expected profile FILE or profile off"}),
     [](const ::testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });
 
 TEST(ScriptReader, ABadPatternGivesTheRegexLibrarysReason)
@@ -295,6 +353,15 @@ TEST(ScriptReader, ABadPatternGivesTheRegexLibrarysReason)
     ASSERT_EQ(read_script_line("wait serial ([ within 5", runner, command, error), ScriptLineKind::Error);
     EXPECT_EQ(error.rfind("bad regular expression '([': ", 0), 0u) << error;
     EXPECT_NE(error.find("; expected an ECMAScript regular expression"), std::string::npos) << error;
+}
+
+TEST(ScriptReader, AProfileErrorNamesTheFileOnceAndWhatWasExpected)
+{
+    EXPECT_EQ(script_profile_error("a.profile", "line 3: unknown step 'x'; expected hold ALTITUDE ft|m DURATION s|min"),
+              "cannot run profile 'a.profile': line 3: unknown step 'x'; expected hold ALTITUDE ft|m DURATION s|min");
+    EXPECT_EQ(script_profile_error("/x/a.profile", "cannot read /x/a.profile: No such file or directory"),
+              "cannot read /x/a.profile: No such file or directory; expected a check-point profile (profile FILE or "
+              "profile off)");
 }
 
 TEST(ScriptReader, FrameWriteErrorNamesTheFileAndWhatWasExpected)

@@ -74,7 +74,8 @@ TEST(Runner, DumpNamesEveryFieldOnce)
         "altitude_x8", "altitude_shown", "altitude_max", "vsi_factor", "dev_alarm_active", "dev_alarm_ack",
         "vsi_smooth", "vsi_drift", "vsi_prev_altitude", "vsi_fpm", "vsi_shown", "oat_c", "oat_shown", "oat_min",
         "oat_max", "oat_page_min", "oat_page_max", "key_pending", "flight_page", "menu_cursor", "menu_editing",
-        "screen", "blink_phase", "power", "lamp", "replay_ms", "replay_ended", "feed", "feed_rejected"};
+        "screen", "blink_phase", "power", "lamp", "replay_ms", "replay_ended", "feed", "feed_rejected",
+        "ramp_ended", "profile_step", "profile_ended"};
     int lines = 0;
     for (const char* name : names) {
         EXPECT_EQ(count_lines_starting(r.out, std::string(name) + "="), 1) << name;
