@@ -9,7 +9,8 @@
 #include "core/script_reader.h"
 #include "run/interpreter.h"
 
-// The number of lines of `err` if every one is a "zr50-run: line N: " line, else -1.
+// The number of failure lines of `err` if every line is a "zr50-run: line N: " line, else -1. A
+// note ("zr50-run: line N: note: ...", a set point held at the converter's end) is no failure.
 inline long failure_lines(const std::string& err)
 {
     if (!err.empty() && err.back() != '\n') {
@@ -20,7 +21,11 @@ inline long failure_lines(const std::string& err)
         if (err.compare(start, 15, "zr50-run: line ") != 0) {
             return -1;
         }
-        ++lines;
+        std::size_t after = start + 15;
+        while (after < err.size() && err[after] >= '0' && err[after] <= '9') {
+            ++after;
+        }
+        lines += err.compare(after, 8, ": note: ") == 0 ? 0 : 1;
     }
     return lines;
 }

@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to zr50-run as a script. Beyond the sanitizers' own findings it checks the
-// runner's contract: it ends with 0 and says nothing on the error stream; or with 1 (failed
+// runner's contract: it ends with 0 and says nothing on the error stream but notes; or with 1 (failed
 // checks) or 2 (a line it cannot take, after any failed checks), with one "zr50-run: line N: "
 // line on the error stream for each failure it counts. And the reader's: every line is read alike
 // by zr50-run and the window, unless only one of them has its command, and a refused line gets one

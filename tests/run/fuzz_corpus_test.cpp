@@ -1,6 +1,6 @@
 // Every input of the fuzz corpus (fuzz/corpus) through the interpreter in the ordinary and the
 // sanitized test builds, under the fuzz target's contract: exit 0 with nothing on the error
-// stream; or exit 1 (failed checks) or 2 (a line it cannot take, after any failed checks) with one
+// stream but notes; or exit 1 (failed checks) or 2 (a line it cannot take, after any failed checks) with one
 // "zr50-run: line N: " line for each failure counted, a malformed line ending the script. And the
 // reader's: each line read alike as zr50-run and the window read it, but for commands only one has.
 #include <gtest/gtest.h>
@@ -35,7 +35,7 @@ TEST(FuzzCorpus, EveryInputKeepsTheRunnersContract)
         firmware_test_reset();
         const std::string error = err.str();
         if (result.status == zr50run::EXIT_OK) {
-            EXPECT_TRUE(error.empty()) << entry.path() << ": " << error;
+            EXPECT_EQ(failure_lines(error), 0) << entry.path() << ": " << error;
             ++inputs;
             continue;
         }
