@@ -36,6 +36,7 @@
 #include "key_bindings.h"
 #include "lcd_picture.h"
 #include "pace_controls.h"
+#include "sensors_dialog.h"
 #include "panel_widgets.h"
 #include "source_controls.h"
 #include "source_strip.h"
@@ -302,6 +303,7 @@ void TForm1::setupFaceMenu()
         addAction(action);
     }
     m_sources->addMenuEntries(*m_faceMenu);
+    m_sensors->addMenuEntries(*m_faceMenu);
     m_pace->addMenuEntries(*m_faceMenu);
 }
 
@@ -312,6 +314,7 @@ void TForm1::setupSources()
     m_sourceStrip = place(new SourceStrip(this), "sourceStrip", at.x(), at.y(), at.width(), at.height());
     m_sources = new SourceControls(*this, m_driver, *m_sourceStrip,
                                    {{{TrackBar1, Label13}, {TrackBar3, Label5}, {TrackBar2, Label3}}}, this);
+    m_sensors = new SensorsDialog(*m_sources, {TrackBar1, TrackBar3, TrackBar2}, this);
 }
 
 // Pause, step and speed work on the driver; the strip says "paused" at once.

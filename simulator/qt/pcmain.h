@@ -31,6 +31,7 @@ class QSlider;
 class QStatusBar;
 class QTimer;
 class PaceControls;
+class SensorsDialog;
 class SourceControls;
 class SourceStrip;
 
@@ -59,6 +60,8 @@ public:
     FirmwareDriver& driver() { return m_driver; }
     // Replays and the live feed as the inputs, with the strip that shows them.
     SourceControls& sources() { return *m_sources; }
+    // The inputs in units and check-point profiles (the face menu's "Sensors...").
+    SensorsDialog& sensors() { return *m_sensors; }
 
     void setZoom(double zoom);
     double zoom() const { return m_zoom; }
@@ -169,5 +172,6 @@ private:
     qint64 m_firstPaintMs = -1;
     SourceStrip* m_sourceStrip = nullptr;
     SourceControls* m_sources = nullptr;
+    SensorsDialog* m_sensors = nullptr;
     PaceControls* m_pace = nullptr;
 };

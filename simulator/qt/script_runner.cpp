@@ -11,13 +11,16 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <utility>
 
 #include "core/frame_image.h"
+#include "core/profile_source.h"
 #include "lcd_picture.h"
 #include "panel_widgets.h"
 #include "pcmain.h"
+#include "sensors_dialog.h"
 #include "source_controls.h"
 
 namespace {
@@ -77,6 +80,7 @@ ScriptRunner::ScriptRunner(TForm1& window, QByteArray script, QObject* parent)
     control<QTimer>(m_window, "Timer1").stop();
     m_window.driver().setFreeRunning(false);
     connect(&m_window.driver(), &FirmwareDriver::advanceDone, this, &ScriptRunner::next, Qt::QueuedConnection);
+    connect(&m_window.driver(), &FirmwareDriver::eventPoint, this, &ScriptRunner::announceProfileSteps);
 }
 
 void ScriptRunner::start()
@@ -176,6 +180,37 @@ bool ScriptRunner::execute(const ScriptCommand& command)
     case ScriptVerb::ReplayOff:
         m_window.sources().stopReplay();
         return true;
+    case ScriptVerb::Set: {
+        std::string note;
+        const SetPoint point = m_window.sensors().setInput(command.value, command.unit, &note);
+        if (point.count.held) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "zr50-sim: line %d: note: %s\n", m_lineNumber, note.c_str());
+        }
+        return true;
+    }
+    case ScriptVerb::Ramp:
+        m_window.sources().startRamp(to_base(command.value, command.unit), to_base(command.rate, command.rate_unit),
+                                     command.unit, command.rate_unit);
+        return true;
+    case ScriptVerb::RampOff:
+        m_window.sources().stopRamp();
+        return true;
+    case ScriptVerb::Profile: {
+        std::string reason;
+        if (!m_window.sensors().runProfile(text_of(command.text), reason)) {
+            fail(QString::fromStdString(script_profile_error(command.text, reason)));
+            return false;
+        }
+        m_profile = m_window.sources().profile();
+        m_profileStepsTold = 0;
+        // Its first answer is in: step 1 has begun.
+        announceProfileSteps();
+        return true;
+    }
+    case ScriptVerb::ProfileOff:
+        m_window.sources().stopProfile();
+        return true;
     case ScriptVerb::Free:
         m_window.driver().setFreeRunning(true);
         return true;
@@ -233,6 +268,26 @@ bool ScriptRunner::execute(const ScriptCommand& command)
     }
     fail(QStringLiteral("not a command of the window"));
     return false;
+}
+
+void ScriptRunner::announceProfileSteps()
+{
+    if (m_profile == nullptr) {
+        return;
+    }
+    // Replaced by another source: compared, not read, it may be gone.
+    if (m_window.sources().profile() != m_profile) {
+        m_profile = nullptr;
+        return;
+    }
+    QByteArray text;
+    for (; m_profileStepsTold < m_profile->steps_started(); ++m_profileStepsTold) {
+        text += "profile: step " + QByteArray::number(static_cast<qulonglong>(m_profileStepsTold + 1)) + ": " +
+                QByteArray::fromStdString(profile_step_text(m_profile->step(m_profileStepsTold))) + '\n';
+    }
+    if (!text.isEmpty()) {
+        print(text);
+    }
 }
 
 // Waits for the window's first paint, which comes after the script's first lines have run.

@@ -10,6 +10,10 @@
 //   run N                             let the instrument reach N more event points
 //   frame [FILE]                      the LCD as shown on screen, read back from the widget
 //   replay FILE | replay off          replay a flight log from the current event point, or stop
+//   set altitude|pressure|vsi|oat N UNIT   type the value into the Sensors dialog's box
+//   ramp altitude to N UNIT at R UNIT | ramp off   ramp the altitude from where it stands, or stop
+//   profile FILE | profile off        run a check-point profile as the dialog does, or stop; each
+//                                     step's start prints "profile: step N: ..." as zr50-run does
 // and a few of the window's own:
 //   free                              let the instrument run on by itself, as in normal use
 //                                     (a later run N still waits for N event points)
@@ -33,6 +37,7 @@
 
 #include "core/script_reader.h"
 
+class ProfileSource;
 class TForm1;
 
 class ScriptRunner final : public QObject {
@@ -52,6 +57,8 @@ private:
     // failed.
     bool execute(const ScriptCommand& command);
     void clickKey(KeyCode key);
+    // "profile: step N: ..." for each step of the playing profile begun since the last call.
+    void announceProfileSteps();
     void fail(const QString& message);
     void printStartup();
     void finish();
@@ -64,6 +71,10 @@ private:
     std::string m_error;
     QElapsedTimer m_clock;
     int m_lineNumber = 0;
+    // The profile whose steps are told (compared with the playing one, never read once it has
+    // gone) and how many have been told.
+    const ProfileSource* m_profile = nullptr;
+    std::size_t m_profileStepsTold = 0;
     bool m_failed = false;
     bool m_closed = false;
 };

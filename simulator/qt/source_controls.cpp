@@ -73,6 +73,16 @@ QString replay_strip_text(const PlayedSource& played, bool paused)
     return parts.join(QStringLiteral(", "));
 }
 
+QString bench_strip_text(const QString& status, const SensorReading& reading, bool paused)
+{
+    QStringList parts{status};
+    if (paused) {
+        parts << QStringLiteral("paused");
+    }
+    parts << held_inputs(reading);
+    return parts.join(QStringLiteral(", "));
+}
+
 QString feed_strip_text(const FeedInput& feed, SteadyClock::time_point now)
 {
     const FeedReceiver& receiver = feed.receiver();
@@ -204,6 +214,51 @@ void SourceControls::stopReplay()
     sourceChanged();
 }
 
+void SourceControls::startRamp(double to_ft, double rate_fpm, SensorUnit altitude_unit, SensorUnit rate_unit)
+{
+    m_inputs.choose_played(ramp_from_present_inputs(to_ft, rate_fpm));
+    m_rampAltitudeUnit = altitude_unit;
+    m_rampRateUnit = rate_unit;
+    m_message.clear();
+    sourceChanged();
+}
+
+void SourceControls::stopRamp()
+{
+    if (ramp() == nullptr) {
+        return;
+    }
+    m_inputs.stop_played();
+    m_message.clear();
+    sourceChanged();
+}
+
+bool SourceControls::startProfile(const QString& path, QString& error, std::string& reason)
+{
+    ProfileRead read = load_profile(QFile::encodeName(path).toStdString());
+    if (!read.ok()) {
+        reason = read.error;
+        error = QStringLiteral("Cannot run profile %1: %2").arg(QFileInfo(path).fileName(), QString::fromStdString(read.error));
+        showMessage(error);
+        return false;
+    }
+    m_inputs.choose_played(profile_from_present_inputs(std::move(read.profile)));
+    m_profilePath = path;
+    m_message.clear();
+    sourceChanged();
+    return true;
+}
+
+void SourceControls::stopProfile()
+{
+    if (profile() == nullptr) {
+        return;
+    }
+    m_inputs.stop_played();
+    m_message.clear();
+    sourceChanged();
+}
+
 bool SourceControls::startFeed(const QString& address, QString& error)
 {
     FeedAddress parsed;
@@ -274,15 +329,23 @@ void SourceControls::sourceChanged()
 // nothing to say while the feed drives (the strip says it all).
 void SourceControls::syncTooltip()
 {
-    const Replay* playing = m_inputs.driver() == InputSources::Driver::Played ? replay() : nullptr;
-    if (playing == nullptr) {
+    const bool played = m_inputs.driver() == InputSources::Driver::Played;
+    const Replay* playing = played ? replay() : nullptr;
+    QString tip;
+    if (playing != nullptr) {
+        tip = replay_tooltip(m_replayPath, playing->log());
+    } else if (played && profile() != nullptr) {
+        tip = QStringLiteral("Profile %1").arg(QDir::toNativeSeparators(m_profilePath));
+    } else if (played && ramp() != nullptr) {
+        tip = QString::fromStdString(ramp()->status_text(m_rampAltitudeUnit, m_rampRateUnit));
+    } else {
         m_strip.setToolTip(QString());
         return;
     }
-    QString tip = replay_tooltip(m_replayPath, playing->log());
     if (const FeedInput* waiting = feed(); waiting != nullptr) {
-        tip += QStringLiteral("\nThe live feed on %1 stands by: Stop replay returns to it.")
-                   .arg(QString::fromStdString(waiting->receiver().bound_address()));
+        tip += QStringLiteral("\nThe live feed on %1 stands by: %2 returns to it.")
+                   .arg(QString::fromStdString(waiting->receiver().bound_address()),
+                        playing != nullptr ? QStringLiteral("Stop replay") : QStringLiteral("stopping the %1").arg(QLatin1String(m_inputs.played()->kind())));
     }
     m_strip.setToolTip(tip);
 }
@@ -353,8 +416,17 @@ void SourceControls::refreshStrip()
     const FeedInput* live = feed();
     if (driver == InputSources::Driver::Played && playing != nullptr) {
         const double duration = static_cast<double>(playing->duration_ms());
-        m_strip.display(replay_strip_text(*playing, m_driver.isPaused()),
-                        duration > 0 ? static_cast<double>(playing->next_ms()) / duration : 1.0);
+        const double progress = duration > 0 ? static_cast<double>(playing->next_ms()) / duration : 1.0;
+        if (replay() != nullptr) {
+            m_strip.display(replay_strip_text(*playing, m_driver.isPaused()), progress);
+        } else {
+            // A ramp in the units it was asked in.
+            const std::string status = ramp() != nullptr ? ramp()->status_text(m_rampAltitudeUnit, m_rampRateUnit)
+                                       : profile() != nullptr ? profile()->status_text()
+                                                              : std::string(playing->kind());
+            m_strip.display(bench_strip_text(QString::fromStdString(status), playing->last_reading(), m_driver.isPaused()),
+                            progress);
+        }
     } else if (driver == InputSources::Driver::Feed && live != nullptr) {
         m_strip.display(feed_strip_text(*live, SteadyClock::now()), -1);
     } else {

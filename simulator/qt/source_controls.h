@@ -1,6 +1,7 @@
 // Where the window's three inputs come from, besides the sliders: a flight replay (a log opened
-// with --replay, dropped on the window or picked from the face's menu) or the live UDP feed
-// (--feed, or the face's menu). The rule between them is the core's (core/input_sources.h): the
+// with --replay, dropped on the window or picked from the face's menu), an altitude ramp or a
+// check-point profile (the Sensors dialog, or a script) or the live UDP feed (--feed, or the face's
+// menu). The rule between them is the core's (core/input_sources.h): the
 // one chosen last drives, and stopping a replay returns to a feed that is still open. While a
 // source drives, the sliders show its counts and cannot be moved; when none does, the inputs are
 // the sliders' again, which keep the last counts until moved.
@@ -15,9 +16,12 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <string>
 
 #include "core/feed_input.h"
 #include "core/input_sources.h"
+#include "core/profile_source.h"
+#include "core/ramp.h"
 #include "core/replay.h"
 
 class FirmwareDriver;
@@ -34,6 +38,9 @@ QString flight_time_text(int64_t ms);
 // What the strip says while a replay runs: "0:12:34 / 2:05:10", then "replay ended" after the
 // last fix, "paused" while paused, and which inputs are held at the end of their range.
 QString replay_strip_text(const PlayedSource& played, bool paused);
+// What the strip says while a ramp or a profile plays: its own `status` ("step 3/9 · hold 2000 ft ·
+// 0:12 left"), then "paused" while paused and which inputs are held at the end of their range.
+QString bench_strip_text(const QString& status, const SensorReading& reading, bool paused);
 // "Live feed 127.0.0.1:5505: live, 20 samples/s, 0 rejected" or "... lost 3 s, ...".
 QString feed_strip_text(const FeedInput& feed, std::chrono::steady_clock::time_point now);
 // The reader's notes and skipped lines, for the strip's tooltip.
@@ -78,11 +85,25 @@ public:
     bool startFeed(const FeedAddress& address, QString& error);
     void stopFeed();
 
+    // The altitude from where the inputs stand to `to_ft` at `rate_fpm`, then held there; the
+    // strip speaks the units it was asked in. An open feed stands by.
+    void startRamp(double to_ft, double rate_fpm, SensorUnit altitude_unit = SensorUnit::Feet,
+                   SensorUnit rate_unit = SensorUnit::FeetPerMinute);
+    void stopRamp();
+    // Reads the profile and plays it from where the inputs stand; an open feed stands by. A
+    // profile with a bad line changes nothing: false with the message in `error`, also shown in
+    // the strip, and the loader's own reason ("line 3: ...") in `reason`.
+    bool startProfile(const QString& path, QString& error, std::string& reason);
+    void stopProfile();
+
     // A replay is loaded (it drives: a feed chosen after it would have ended it).
-    bool replayRunning() const { return m_inputs.played() != nullptr; }
+    bool replayRunning() const { return replay() != nullptr; }
     // The feed is open, driving or standing by under a replay.
     bool feedRunning() const { return m_inputs.feed() != nullptr; }
     const Replay* replay() const { return m_inputs.played_as<Replay>(); }
+    const Ramp* ramp() const { return m_inputs.played_as<Ramp>(); }
+    const ProfileSource* profile() const { return m_inputs.played_as<ProfileSource>(); }
+    QString profilePath() const { return m_profilePath; }
     const FeedInput* feed() const { return m_inputs.feed_as<FeedInput>(); }
     const InputSources& inputs() const { return m_inputs; }
 
@@ -116,6 +137,9 @@ private:
 
     InputSources m_inputs;
     QString m_replayPath;
+    QString m_profilePath;
+    SensorUnit m_rampAltitudeUnit = SensorUnit::Feet;
+    SensorUnit m_rampRateUnit = SensorUnit::FeetPerMinute;
     QString m_feedAddress = QString::fromLatin1(DEFAULT_FEED_ADDRESS);
 
     QString m_message;

@@ -81,11 +81,22 @@ private slots:
         QTest::newRow("unknown command") << QByteArray("bogus")
                                          << QByteArray("unknown command 'bogus'; expected on, off, key, slider, "
                                                        "calibrate, keyfast, tick, run, frame, dump, serial, replay, "
-                                                       "expect or wait");
+                                                       "set, ramp, profile, expect or wait");
         QTest::newRow("bytes of no text") << QByteArray("\x01\xff", 2)
                                           << QByteArray("unknown command '\\x01\\xff'; expected on, off, key, slider, "
                                                         "calibrate, keyfast, tick, run, frame, dump, serial, replay, "
-                                                        "expect or wait");
+                                                        "set, ramp, profile, expect or wait");
+        QTest::newRow("set without unit") << QByteArray("set altitude 5000")
+                                          << QByteArray("missing the unit after '5000'; expected set altitude N ft|m");
+        QTest::newRow("set in an unknown unit") << QByteArray("set oat 288 K")
+                                                << QByteArray("unknown unit 'K' for oat; expected set oat N C|F");
+        QTest::newRow("ramp at no rate") << QByteArray("ramp altitude to 5000 ft at 0 fpm")
+                                         << QByteArray("a rate of 0 fpm is not within 1 to 100000 fpm; expected ramp "
+                                                       "altitude to N ft|m at R fpm|m/s");
+        QTest::newRow("profile that is not there")
+            << QByteArray("profile /nonexistent-zr50-dir/a.profile")
+            << QByteArray("cannot read /nonexistent-zr50-dir/a.profile: No such file or directory; expected a "
+                          "check-point profile (profile FILE or profile off)");
         QTest::newRow("line too long") << QByteArray(4097, 'a')
                                        << QByteArray("line too long; expected at most 4096 characters");
         QTest::newRow("unwritable frame file")
@@ -121,10 +132,10 @@ private slots:
         QTest::addColumn<bool>("window");
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QByteArray>("message");  // after "line 1: "
-        const QByteArray window_commands = "on, off, key, slider, calibrate, keyfast, tick, run, frame, replay, free, "
-                                           "screenshot, rss, cpu, startup or close";
+        const QByteArray window_commands = "on, off, key, slider, calibrate, keyfast, tick, run, frame, replay, set, "
+                                           "ramp, profile, free, screenshot, rss, cpu, startup or close";
         const QByteArray runner_commands = "on, off, key, slider, calibrate, keyfast, tick, run, frame, dump, serial, "
-                                           "replay, expect or wait";
+                                           "replay, set, ramp, profile, expect or wait";
         QTest::newRow("dump in the window") << true << QByteArray("dump")
                                             << "'dump' is a command of zr50-run only; expected " + window_commands;
         QTest::newRow("expect in the window") << true << QByteArray("expect power == off")

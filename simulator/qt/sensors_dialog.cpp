@@ -1,0 +1,359 @@
+#include "sensors_dialog.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/panel_input.h"
+#include "measure/measurements.h"
+#include "source_controls.h"
+
+namespace {
+
+// What a box takes in each unit: far enough past the converter's ends that a value beyond them
+// can be typed and seen held.
+struct BoxRange {
+    SensorUnit unit;
+    double min;
+    double max;
+    int decimals;
+    double step;
+};
+
+constexpr BoxRange BOX_RANGES[] = {
+    {SensorUnit::Feet, -10000, 100000, 0, 100},
+    {SensorUnit::Metres, -3000, 30000, 0, 50},
+    {SensorUnit::Hectopascal, 50, 1300, 2, 1},
+    {SensorUnit::InchOfMercury, 1.5, 38.5, 2, 0.01},
+    {SensorUnit::FeetPerMinute, -30000, 30000, 0, 100},
+    {SensorUnit::Celsius, -100, 300, 1, 1},
+    {SensorUnit::Fahrenheit, -148, 572, 1, 1},
+};
+
+const BoxRange& range_of(SensorUnit unit)
+{
+    for (const BoxRange& range : BOX_RANGES) {
+        if (range.unit == unit) {
+            return range;
+        }
+    }
+    return BOX_RANGES[0];
+}
+
+QString word_of(SensorUnit unit)
+{
+    const std::string_view word = unit_word(unit);
+    return QString::fromLatin1(word.data(), static_cast<qsizetype>(word.size()));
+}
+
+QComboBox* unit_choice(QWidget* parent, const char* name, std::initializer_list<SensorUnit> units)
+{
+    auto* choice = new QComboBox(parent);
+    choice->setObjectName(QString::fromLatin1(name));
+    for (const SensorUnit unit : units) {
+        choice->addItem(word_of(unit), static_cast<int>(unit));
+    }
+    return choice;
+}
+
+// The channel's value in its own base unit (hPa, ft/min, C) as `unit` shows it: an altitude unit
+// shows a pressure as its pressure altitude.
+double shown_in(double channel_base, SensorUnit unit)
+{
+    if (unit_quantity(unit) == Quantity::Altitude) {
+        return from_base(pressure_altitude_ft(channel_base), unit);
+    }
+    return from_base(channel_base, unit);
+}
+
+}  // namespace
+
+SensorsDialog::SensorsDialog(SourceControls& sources, const std::array<QSlider*, 3>& sliders, QWidget* parent)
+    : QDialog(parent), m_sources(sources)
+{
+    setObjectName(QStringLiteral("sensorsDialog"));
+    setWindowTitle(QStringLiteral("Sensors"));
+    setModal(false);
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        m_rows[i].slider = sliders[i];
+    }
+    buildLayout();
+    m_refreshTimer = new QTimer(this);
+    m_refreshTimer->setObjectName(QStringLiteral("sensorsRefreshTimer"));
+    m_refreshTimer->setInterval(REFRESH_INTERVAL);
+    connect(m_refreshTimer, &QTimer::timeout, this, &SensorsDialog::refresh);
+    refresh();
+}
+
+void SensorsDialog::buildLayout()
+{
+    auto* inputs = new QGroupBox(QStringLiteral("Inputs"), this);
+    auto* grid = new QGridLayout(inputs);
+    const auto add_row =
+        [&](RowIndex index, const QString& label, const char* box_name, QWidget* unit, const char* count_name) {
+            Row& row = m_rows[index];
+            row.box = new QDoubleSpinBox(inputs);
+            row.box->setObjectName(QString::fromLatin1(box_name));
+            // A value is set when it is entered (Enter, an arrow step, leaving the box), not per key.
+            row.box->setKeyboardTracking(false);
+            row.box->setAccelerated(true);
+            row.count = new QLabel(inputs);
+            row.count->setObjectName(QString::fromLatin1(count_name));
+            row.count->setMinimumWidth(row.count->fontMetrics().horizontalAdvance(QStringLiteral("count 4096, held")));
+            grid->addWidget(new QLabel(label, inputs), index, 0);
+            grid->addWidget(row.box, index, 1);
+            grid->addWidget(unit, index, 2);
+            grid->addWidget(row.count, index, 3);
+            connect(row.box, &QDoubleSpinBox::valueChanged, this, [this, index] { boxEdited(index); });
+        };
+    m_rows[ALTITUDE].units =
+        unit_choice(inputs,
+                    "altitudeUnit",
+                    {SensorUnit::Feet, SensorUnit::Metres, SensorUnit::Hectopascal, SensorUnit::InchOfMercury});
+    m_rows[OAT].units = unit_choice(inputs, "oatUnit", {SensorUnit::Celsius, SensorUnit::Fahrenheit});
+    auto* vsi_unit = new QLabel(QStringLiteral("ft/min"), inputs);
+    add_row(ALTITUDE, QStringLiteral("Altitude"), "altitudeBox", m_rows[ALTITUDE].units, "altitudeCount");
+    add_row(VSI, QStringLiteral("Vertical speed"), "vsiBox", vsi_unit, "vsiCount");
+    add_row(OAT, QStringLiteral("Temperature"), "oatBox", m_rows[OAT].units, "oatCount");
+    for (const RowIndex index : {ALTITUDE, OAT}) {
+        connect(m_rows[index].units, &QComboBox::currentIndexChanged, this, [this, index] { unitChanged(index); });
+    }
+    for (const RowIndex index : {ALTITUDE, VSI, OAT}) {
+        const BoxRange& range = range_of(unitOf(index));
+        m_rows[index].box->setRange(range.min, range.max);
+        m_rows[index].box->setDecimals(range.decimals);
+        m_rows[index].box->setSingleStep(range.step);
+    }
+    m_drivenBy = new QLabel(inputs);
+    m_drivenBy->setObjectName(QStringLiteral("drivenBy"));
+    grid->addWidget(m_drivenBy, 3, 0, 1, 4);
+
+    auto* profile = new QGroupBox(QStringLiteral("Check-point profile"), this);
+    auto* buttons = new QHBoxLayout;
+    m_runProfile = new QPushButton(QStringLiteral("Run profile..."), profile);
+    m_runProfile->setObjectName(QStringLiteral("runProfile"));
+    m_stopProfile = new QPushButton(QStringLiteral("Stop profile"), profile);
+    m_stopProfile->setObjectName(QStringLiteral("stopProfile"));
+    // Enter in a box sets its value; it must not press a button as well.
+    for (QPushButton* button : {m_runProfile, m_stopProfile}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        buttons->addWidget(button);
+    }
+    buttons->addStretch();
+    m_profileStatus = new QLabel(profile);
+    m_profileStatus->setObjectName(QStringLiteral("profileStatus"));
+    auto* profile_layout = new QVBoxLayout(profile);
+    profile_layout->addLayout(buttons);
+    profile_layout->addWidget(m_profileStatus);
+    connect(m_runProfile, &QPushButton::clicked, this, &SensorsDialog::chooseAndRunProfile);
+    connect(m_stopProfile, &QPushButton::clicked, this, [this] {
+        m_sources.stopProfile();
+        refresh();
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(inputs);
+    layout->addWidget(profile);
+}
+
+void SensorsDialog::addMenuEntries(QMenu& menu)
+{
+    menu.addSeparator();
+    QAction* open = menu.addAction(QStringLiteral("Sensors..."), this, [this] {
+        show();
+        raise();
+        activateWindow();
+    });
+    open->setObjectName(QStringLiteral("sensors"));
+}
+
+SensorUnit SensorsDialog::unitOf(RowIndex index) const
+{
+    const QComboBox* units = m_rows[index].units;
+    return units == nullptr ? SensorUnit::FeetPerMinute : static_cast<SensorUnit>(units->currentData().toInt());
+}
+
+SetPoint SensorsDialog::setInput(double value, SensorUnit unit, std::string* held)
+{
+    const Quantity quantity = unit_quantity(unit);
+    const RowIndex index = quantity == Quantity::VerticalSpeed ? VSI
+                           : quantity == Quantity::Temperature ? OAT
+                                                               : ALTITUDE;
+    Row& row = m_rows[index];
+    // A vertical speed's count scales with the pressure count it will be read with.
+    const SetPoint point = set_point(value, unit, measurements.adc_input_pressure, instrument_sensor_model());
+    if (quantity == Quantity::Duration) {
+        return point;
+    }
+    if (row.units != nullptr && unitOf(index) != unit) {
+        const QSignalBlocker quiet(row.units);
+        row.units->setCurrentIndex(row.units->findData(static_cast<int>(unit)));
+    }
+    row.typed = true;
+    row.typed_base = quantity == Quantity::Altitude ? pressure_at_altitude_hpa(point.base) : point.base;
+    row.typed_count = point.count.count;
+    const std::string message =
+        set_point_held_message(value, unit, point, measurements.adc_input_pressure, instrument_sensor_model());
+    if (held != nullptr) {
+        *held = message;
+    }
+    showValue(row, unit, row.typed_base);
+    showCount(row, point.count, QString::fromStdString(message));
+    // The slider's own handler hands the count to the instrument; a slider that stands there
+    // already (ON clears the pressure input, not the slider) gets no change to hand on.
+    row.slider->setValue(point.count.count);
+    const Slider which = index == ALTITUDE ? Slider::Pressure : index == VSI ? Slider::Vsi : Slider::Oat;
+    const int32_t inputs[] = {measurements.adc_input_pressure, measurements.adc_input_vsi, measurements.adc_input_oat};
+    if (inputs[index] != point.count.count) {
+        panel_slider(which, point.count.count);
+    }
+    return point;
+}
+
+void SensorsDialog::boxEdited(RowIndex index)
+{
+    Row& row = m_rows[index];
+    if (row.box->isReadOnly()) {
+        return;
+    }
+    setInput(row.box->value(), unitOf(index));
+}
+
+void SensorsDialog::unitChanged(RowIndex index)
+{
+    Row& row = m_rows[index];
+    const double base = row.typed ? row.typed_base : baseOfCount(index);
+    showValue(row, unitOf(index), base);
+}
+
+void SensorsDialog::showValue(Row& row, SensorUnit unit, double base)
+{
+    const QSignalBlocker quiet(row.box);
+    const BoxRange& range = range_of(unit);
+    row.box->setRange(range.min, range.max);
+    row.box->setDecimals(range.decimals);
+    row.box->setSingleStep(range.step);
+    row.box->setValue(shown_in(base, unit));
+}
+
+void SensorsDialog::showCount(Row& row, const ChannelCount& count, const QString& held)
+{
+    const QString text =
+        count.held ? QStringLiteral("count %1, held").arg(count.count) : QStringLiteral("count %1").arg(count.count);
+    if (row.count->text() != text) {
+        row.count->setText(text);
+    }
+    row.count->setToolTip(held);
+}
+
+double SensorsDialog::baseOfCount(RowIndex index) const
+{
+    switch (index) {
+    case ALTITUDE:
+        return pressure_hpa_of_count(measurements.adc_input_pressure);
+    case VSI:
+        return vsi_fpm_of_count(measurements.adc_input_vsi, measurements.adc_input_pressure, instrument_sensor_model());
+    case OAT:
+        return oat_c_of_count(measurements.adc_input_oat);
+    }
+    return 0.0;
+}
+
+bool SensorsDialog::runProfile(const QString& path, std::string& reason)
+{
+    QString error;
+    const bool ok = m_sources.startProfile(path, error, reason);
+    m_profileMessage = ok ? QString() : error;
+    refresh();
+    return ok;
+}
+
+void SensorsDialog::chooseAndRunProfile()
+{
+    const QString path = m_chooseProfile
+                             ? m_chooseProfile()
+                             : QFileDialog::getOpenFileName(this,
+                                                            QStringLiteral("Run profile"),
+                                                            QString(),
+                                                            QStringLiteral("Profiles (*.profile);;All files (*)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    std::string reason;
+    runProfile(path, reason);
+}
+
+void SensorsDialog::refresh()
+{
+    const InputSources& inputs = m_sources.inputs();
+    const InputSources::Driver driver = inputs.driver();
+    const bool driven = driver != InputSources::Driver::Sliders && inputs.attached();
+    // The held flags of what drives; a typed value keeps its own.
+    SensorReading reading;
+    if (driver == InputSources::Driver::Played && inputs.played() != nullptr) {
+        reading = inputs.played()->last_reading();
+    } else if (driver == InputSources::Driver::Feed && inputs.feed() != nullptr && inputs.feed()->has_sample()) {
+        reading = inputs.feed()->last_reading();
+    }
+    const int32_t counts[] = {measurements.adc_input_pressure, measurements.adc_input_vsi, measurements.adc_input_oat};
+    const bool held[] = {reading.pressure_held, reading.vsi_held, reading.oat_held};
+    for (const RowIndex index : {ALTITUDE, VSI, OAT}) {
+        Row& row = m_rows[index];
+        row.box->setReadOnly(driven);
+        // A slider moved, or a source set the input since: the value typed is no longer it.
+        if (driven || row.typed_count != counts[index]) {
+            row.typed = false;
+        }
+        if (row.typed) {
+            continue;
+        }
+        // Never under the user's hands while typing.
+        if (!row.box->hasFocus() || driven) {
+            showValue(row, unitOf(index), baseOfCount(index));
+        }
+        showCount(row, {counts[index], held[index]}, QString());
+    }
+    static const char* const DRIVERS[] = {
+        "Set here or with the sliders", "Following the %1 (read-only)", "Following the live feed (read-only)"};
+    QString by = QString::fromLatin1(DRIVERS[static_cast<int>(driven ? driver : InputSources::Driver::Sliders)]);
+    if (driven && driver == InputSources::Driver::Played) {
+        by = by.arg(QLatin1String(inputs.played()->kind()));
+    }
+    m_drivenBy->setText(by);
+
+    const ProfileSource* playing = m_sources.profile();
+    m_stopProfile->setEnabled(playing != nullptr);
+    if (playing != nullptr) {
+        m_profileMessage.clear();
+        m_profileStatus->setText(QString::fromStdString(playing->status_text()));
+        m_profileStatus->setToolTip(m_sources.profilePath());
+    } else {
+        m_profileStatus->setText(m_profileMessage.isEmpty() ? QStringLiteral("No profile runs") : m_profileMessage);
+        m_profileStatus->setToolTip(QString());
+    }
+}
+
+void SensorsDialog::showEvent(QShowEvent* event)
+{
+    refresh();
+    m_refreshTimer->start();
+    QDialog::showEvent(event);
+}
+
+void SensorsDialog::hideEvent(QHideEvent* event)
+{
+    m_refreshTimer->stop();
+    QDialog::hideEvent(event);
+}
