@@ -42,7 +42,10 @@ bool is_blank(char c)
 struct Words {
     std::string_view word[MAX_WORDS];
     std::size_t count = 0;
-    std::string_view operator[](std::size_t i) const { return i < count && i < MAX_WORDS ? word[i] : std::string_view(); }
+    std::string_view operator[](std::size_t i) const
+    {
+        return i < count && i < MAX_WORDS ? word[i] : std::string_view();
+    }
 };
 
 Words split(std::string_view line)
@@ -81,9 +84,9 @@ public:
         if (words_[at] == expected) {
             return true;
         }
-        return fail(words_.count <= at ? "missing '" + std::string(expected) + "'"
-                                           : "unexpected word " + quoted(words_[at]) + " in place of '" +
-                                                 std::string(expected) + "'");
+        return fail(words_.count <= at
+                        ? "missing '" + std::string(expected) + "'"
+                        : "unexpected word " + quoted(words_[at]) + " in place of '" + std::string(expected) + "'");
     }
 
     // A number at `at` and its unit at `at` + 1, converted to the base unit.
@@ -118,10 +121,7 @@ public:
         return true;
     }
 
-    bool range(bool ok, std::string_view what)
-    {
-        return ok || fail(std::string(what));
-    }
+    bool range(bool ok, std::string_view what) { return ok || fail(std::string(what)); }
 
     const std::string& why() const { return why_; }
 
@@ -227,8 +227,9 @@ ProfileRead read_profile(std::string_view bytes)
                 return failed_at(number, why);
             }
         } else {
-            return failed_at(number, "unknown step " + quoted(words[0]) + "; expected " + std::string(HOLD_USAGE) +
-                                         " or " + std::string(RAMP_USAGE));
+            return failed_at(number,
+                             "unknown step " + quoted(words[0]) + "; expected " + std::string(HOLD_USAGE) + " or " +
+                                 std::string(RAMP_USAGE));
         }
         if (read.profile.steps.size() >= PROFILE_MAX_STEPS) {
             return failed_at(number, "more than " + std::to_string(PROFILE_MAX_STEPS) + " steps");

@@ -58,8 +58,8 @@ constexpr std::size_t PROFILE_LINE_MAX = 256;
 constexpr std::uintmax_t PROFILE_MAX_BYTES = 1024u * 1024u;
 
 struct ProfileRead {
-    Profile profile;        // empty unless the whole profile was read
-    std::string error;      // one line, "line 3: ..." for a bad line; empty when usable
+    Profile profile;             // empty unless the whole profile was read
+    std::string error;           // one line, "line 3: ..." for a bad line; empty when usable
     std::size_t error_line = 0;  // the bad line's number, 0 when the trouble is no one line
     bool ok() const { return error.empty(); }
 };

@@ -22,11 +22,17 @@ std::string clock_text(int64_t ms)
     const int64_t seconds = ms <= 0 ? 0 : (ms + MS_PER_S - 1) / MS_PER_S;
     char text[32];
     if (seconds >= S_PER_HOUR) {
-        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(seconds / S_PER_HOUR),
+        std::snprintf(text,
+                      sizeof text,
+                      "%lld:%02lld:%02lld",
+                      static_cast<long long>(seconds / S_PER_HOUR),
                       static_cast<long long>(seconds / S_PER_MINUTE % S_PER_MINUTE),
                       static_cast<long long>(seconds % S_PER_MINUTE));
     } else {
-        std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(seconds / S_PER_MINUTE),
+        std::snprintf(text,
+                      sizeof text,
+                      "%lld:%02lld",
+                      static_cast<long long>(seconds / S_PER_MINUTE),
                       static_cast<long long>(seconds % S_PER_MINUTE));
     }
     return text;
@@ -83,8 +89,8 @@ bool ProfileSource::next_counts(SensorCounts& counts)
     } else {
         const PlannedStep& planned = plan_[current_];
         const ProfileStep& step = profile_.steps[current_];
-        altitude_ft_ = ramp_altitude_ft(planned.from_ft, planned.to_ft, planned.duration_ms,
-                                        answer_ms_ - planned.start_ms);
+        altitude_ft_ =
+            ramp_altitude_ft(planned.from_ft, planned.to_ft, planned.duration_ms, answer_ms_ - planned.start_ms);
         if (step.kind == ProfileStepKind::Ramp && planned.to_ft != planned.from_ft) {
             vsi_fpm = planned.to_ft > planned.from_ft ? step.rate_fpm : -step.rate_fpm;
         }
@@ -117,6 +123,8 @@ std::string ProfileSource::status_text() const
 
 std::unique_ptr<ProfileSource> profile_from_present_inputs(Profile profile)
 {
-    return std::make_unique<ProfileSource>(std::move(profile), altitude_ft_of_count(measurements.adc_input_pressure),
-                                           oat_c_of_count(measurements.adc_input_oat), instrument_sensor_model());
+    return std::make_unique<ProfileSource>(std::move(profile),
+                                           altitude_ft_of_count(measurements.adc_input_pressure),
+                                           oat_c_of_count(measurements.adc_input_oat),
+                                           instrument_sensor_model());
 }

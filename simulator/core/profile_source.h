@@ -42,7 +42,10 @@ public:
     // Time left in the current step after the last answer.
     int64_t step_left_ms() const;
     // When step `index` begins, in profile time.
-    int64_t step_start_ms(std::size_t index) const { return index < plan_.size() ? plan_[index].start_ms : duration_ms_; }
+    int64_t step_start_ms(std::size_t index) const
+    {
+        return index < plan_.size() ? plan_[index].start_ms : duration_ms_;
+    }
     bool ended() const override { return answered_ && answer_ms_ >= duration_ms_; }
 
     // "step 3/9 · hold 2000 ft · 0:12 left"; "step 9/9 · hold 400 ft · ended" after the last.

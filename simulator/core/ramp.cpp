@@ -72,6 +72,9 @@ std::string Ramp::status_text(SensorUnit altitude_unit, SensorUnit rate_unit) co
 
 std::unique_ptr<Ramp> ramp_from_present_inputs(double to_ft, double rate_fpm)
 {
-    return std::make_unique<Ramp>(altitude_ft_of_count(measurements.adc_input_pressure), to_ft, rate_fpm,
-                                  oat_c_of_count(measurements.adc_input_oat), instrument_sensor_model());
+    return std::make_unique<Ramp>(altitude_ft_of_count(measurements.adc_input_pressure),
+                                  to_ft,
+                                  rate_fpm,
+                                  oat_c_of_count(measurements.adc_input_oat),
+                                  instrument_sensor_model());
 }

@@ -24,7 +24,7 @@ struct UnitInfo {
     SensorUnit unit;
     std::string_view word;
     Quantity quantity;
-    double scale;   // base = value x scale + offset
+    double scale;  // base = value x scale + offset
     double offset;
 };
 
@@ -36,7 +36,10 @@ constexpr std::array<UnitInfo, 10> UNITS = {{
     {SensorUnit::FeetPerMinute, "fpm", Quantity::VerticalSpeed, 1.0, 0.0},
     {SensorUnit::MetresPerSecond, "m/s", Quantity::VerticalSpeed, FPM_PER_MS, 0.0},
     {SensorUnit::Celsius, "C", Quantity::Temperature, 1.0, 0.0},
-    {SensorUnit::Fahrenheit, "F", Quantity::Temperature, 1.0 / FAHRENHEIT_PER_CELSIUS,
+    {SensorUnit::Fahrenheit,
+     "F",
+     Quantity::Temperature,
+     1.0 / FAHRENHEIT_PER_CELSIUS,
      -FAHRENHEIT_AT_0_C / FAHRENHEIT_PER_CELSIUS},
     {SensorUnit::Second, "s", Quantity::Duration, 1.0, 0.0},
     {SensorUnit::Minute, "min", Quantity::Duration, SECONDS_PER_MINUTE, 0.0},

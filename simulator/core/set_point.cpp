@@ -71,8 +71,8 @@ SetPoint set_point(double value, SensorUnit unit, int32_t pressure, const Sensor
     return point;
 }
 
-std::string set_point_held_message(double value, SensorUnit unit, const SetPoint& point, int32_t pressure,
-                                   const SensorModelSettings& model)
+std::string set_point_held_message(
+    double value, SensorUnit unit, const SetPoint& point, int32_t pressure, const SensorModelSettings& model)
 {
     if (!point.count.held) {
         return {};

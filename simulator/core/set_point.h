@@ -30,8 +30,8 @@ SetPoint set_point(double value, SensorUnit unit, int32_t pressure, const Sensor
 
 // One line for a held value: "5000 m is beyond the pressure sensor's range; held at count 0
 // (170.3 hPa, 53140 ft)". Empty when the value was not held.
-std::string set_point_held_message(double value, SensorUnit unit, const SetPoint& point, int32_t pressure,
-                                   const SensorModelSettings& model);
+std::string set_point_held_message(
+    double value, SensorUnit unit, const SetPoint& point, int32_t pressure, const SensorModelSettings& model);
 
 // Counts back to physical values, through the firmware's own conversions (no calibration offset).
 double pressure_hpa_of_count(int32_t count);

@@ -54,8 +54,8 @@ void Interpreter::set(const ScriptCommand& command)
 void Interpreter::ramp(const ScriptCommand& command)
 {
     // Chosen now, so its first answer already sets the inputs of the next measurement pass.
-    sources_.choose_played(ramp_from_present_inputs(to_base(command.value, command.unit),
-                                                    to_base(command.rate, command.rate_unit)));
+    sources_.choose_played(
+        ramp_from_present_inputs(to_base(command.value, command.unit), to_base(command.rate, command.rate_unit)));
 }
 
 void Interpreter::ramp_off()

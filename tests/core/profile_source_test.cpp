@@ -88,8 +88,11 @@ TEST(ProfileSource, HoldsStandLevelAndRampsMoveAtTheirRate)
 {
     SensorModelSettings model;
     model.vsi_rest_count = 2000;
-    ProfileSource source(profile_of("hold 400 ft 1 s\nramp to 500 ft at 600 fpm\nhold 500 ft 2 s\nramp to 300 ft at 1200 fpm\n"),
-                         0, -5, model);
+    ProfileSource source(
+        profile_of("hold 400 ft 1 s\nramp to 500 ft at 600 fpm\nhold 500 ft 2 s\nramp to 300 ft at 1200 fpm\n"),
+        0,
+        -5,
+        model);
     SensorCounts counts;
     const int32_t oat = oat_count(-5).count;
     for (int k = 0; k < 480; ++k) {
@@ -143,9 +146,8 @@ TEST(ProfileSource, StepsTooShortForAnEventPointAreStillAnnounced)
     // 0.02 s and a 1 ft ramp at 6000 ft/min (10 ms) both end before the next event point.
     ProfileSource source(profile_of("hold 400 ft 0.02 s\nramp to 401 ft at 6000 fpm\nhold 700 ft 1 s\n"), 0, 15);
     const std::vector<Announcement> announced = play(source, 3);
-    const std::vector<Announcement> expected = {{0, "step 1: hold 400 ft 0.02 s"},
-                                                {1, "step 2: ramp to 401 ft at 6000 fpm"},
-                                                {1, "step 3: hold 700 ft 1 s"}};
+    const std::vector<Announcement> expected = {
+        {0, "step 1: hold 400 ft 0.02 s"}, {1, "step 2: ramp to 401 ft at 6000 fpm"}, {1, "step 3: hold 700 ft 1 s"}};
     EXPECT_EQ(announced, expected);
     EXPECT_EQ(source.current_step(), 2u);
     EXPECT_EQ(source.altitude_ft(), 700);
@@ -180,13 +182,15 @@ TEST(ProfileSource, SetsOutFromWhereTheInputsStand)
     measurements.adc_input_pressure = 3100;
     measurements.adc_input_oat = 2200;
     settings.vsi_zero_count = 0;
-    const std::unique_ptr<ProfileSource> source = profile_from_present_inputs(profile_of("ramp to 5000 ft at 2000 fpm\n"));
+    const std::unique_ptr<ProfileSource> source =
+        profile_from_present_inputs(profile_of("ramp to 5000 ft at 2000 fpm\n"));
     EXPECT_EQ(source->kind(), std::string("profile"));
     SensorCounts counts;
     source->next_counts(counts);
     EXPECT_EQ(counts.pressure, 3100);
     EXPECT_EQ(counts.oat, 2200);
-    EXPECT_EQ(source->model().vsi_rest_count, SensorModelSettings{}.vsi_rest_count) << "never zeroed: the sensor's rest";
+    EXPECT_EQ(source->model().vsi_rest_count, SensorModelSettings{}.vsi_rest_count)
+        << "never zeroed: the sensor's rest";
     firmware_test_reset();
 }
 

@@ -70,12 +70,14 @@ TEST_P(RampTest, PressureFollowsTheStandardAtmosphereAtTheRateAndHoldsAtTheTarge
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RampTest,
-    ::testing::Values(RampCase{"ClimbFromSeaLevel", 0, 2000, 500}, RampCase{"DescentThroughSeaLevel", 1000, -500, 1200},
-                      RampCase{"HighClimb", 30000, 31000, 2000}, RampCase{"SlowDescent", 5000, 4990, 7},
-                      RampCase{"RateNotACycleMultiple", 100, 1234.5, 333}),
-    [](const ::testing::TestParamInfo<RampCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table,
+                         RampTest,
+                         ::testing::Values(RampCase{"ClimbFromSeaLevel", 0, 2000, 500},
+                                           RampCase{"DescentThroughSeaLevel", 1000, -500, 1200},
+                                           RampCase{"HighClimb", 30000, 31000, 2000},
+                                           RampCase{"SlowDescent", 5000, 4990, 7},
+                                           RampCase{"RateNotACycleMultiple", 100, 1234.5, 333}),
+                         [](const ::testing::TestParamInfo<RampCase>& info) { return std::string(info.param.name); });
 
 TEST(RampEnds, ARampToWhereItStandsIsOverAtOnce)
 {

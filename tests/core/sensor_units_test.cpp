@@ -32,7 +32,8 @@ TEST_P(UnitConversionTest, ToTheBaseUnitAndBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, UnitConversionTest,
+    Table,
+    UnitConversionTest,
     ::testing::Values(ConversionCase{"Feet", 5000, "ft", Quantity::Altitude, 5000, 0},
                       ConversionCase{"MetresToFeet", 1000, "m", Quantity::Altitude, 3280.8399, 1e-4},
                       ConversionCase{"NegativeMetres", -300, "m", Quantity::Altitude, -984.2520, 1e-4},
@@ -65,8 +66,8 @@ TEST(UnitWords, AUnitBelongsToItsQuantityOnly)
     EXPECT_EQ(units_expected(Quantity::VerticalSpeed), "fpm or m/s");
     EXPECT_EQ(units_expected(Quantity::Temperature), "C or F");
     EXPECT_EQ(units_expected(Quantity::Duration), "s or min");
-    for (const Quantity q : {Quantity::Altitude, Quantity::Pressure, Quantity::VerticalSpeed, Quantity::Temperature,
-                             Quantity::Duration}) {
+    for (const Quantity q :
+         {Quantity::Altitude, Quantity::Pressure, Quantity::VerticalSpeed, Quantity::Temperature, Quantity::Duration}) {
         EXPECT_EQ(unit_quantity(base_unit(q)), q);
         EXPECT_EQ(to_base(123.5, base_unit(q)), 123.5);
     }
@@ -90,24 +91,36 @@ TEST_P(ReadDecimalTest, ReadsOnlyPlainDecimals)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ReadDecimalTest,
-    ::testing::Values(DecimalCase{"Zero", "0", 0.0}, DecimalCase{"Whole", "400", 400.0},
-                      DecimalCase{"Negative", "-1000", -1000.0}, DecimalCase{"Fraction", "1013.25", 1013.25},
-                      DecimalCase{"InchesOfMercury", "29.92", 29.92}, DecimalCase{"Tenth", "0.1", 0.1},
-                      DecimalCase{"NegativeFraction", "-2.54", -2.54}, DecimalCase{"LeadingZeros", "007.50", 7.5},
-                      DecimalCase{"FifteenDigits", "123456789012345", 123456789012345.0},
-                      DecimalCase{"DigitsPastADouble", "0.30000000000000000001", 0.3},
-                      DecimalCase{"Empty", "", std::nullopt}, DecimalCase{"SignOnly", "-", std::nullopt},
-                      DecimalCase{"PlusSign", "+5", std::nullopt}, DecimalCase{"NoWholePart", ".5", std::nullopt},
-                      DecimalCase{"NoFraction", "5.", std::nullopt}, DecimalCase{"Exponent", "1e3", std::nullopt},
-                      DecimalCase{"DecimalComma", "1,5", std::nullopt}, DecimalCase{"TwoPoints", "1.2.3", std::nullopt},
-                      DecimalCase{"Infinity", "inf", std::nullopt}, DecimalCase{"NotANumber", "nan", std::nullopt},
-                      DecimalCase{"UnitAttached", "12ft", std::nullopt}, DecimalCase{"LeadingBlank", " 12", std::nullopt},
-                      DecimalCase{"TwoSigns", "--1", std::nullopt},
-                      DecimalCase{"BeyondTheLimit", "2000000000000000", std::nullopt},
-                      DecimalCase{"TwentyDigits", "99999999999999999999", std::nullopt}),
-    [](const ::testing::TestParamInfo<DecimalCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table,
+                         ReadDecimalTest,
+                         ::testing::Values(DecimalCase{"Zero", "0", 0.0},
+                                           DecimalCase{"Whole", "400", 400.0},
+                                           DecimalCase{"Negative", "-1000", -1000.0},
+                                           DecimalCase{"Fraction", "1013.25", 1013.25},
+                                           DecimalCase{"InchesOfMercury", "29.92", 29.92},
+                                           DecimalCase{"Tenth", "0.1", 0.1},
+                                           DecimalCase{"NegativeFraction", "-2.54", -2.54},
+                                           DecimalCase{"LeadingZeros", "007.50", 7.5},
+                                           DecimalCase{"FifteenDigits", "123456789012345", 123456789012345.0},
+                                           DecimalCase{"DigitsPastADouble", "0.30000000000000000001", 0.3},
+                                           DecimalCase{"Empty", "", std::nullopt},
+                                           DecimalCase{"SignOnly", "-", std::nullopt},
+                                           DecimalCase{"PlusSign", "+5", std::nullopt},
+                                           DecimalCase{"NoWholePart", ".5", std::nullopt},
+                                           DecimalCase{"NoFraction", "5.", std::nullopt},
+                                           DecimalCase{"Exponent", "1e3", std::nullopt},
+                                           DecimalCase{"DecimalComma", "1,5", std::nullopt},
+                                           DecimalCase{"TwoPoints", "1.2.3", std::nullopt},
+                                           DecimalCase{"Infinity", "inf", std::nullopt},
+                                           DecimalCase{"NotANumber", "nan", std::nullopt},
+                                           DecimalCase{"UnitAttached", "12ft", std::nullopt},
+                                           DecimalCase{"LeadingBlank", " 12", std::nullopt},
+                                           DecimalCase{"TwoSigns", "--1", std::nullopt},
+                                           DecimalCase{"BeyondTheLimit", "2000000000000000", std::nullopt},
+                                           DecimalCase{"TwentyDigits", "99999999999999999999", std::nullopt}),
+                         [](const ::testing::TestParamInfo<DecimalCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(FormatDecimal, DropsTrailingZerosAndRoundsHalvesAwayFromZero)
 {

@@ -62,25 +62,30 @@ TEST_P(SetAltitudeTest, TheInstrumentSettlesWithinOneCountsStep)
         << "count " << point.count.count;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SetAltitudeTest,
-    ::testing::Values(AltitudeCase{"BelowSeaLevelFeet", -1000, SensorUnit::Feet},
-                      AltitudeCase{"SeaLevel", 0, SensorUnit::Feet}, AltitudeCase{"Feet400", 400, SensorUnit::Feet},
-                      AltitudeCase{"Feet5000", 5000, SensorUnit::Feet},
-                      AltitudeCase{"Feet18000", 18000, SensorUnit::Feet},
-                      AltitudeCase{"Feet35000", 35000, SensorUnit::Feet},
-                      AltitudeCase{"Feet40000", 40000, SensorUnit::Feet},
-                      AltitudeCase{"BelowSeaLevelMetres", -300, SensorUnit::Metres},
-                      AltitudeCase{"Metres1500", 1500, SensorUnit::Metres},
-                      AltitudeCase{"Metres12000", 12000, SensorUnit::Metres}),
-    [](const ::testing::TestParamInfo<AltitudeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table,
+                         SetAltitudeTest,
+                         ::testing::Values(AltitudeCase{"BelowSeaLevelFeet", -1000, SensorUnit::Feet},
+                                           AltitudeCase{"SeaLevel", 0, SensorUnit::Feet},
+                                           AltitudeCase{"Feet400", 400, SensorUnit::Feet},
+                                           AltitudeCase{"Feet5000", 5000, SensorUnit::Feet},
+                                           AltitudeCase{"Feet18000", 18000, SensorUnit::Feet},
+                                           AltitudeCase{"Feet35000", 35000, SensorUnit::Feet},
+                                           AltitudeCase{"Feet40000", 40000, SensorUnit::Feet},
+                                           AltitudeCase{"BelowSeaLevelMetres", -300, SensorUnit::Metres},
+                                           AltitudeCase{"Metres1500", 1500, SensorUnit::Metres},
+                                           AltitudeCase{"Metres12000", 12000, SensorUnit::Metres}),
+                         [](const ::testing::TestParamInfo<AltitudeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(SetPointTest, PressureInHectopascalsOrInchesReadsBackWithinHalfACount)
 {
     // One count is 5 V / 4096 of the sensor's 45 mV per kPa: 0.2713 hPa.
     const double half_count_hpa = 10.0 / (4096 * 0.009) / 2;
-    for (const auto& [value, unit] : {std::pair{1013.25, SensorUnit::Hectopascal}, std::pair{850.0, SensorUnit::Hectopascal},
-                                      std::pair{29.92, SensorUnit::InchOfMercury}, std::pair{20.0, SensorUnit::InchOfMercury},
+    for (const auto& [value, unit] : {std::pair{1013.25, SensorUnit::Hectopascal},
+                                      std::pair{850.0, SensorUnit::Hectopascal},
+                                      std::pair{29.92, SensorUnit::InchOfMercury},
+                                      std::pair{20.0, SensorUnit::InchOfMercury},
                                       std::pair{200.0, SensorUnit::Hectopascal}}) {
         SCOPED_TRACE(format_quantity(value, unit));
         const SetPoint point = set_point(value, unit, 0, instrument_sensor_model());
@@ -112,7 +117,8 @@ TEST_F(SetPointTest, VerticalSpeedReadsBackOnceTheFilterHasSettled)
 {
     settings.vsi_zero_count = 2050;
     for (const double feet : {0.0, 10000.0, 30000.0}) {
-        for (const auto& [value, unit] : {std::pair{1000.0, SensorUnit::FeetPerMinute}, std::pair{-3.0, SensorUnit::MetresPerSecond}}) {
+        for (const auto& [value, unit] :
+             {std::pair{1000.0, SensorUnit::FeetPerMinute}, std::pair{-3.0, SensorUnit::MetresPerSecond}}) {
             SCOPED_TRACE(std::to_string(feet) + " ft, " + format_quantity(value, unit));
             const int32_t pressure = set_point(feet, SensorUnit::Feet, 0, instrument_sensor_model()).count.count;
             const SetPoint point = set_point(value, unit, pressure, instrument_sensor_model());
@@ -129,7 +135,8 @@ TEST_F(SetPointTest, VerticalSpeedReadsBackOnceTheFilterHasSettled)
             }
             const double one_count_fpm = measurements.vsi_factor / 66.0;
             EXPECT_NEAR(measurements.vsi_fpm, to_base(value, unit), one_count_fpm + 1.0);
-            EXPECT_NEAR(vsi_fpm_of_count(point.count.count, pressure, instrument_sensor_model()), to_base(value, unit),
+            EXPECT_NEAR(vsi_fpm_of_count(point.count.count, pressure, instrument_sensor_model()),
+                        to_base(value, unit),
                         one_count_fpm / 2);
         }
     }
@@ -142,9 +149,12 @@ TEST_F(SetPointTest, TemperatureInCelsiusOrFahrenheitShowsItsWholeDegree)
         SensorUnit unit;
         int32_t shown_c;
     };
-    for (const Case& c : {Case{15, SensorUnit::Celsius, 15}, Case{-40, SensorUnit::Celsius, -40},
-                          Case{-56.5, SensorUnit::Celsius, -57}, Case{212, SensorUnit::Fahrenheit, 100},
-                          Case{-40, SensorUnit::Fahrenheit, -40}, Case{59, SensorUnit::Fahrenheit, 15}}) {
+    for (const Case& c : {Case{15, SensorUnit::Celsius, 15},
+                          Case{-40, SensorUnit::Celsius, -40},
+                          Case{-56.5, SensorUnit::Celsius, -57},
+                          Case{212, SensorUnit::Fahrenheit, 100},
+                          Case{-40, SensorUnit::Fahrenheit, -40},
+                          Case{59, SensorUnit::Fahrenheit, 15}}) {
         SCOPED_TRACE(format_quantity(c.value, c.unit));
         const SetPoint point = set_point(c.value, c.unit, 0, instrument_sensor_model());
         ASSERT_EQ(point.channel, SensorChannel::Oat);
@@ -180,24 +190,57 @@ TEST_P(SetPointHeldTest, HoldsAtTheConvertersEndAndSaysWhere)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, SetPointHeldTest,
-    ::testing::Values(
-        HeldCase{"AboveTheSensorsTop", 60000, SensorUnit::Feet, SensorChannel::Pressure, 0,
-                 "60000 ft is beyond the converter's range; held at count 0 (50860 ft, 105.6 hPa)"},
-        HeldCase{"AboveTheFormulasTopInMetres", 50000, SensorUnit::Metres, SensorChannel::Pressure, 0,
-                 "50000 m is beyond the converter's range; held at count 0 (15502.1 m, 105.6 hPa)"},
-        HeldCase{"FarBelowSeaLevel", -10000, SensorUnit::Feet, SensorChannel::Pressure, 4096,
-                 "-10000 ft is beyond the converter's range; held at count 4096 (-5151.8 ft, 1216.7 hPa)"},
-        HeldCase{"PressureTooHigh", 36, SensorUnit::InchOfMercury, SensorChannel::Pressure, 4096,
-                 "36 inHg is beyond the converter's range; held at count 4096 (35.9 inHg, -5152 ft)"},
-        HeldCase{"ClimbPastTheSensor", 30000, SensorUnit::FeetPerMinute, SensorChannel::Vsi, 0,
-                 "30000 fpm is beyond the converter's range; held at count 0 (23303.8 fpm)"},
-        HeldCase{"SinkPastTheSensor", -200, SensorUnit::MetresPerSecond, SensorChannel::Vsi, 4096,
-                 "-200 m/s is beyond the converter's range; held at count 4096 (-118.4 m/s)"},
-        HeldCase{"TooHot", 300, SensorUnit::Celsius, SensorChannel::Oat, 4096,
-                 "300 C is beyond the converter's range; held at count 4096 (239 C)"},
-        HeldCase{"BelowAbsoluteZero", -500, SensorUnit::Fahrenheit, SensorChannel::Oat, 0,
-                 "-500 F is beyond the converter's range; held at count 0 (-459.4 F)"}),
+    Table,
+    SetPointHeldTest,
+    ::testing::Values(HeldCase{"AboveTheSensorsTop",
+                               60000,
+                               SensorUnit::Feet,
+                               SensorChannel::Pressure,
+                               0,
+                               "60000 ft is beyond the converter's range; held at count 0 (50860 ft, 105.6 hPa)"},
+                      HeldCase{"AboveTheFormulasTopInMetres",
+                               50000,
+                               SensorUnit::Metres,
+                               SensorChannel::Pressure,
+                               0,
+                               "50000 m is beyond the converter's range; held at count 0 (15502.1 m, 105.6 hPa)"},
+                      HeldCase{
+                          "FarBelowSeaLevel",
+                          -10000,
+                          SensorUnit::Feet,
+                          SensorChannel::Pressure,
+                          4096,
+                          "-10000 ft is beyond the converter's range; held at count 4096 (-5151.8 ft, 1216.7 hPa)"},
+                      HeldCase{"PressureTooHigh",
+                               36,
+                               SensorUnit::InchOfMercury,
+                               SensorChannel::Pressure,
+                               4096,
+                               "36 inHg is beyond the converter's range; held at count 4096 (35.9 inHg, -5152 ft)"},
+                      HeldCase{"ClimbPastTheSensor",
+                               30000,
+                               SensorUnit::FeetPerMinute,
+                               SensorChannel::Vsi,
+                               0,
+                               "30000 fpm is beyond the converter's range; held at count 0 (23303.8 fpm)"},
+                      HeldCase{"SinkPastTheSensor",
+                               -200,
+                               SensorUnit::MetresPerSecond,
+                               SensorChannel::Vsi,
+                               4096,
+                               "-200 m/s is beyond the converter's range; held at count 4096 (-118.4 m/s)"},
+                      HeldCase{"TooHot",
+                               300,
+                               SensorUnit::Celsius,
+                               SensorChannel::Oat,
+                               4096,
+                               "300 C is beyond the converter's range; held at count 4096 (239 C)"},
+                      HeldCase{"BelowAbsoluteZero",
+                               -500,
+                               SensorUnit::Fahrenheit,
+                               SensorChannel::Oat,
+                               0,
+                               "-500 F is beyond the converter's range; held at count 0 (-459.4 F)"}),
     [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SetPointTest, AValueInRangeSaysNothing)

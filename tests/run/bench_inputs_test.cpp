@@ -92,16 +92,26 @@ TEST_P(SetAltitude, TheInstrumentShowsAndSendsItOnceSettledWithinOneCountsStep)
     EXPECT_LE(std::fabs(sent[0] - feet), step) << "count " << count;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SetAltitude,
-    ::testing::Values(AltitudeCase{-1000, "ft"}, AltitudeCase{0, "ft"}, AltitudeCase{400, "ft"},
-                      AltitudeCase{2500, "ft"}, AltitudeCase{10000, "ft"}, AltitudeCase{18000, "ft"},
-                      AltitudeCase{25000, "ft"}, AltitudeCase{30000, "ft"}, AltitudeCase{35000, "ft"},
-                      AltitudeCase{40000, "ft"}, AltitudeCase{-300, "m"}, AltitudeCase{0, "m"},
-                      AltitudeCase{1500, "m"}, AltitudeCase{6000, "m"}, AltitudeCase{12000, "m"}),
-    [](const ::testing::TestParamInfo<AltitudeCase>& info) {
-        return signed_name(static_cast<long long>(info.param.value)) + camel_name(info.param.unit);
-    });
+INSTANTIATE_TEST_SUITE_P(Table,
+                         SetAltitude,
+                         ::testing::Values(AltitudeCase{-1000, "ft"},
+                                           AltitudeCase{0, "ft"},
+                                           AltitudeCase{400, "ft"},
+                                           AltitudeCase{2500, "ft"},
+                                           AltitudeCase{10000, "ft"},
+                                           AltitudeCase{18000, "ft"},
+                                           AltitudeCase{25000, "ft"},
+                                           AltitudeCase{30000, "ft"},
+                                           AltitudeCase{35000, "ft"},
+                                           AltitudeCase{40000, "ft"},
+                                           AltitudeCase{-300, "m"},
+                                           AltitudeCase{0, "m"},
+                                           AltitudeCase{1500, "m"},
+                                           AltitudeCase{6000, "m"},
+                                           AltitudeCase{12000, "m"}),
+                         [](const ::testing::TestParamInfo<AltitudeCase>& info) {
+                             return signed_name(static_cast<long long>(info.param.value)) + camel_name(info.param.unit);
+                         });
 
 struct VsiCase {
     long altitude_ft;
@@ -119,7 +129,8 @@ TEST_P(SetVsi, ReadsBackWithinTwoCountsOnceTheFilterHasSettled)
     const int32_t pressure = set_point(static_cast<double>(c.altitude_ft), SensorUnit::Feet, 0, {}).count.count;
     const SetPoint point = set_point(c.value, *unit_from_word(c.unit, Quantity::VerticalSpeed), pressure, {});
     const double fpm = vsi_fpm_of_count(point.count.count, pressure, {});
-    EXPECT_NEAR(fpm, to_base(c.value, *unit_from_word(c.unit, Quantity::VerticalSpeed)),
+    EXPECT_NEAR(fpm,
+                to_base(c.value, *unit_from_word(c.unit, Quantity::VerticalSpeed)),
                 vsi_factor_for_count(pressure) / 66.0 / 2)
         << "half a count";
     // One count's worth at this altitude, from the instrument's own factor band.
@@ -133,29 +144,35 @@ TEST_P(SetVsi, ReadsBackWithinTwoCountsOnceTheFilterHasSettled)
     const std::string bound = fpm > 0 ? std::to_string(low) : std::to_string(-low);
     std::ostringstream value;
     value << c.value;
-    const ScriptRun r = run_script_text(ZEROED + "serial off\nset altitude " + std::to_string(c.altitude_ft) +
-                                        " ft\nrun 40\nset vsi " + value.str() + " " + c.unit + "\nwait vsi_fpm " + op +
-                                        " " + bound + " within 20\ndump\n");
+    const ScriptRun r =
+        run_script_text(ZEROED + "serial off\nset altitude " + std::to_string(c.altitude_ft) + " ft\nrun 40\nset vsi " +
+                        value.str() + " " + c.unit + "\nwait vsi_fpm " + op + " " + bound + " within 20\ndump\n");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> dumps = dumps_of(r.out);
     ASSERT_EQ(dumps.size(), 1u);
     EXPECT_LE(std::labs(number_in(dumps[0], "vsi_fpm")), high) << "count " << number_in(dumps[0], "adc_input_vsi");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SetVsi,
-    ::testing::Values(VsiCase{0, 500, "fpm"}, VsiCase{0, -800, "fpm"}, VsiCase{5000, 1000, "fpm"},
-                      VsiCase{12000, -2.5, "m/s"}, VsiCase{25000, 5, "m/s"}, VsiCase{35000, -1500, "fpm"}),
-    [](const ::testing::TestParamInfo<VsiCase>& info) {
-        return "At" + signed_name(info.param.altitude_ft) + "Ft" +
-               signed_name(std::lround(info.param.value * 10)) + "Tenths" + camel_name(info.param.unit);
-    });
+INSTANTIATE_TEST_SUITE_P(Table,
+                         SetVsi,
+                         ::testing::Values(VsiCase{0, 500, "fpm"},
+                                           VsiCase{0, -800, "fpm"},
+                                           VsiCase{5000, 1000, "fpm"},
+                                           VsiCase{12000, -2.5, "m/s"},
+                                           VsiCase{25000, 5, "m/s"},
+                                           VsiCase{35000, -1500, "fpm"}),
+                         [](const ::testing::TestParamInfo<VsiCase>& info) {
+                             return "At" + signed_name(info.param.altitude_ft) + "Ft" +
+                                    signed_name(std::lround(info.param.value * 10)) + "Tenths" +
+                                    camel_name(info.param.unit);
+                         });
 
 TEST(SetVsi, WithAStillAltitudeTheReadingFadesByDesign)
 {
     // The drift trim takes a steady reading with a standing altitude for sensor drift, up to ten
     // counts: 500 ft/min at sea level (44 counts) is read 114 ft/min lower after a while.
-    const ScriptRun r = run_script_text(ZEROED + "serial off\nset altitude 0 ft\nrun 40\nset vsi 500 fpm\nrun 400\ndump\n");
+    const ScriptRun r =
+        run_script_text(ZEROED + "serial off\nset altitude 0 ft\nrun 40\nset vsi 500 fpm\nrun 400\ndump\n");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> dumps = dumps_of(r.out);
     ASSERT_EQ(dumps.size(), 1u);
@@ -170,8 +187,12 @@ TEST(SetOat, CelsiusAndFahrenheitShowTheirWholeDegree)
         const char* line;
         long oat_c;
     };
-    for (const Case& c : {Case{"set oat 15 C", 15}, Case{"set oat -40 C", -40}, Case{"set oat -56.5 C", -57},
-                          Case{"set oat 59 F", 15}, Case{"set oat -40 F", -40}, Case{"set oat 212 F", 100}}) {
+    for (const Case& c : {Case{"set oat 15 C", 15},
+                          Case{"set oat -40 C", -40},
+                          Case{"set oat -56.5 C", -57},
+                          Case{"set oat 59 F", 15},
+                          Case{"set oat -40 F", -40},
+                          Case{"set oat 212 F", 100}}) {
         const ScriptRun r = run_script_text(POWERED + "serial off\n" + c.line + "\nrun 2\ndump\n");
         ASSERT_EQ(r.status, 0) << c.line << ": " << r.err;
         const std::vector<std::string> dumps = dumps_of(r.out);
@@ -187,11 +208,12 @@ TEST(SetInputs, AValueBeyondTheConverterIsHeldAtItsEndAndSaidSoOnStandardError)
                                         "set altitude 60000 ft\nset oat 300 C\nset altitude 0 ft\nset vsi -40000 fpm\n"
                                         "set pressure 36 inHg\nrun 1\ndump\n");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err,
-              "zr50-run: line 3: note: 60000 ft is beyond the converter's range; held at count 0 (50860 ft, 105.6 hPa)\n"
-              "zr50-run: line 4: note: 300 C is beyond the converter's range; held at count 4096 (239 C)\n"
-              "zr50-run: line 6: note: -40000 fpm is beyond the converter's range; held at count 4096 (-23303.8 fpm)\n"
-              "zr50-run: line 7: note: 36 inHg is beyond the converter's range; held at count 4096 (35.9 inHg, -5152 ft)\n");
+    EXPECT_EQ(
+        r.err,
+        "zr50-run: line 3: note: 60000 ft is beyond the converter's range; held at count 0 (50860 ft, 105.6 hPa)\n"
+        "zr50-run: line 4: note: 300 C is beyond the converter's range; held at count 4096 (239 C)\n"
+        "zr50-run: line 6: note: -40000 fpm is beyond the converter's range; held at count 4096 (-23303.8 fpm)\n"
+        "zr50-run: line 7: note: 36 inHg is beyond the converter's range; held at count 4096 (35.9 inHg, -5152 ft)\n");
     const std::vector<std::string> dumps = dumps_of(r.out);
     ASSERT_EQ(dumps.size(), 1u);
     EXPECT_EQ(dump_value(dumps[0], "adc_input_pressure"), "4096");
@@ -201,10 +223,12 @@ TEST(SetInputs, AValueBeyondTheConverterIsHeldAtItsEndAndSaidSoOnStandardError)
 
 TEST(SetInputs, ALaterSliderOrReplayReplacesASetPoint)
 {
-    const ScriptRun r = run_script_text(POWERED + "serial off\nset oat 15 C\nexpect adc_input_oat == 2304\n"
-                                                  "slider oat 2000\nexpect adc_input_oat == 2000\n"
-                                                  "set altitude 5000 ft\nreplay " ZR50_EXAMPLE_FLIGHT "\n"
-                                                  "run 1\nexpect replay_ms == 50\nexpect pressure_altitude < 1000\n");
+    const ScriptRun r = run_script_text(POWERED +
+                                        "serial off\nset oat 15 C\nexpect adc_input_oat == 2304\n"
+                                        "slider oat 2000\nexpect adc_input_oat == 2000\n"
+                                        "set altitude 5000 ft\nreplay " ZR50_EXAMPLE_FLIGHT
+                                        "\n"
+                                        "run 1\nexpect replay_ms == 50\nexpect pressure_altitude < 1000\n");
     EXPECT_EQ(r.status, 0) << r.err;
 }
 
@@ -225,23 +249,29 @@ TEST_P(SetBadUnit, StopsTheRunWithTheLineAndWhatWasExpected)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, SetBadUnit,
+    Table,
+    SetBadUnit,
     ::testing::Values(
-        BadUnit{"AltitudeWithoutUnit", "set altitude 5000", "missing the unit after '5000'; expected set altitude N ft|m"},
-        BadUnit{"AltitudeInYards", "set altitude 5000 yd", "unknown unit 'yd' for altitude; expected set altitude N ft|m"},
-        BadUnit{"PressureInFeet", "set pressure 1013 ft",
+        BadUnit{
+            "AltitudeWithoutUnit", "set altitude 5000", "missing the unit after '5000'; expected set altitude N ft|m"},
+        BadUnit{
+            "AltitudeInYards", "set altitude 5000 yd", "unknown unit 'yd' for altitude; expected set altitude N ft|m"},
+        BadUnit{"PressureInFeet",
+                "set pressure 1013 ft",
                 "unknown unit 'ft' for pressure; expected set pressure N hPa|inHg"},
         BadUnit{"VsiWithoutUnit", "set vsi 500", "missing the unit after '500'; expected set vsi N fpm|m/s"},
         BadUnit{"OatInKelvin", "set oat 288 K", "unknown unit 'K' for oat; expected set oat N C|F"},
-        BadUnit{"RampRateWithoutUnit", "ramp altitude to 5000 ft at 500",
+        BadUnit{"RampRateWithoutUnit",
+                "ramp altitude to 5000 ft at 500",
                 "missing the unit after '500'; expected ramp altitude to N ft|m at R fpm|m/s"}),
     [](const ::testing::TestParamInfo<BadUnit>& info) { return std::string(info.param.name); });
 
 TEST(Ramp, FromSeaLevelTo10000FtAt500FpmRisesSteadilyAndEndsByItselfAfter20Minutes)
 {
     // Zeroed, set at sea level, then the ramp; a dump every minute of it, and a while after.
-    std::string script = "serial off\n" + ZEROED + "set altitude 0 ft\nrun 40\nserial on\n"
-                                  "ramp altitude to 10000 ft at 500 fpm\n";
+    std::string script = "serial off\n" + ZEROED +
+                         "set altitude 0 ft\nrun 40\nserial on\n"
+                         "ramp altitude to 10000 ft at 500 fpm\n";
     for (int minute = 1; minute <= 21; ++minute) {
         script += "run 1200\ndump\n";
     }
@@ -291,12 +321,14 @@ TEST(Ramp, FromSeaLevelTo10000FtAt500FpmRisesSteadilyAndEndsByItselfAfter20Minut
 
 TEST(Ramp, OffLeavesTheInputsWhereTheyWereAndAnotherSourceReplacesIt)
 {
-    const ScriptRun r = run_script_text(POWERED + "serial off\nset altitude 0 ft\nramp altitude to 1000 ft at 6000 fpm\n"
-                                                  "run 60\nramp off\ndump\nrun 20\ndump\n"
-                                                  "ramp altitude to 0 ft at 6000 fpm\nprofile off\nreplay off\n"
-                                                  "run 5\nexpect ramp_ended == 0\n"
-                                                  "replay " ZR50_EXAMPLE_FLIGHT "\nexpect ramp_ended == 0\n"
-                                                  "expect replay_ms == 0\n");
+    const ScriptRun r = run_script_text(POWERED +
+                                        "serial off\nset altitude 0 ft\nramp altitude to 1000 ft at 6000 fpm\n"
+                                        "run 60\nramp off\ndump\nrun 20\ndump\n"
+                                        "ramp altitude to 0 ft at 6000 fpm\nprofile off\nreplay off\n"
+                                        "run 5\nexpect ramp_ended == 0\n"
+                                        "replay " ZR50_EXAMPLE_FLIGHT
+                                        "\nexpect ramp_ended == 0\n"
+                                        "expect replay_ms == 0\n");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> dumps = dumps_of(r.out);
     ASSERT_EQ(dumps.size(), 2u);
@@ -306,10 +338,11 @@ TEST(Ramp, OffLeavesTheInputsWhereTheyWereAndAnotherSourceReplacesIt)
 
 TEST(Profile, TheExampleRunsToItsEndAnnouncingEveryStepAsItBegins)
 {
-    const ScriptRun r = run_script_text(POWERED + "serial off\nprofile " ZR50_SOURCE_DIR
-                                                  "/docs/profiles/checkpoints.profile\n"
-                                                  "expect profile_step == 1\nrun 600\nexpect profile_step == 2\n"
-                                                  "wait profile_ended == 1 within 40000\nexpect pressure_altitude < 420\n");
+    const ScriptRun r =
+        run_script_text(POWERED + "serial off\nprofile " ZR50_SOURCE_DIR
+                                  "/docs/profiles/checkpoints.profile\n"
+                                  "expect profile_step == 1\nrun 600\nexpect profile_step == 2\n"
+                                  "wait profile_ended == 1 within 40000\nexpect pressure_altitude < 420\n");
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> announced;
     std::istringstream lines(r.out);
@@ -348,9 +381,10 @@ TEST(Profile, AMalformedLineStopsTheRunWithBothLineNumbers)
     const std::string path = dir.file("bad.profile", "hold 400 ft 20 s\nramp to 2000 ft 500 fpm\n");
     const ScriptRun r = run_script_text(POWERED + "serial off\nprofile " + path + "\nrun 1\n");
     EXPECT_EQ(r.status, zr50run::EXIT_BAD_INPUT);
-    EXPECT_EQ(r.err, "zr50-run: line 4: cannot run profile '" + path +
-                         "': line 2: unexpected word '500' in place of 'at'; expected ramp to ALTITUDE ft|m at RATE "
-                         "fpm|m/s\n");
+    EXPECT_EQ(r.err,
+              "zr50-run: line 4: cannot run profile '" + path +
+                  "': line 2: unexpected word '500' in place of 'at'; expected ramp to ALTITUDE ft|m at RATE "
+                  "fpm|m/s\n");
     EXPECT_EQ(r.out.find("profile: "), std::string::npos) << "no step began";
     const ScriptRun missing = run_script_text("profile " + dir.file("missing.profile") + "\n");
     EXPECT_EQ(missing.status, zr50run::EXIT_BAD_INPUT);
