@@ -7,14 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "core/input_source.h"
+#include "core/input_sources.h"
 #include "core/sensor_model.h"
 #include "core/xplane_client.h"
 
-class XplaneInput final : public InputSource {
+class XplaneInput final : public LiveFeed {
 public:
-    // What the front ends call this kind of feed: "X-Plane 127.0.0.1:49000: live, 20 samples/s".
-    static constexpr const char* KIND = "X-Plane";
 
     explicit XplaneInput(SensorModelSettings model = {}) : model_(model) {}
 
@@ -25,11 +23,14 @@ public:
 
     bool next_counts(SensorCounts& counts) override;
 
+    const char* kind() const override { return "xplane"; }
+    FeedState state() const override { return client_.state(); }
+    uint64_t rejected_total() const override { return client_.rejected_total(); }
     const XplaneClient& client() const { return client_; }
     // X-Plane's newest values and their counts (with whether any lay beyond 0..4096).
     const XplaneSample& last_sample() const { return sample_; }
-    const SensorReading& last_reading() const { return reading_; }
-    bool has_sample() const { return has_sample_; }
+    const SensorReading& last_reading() const override { return reading_; }
+    bool has_sample() const override { return has_sample_; }
 
 private:
     XplaneClient client_;
