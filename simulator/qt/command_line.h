@@ -18,6 +18,7 @@ struct SimOptions {
     int speed = 1;         // --speed N
     QString replay;        // --replay FILE
     QString feed;          // --feed [ADDRESS:]PORT, checked
+    QString xplane;        // --xplane [HOST][:PORT], checked, as HOST:PORT; empty for none
     QString serial;        // --serial DEVICE|pty
     LineSettings line;     // --line 9600,8N1
 };

@@ -6,7 +6,12 @@
 #include <QFile>
 #include <QIcon>
 #include <QMessageBox>
+#include <QSocketNotifier>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -46,6 +51,52 @@ int read_command_line(int argc, char* argv[], SimOptions& options, bool& run_win
     return 0;
 }
 
+// SIGINT and SIGTERM end the event loop as closing the window does, so everything is let go of
+// in order (X-Plane is told to stop sending); main() then ends by the same signal, as before.
+// The handler only writes the signal's number to a socket the event loop watches.
+class StopSignals {
+public:
+    StopSignals()
+    {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s_fds) != 0) {
+            return;
+        }
+        m_notifier = std::make_unique<QSocketNotifier>(s_fds[1], QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
+            unsigned char number = 0;
+            if (::read(s_fds[1], &number, 1) == 1 && m_received == 0) {
+                m_received = number;
+                QCoreApplication::quit();
+            }
+        });
+        for (const int number : {SIGINT, SIGTERM}) {
+            std::signal(number, on_signal);
+        }
+    }
+    ~StopSignals()
+    {
+        for (const int number : {SIGINT, SIGTERM}) {
+            std::signal(number, SIG_DFL);
+        }
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+    // The signal that ended the event loop, 0 if none.
+    int received() const { return m_received; }
+
+private:
+    static void on_signal(int number)
+    {
+        const auto byte = static_cast<unsigned char>(number);
+        [[maybe_unused]] const ssize_t written = ::write(s_fds[0], &byte, 1);
+    }
+
+    static inline int s_fds[2] = {-1, -1};
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    int m_received = 0;
+};
+
 int run(const SimOptions& options)
 {
     TForm1 Form1;
@@ -66,6 +117,11 @@ int run(const SimOptions& options)
     if (!options.feed.isEmpty()) {
         Form1.sources().setFeedAddress(options.feed);
         Form1.sources().startFeed(options.feed, source_error);
+    }
+    // A host that cannot be found opens the window with the reason in the strip, as a busy port does.
+    if (!options.xplane.isEmpty()) {
+        Form1.sources().setXplaneHost(options.xplane);
+        Form1.sources().startXplane(options.xplane, source_error);
     }
 
     std::unique_ptr<ScriptRunner> script;
@@ -107,7 +163,13 @@ int main(int argc, char* argv[])
 
     // Whatever escapes start-up or the event loop is shown to the user before the program ends.
     try {
-        return run(options);
+        StopSignals stop;
+        const int status = run(options);
+        if (stop.received() != 0) {
+            std::signal(stop.received(), SIG_DFL);
+            std::raise(stop.received());
+        }
+        return status;
     } catch (const std::exception& error) {
         QMessageBox::critical(nullptr, QStringLiteral("zr50-sim"), QString::fromLocal8Bit(error.what()));
     } catch (...) {
