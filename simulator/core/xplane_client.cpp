@@ -97,6 +97,11 @@ bool XplaneClient::open(const XplaneHost& host, std::string& error)
         return false;
     }
 
+    for (std::size_t i = 0; i < XPLANE_DATAREFS.size(); ++i) {
+        // The fixed paths fit their field; a static test holds them to it.
+        build_xplane_request(XPLANE_RATE_PER_SECOND, XPLANE_DATAREFS[i].index, XPLANE_DATAREFS[i].path, requests_[i]);
+        build_xplane_request(0, XPLANE_DATAREFS[i].index, XPLANE_DATAREFS[i].path, stop_requests_[i]);
+    }
     fd_ = fd;
     peer_ipv4_ = ipv4;
     peer_port_ = host.port;
@@ -104,15 +109,13 @@ bool XplaneClient::open(const XplaneHost& host, std::string& error)
     host_text_ = xplane_host_text(host);
     address_text_ = feed_address_text({ipv4, host.port});
     state_ = FeedState::Live;
-    send_requests(XPLANE_RATE_PER_SECOND);
+    send_requests();
     return true;
 }
 
 void XplaneClient::stop()
 {
-    if (fd_ >= 0) {
-        send_requests(0);
-    }
+    send_stop_requests();
     close_socket();
 }
 
@@ -129,24 +132,39 @@ void XplaneClient::close_socket()
     rate_ = 0;
 }
 
-void XplaneClient::send_requests(int32_t rate)
+namespace {
+
+// How many of `requests` the socket took.
+std::size_t send_all(int fd, uint32_t ipv4, uint16_t port,
+                     const std::array<XplaneRequest, XPLANE_CHANNELS>& requests) noexcept
 {
     sockaddr_in to{};
     to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(peer_ipv4_);
-    to.sin_port = htons(peer_port_);
-    XplaneRequest request;
-    for (const XplaneDataref& dataref : XPLANE_DATAREFS) {
-        if (!build_xplane_request(rate, dataref.index, dataref.path, request)) {
-            continue;  // cannot happen for the fixed paths; a static test holds them to the field
-        }
-        const ssize_t sent = ::sendto(fd_, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&to),
-                                      sizeof to);
-        if (sent != static_cast<ssize_t>(request.size())) {
-            ++send_failures_;  // buffer full or no route: the next ask tries again
-        }
+    to.sin_addr.s_addr = htonl(ipv4);
+    to.sin_port = htons(port);
+    std::size_t taken = 0;
+    for (const XplaneRequest& request : requests) {
+        const ssize_t sent =
+            ::sendto(fd, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        taken += sent == static_cast<ssize_t>(request.size()) ? 1 : 0;
     }
+    return taken;
+}
+
+}  // namespace
+
+void XplaneClient::send_requests()
+{
+    // A request the socket refused (buffer full, no route) goes out again with the next ask.
+    send_failures_ += requests_.size() - send_all(fd_, peer_ipv4_, peer_port_, requests_);
     ++asks_total_;
+}
+
+void XplaneClient::send_stop_requests() const noexcept
+{
+    if (fd_ >= 0) {
+        send_all(fd_, peer_ipv4_, peer_port_, stop_requests_);
+    }
 }
 
 bool XplaneClient::poll(Clock::time_point now, XplaneSample& sample)
@@ -203,7 +221,7 @@ bool XplaneClient::poll(Clock::time_point now, XplaneSample& sample)
     }
     state_ = now - last_answer_ >= FEED_LOST_AFTER ? FeedState::Lost : FeedState::Live;
     if (now - last_answer_ >= XPLANE_ASK_AGAIN_AFTER && now - last_ask_ >= XPLANE_ASK_AGAIN_AFTER) {
-        send_requests(XPLANE_RATE_PER_SECOND);
+        send_requests();
         last_ask_ = now;
     }
     update_rate(now);

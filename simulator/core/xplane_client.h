@@ -44,6 +44,9 @@ public:
     // Asks X-Plane to stop sending (rate 0 for each dataref) and closes the socket. Safe to call
     // when off; the front ends call it on their way out, also after SIGINT or SIGTERM.
     void stop();
+    // Only the rate-0 requests, from requests built at open: no allocation, nothing but sendto,
+    // so a signal handler may call it before the program ends by the signal. Nothing when off.
+    void send_stop_requests() const noexcept;
 
     // Drains up to drain_max waiting packets. Only answers from the address and port asked are
     // read; the rest are counted as foreign. Returns true when this poll brought a new value and
@@ -81,8 +84,8 @@ public:
     std::size_t last_poll_packets() const { return last_poll_packets_; }
 
 private:
-    // Sends one request per dataref at `rate`.
-    void send_requests(int32_t rate);
+    // Sends one request per dataref at X-Plane's rate.
+    void send_requests();
     void take(const XplaneAnswer& answer, bool& fresh);
     void update_rate(Clock::time_point now);
     void close_socket();
@@ -116,6 +119,8 @@ private:
     uint64_t send_failures_ = 0;
     std::size_t last_poll_packets_ = 0;
 
+    std::array<XplaneRequest, XPLANE_CHANNELS> requests_{};
+    std::array<XplaneRequest, XPLANE_CHANNELS> stop_requests_{};
     XplaneAnswer answer_{};
     // One byte more than an answer may hold, so an oversized one is seen as such.
     std::array<uint8_t, XPLANE_ANSWER_MAX + 1> buffer_{};

@@ -263,6 +263,14 @@ TEST_F(XplaneClientTest, StopAsksForRateZeroAndCloses)
     EXPECT_TRUE(xplane.stays_quiet(20ms)) << "a stopped client says nothing more";
 }
 
+TEST_F(XplaneClientTest, TheSignalSafeStopSendsOnlyTheRateZeroRequests)
+{
+    client.send_stop_requests();
+    expect_the_three_requests(xplane.requests(3), 0);
+    EXPECT_TRUE(client.is_open()) << "the program's end closes it";
+    EXPECT_EQ(client.asks_total(), 1u);
+}
+
 TEST(XplaneClientEnd, DestroyingAnOpenClientAsksForRateZero)
 {
     XplaneStandIn xplane;

@@ -26,29 +26,14 @@
 #include "core/feed.h"
 #include "core/sensor_model.h"
 #include "run/script.h"
+#include "child_process.h"
 #include "script_run.h"
 #include "support/frame_check.h"
 #include "support/test_names.h"
 
-extern char** environ;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr auto DEADLINE = std::chrono::seconds(20);
-
-template <class Condition>
-bool eventually(Condition condition, Clock::duration within = DEADLINE)
-{
-    const auto end = Clock::now() + within;
-    while (!condition()) {
-        if (Clock::now() > end) {
-            return false;
-        }
-        ::usleep(2000);
-    }
-    return true;
-}
+using namespace child_process;
 
 // A `serial: ` line's text back to the bytes the receiver gets.
 std::string unescape(const std::string& text)
@@ -84,149 +69,6 @@ std::string printed_sentences(const std::string& out)
     }
     return bytes;
 }
-
-// zr50-run as a child: the script comes through a pipe the test writes, standard output and error
-// go to files the test reads.
-class Child {
-public:
-    explicit Child(const std::vector<std::string>& args)
-    {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("zr50-wire-" + std::to_string(::getpid()) + "-" + std::to_string(serial_++));
-        std::filesystem::create_directories(dir_);
-        int pipe_fds[2];
-        if (::pipe(pipe_fds) != 0) {
-            return;
-        }
-        input_ = pipe_fds[1];
-        ::fcntl(input_, F_SETFD, FD_CLOEXEC);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], 0);
-        posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-        const std::string out = (dir_ / "out").string();
-        const std::string err = (dir_ / "err").string();
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(ZR50_RUN_PROGRAM));
-        for (const std::string& a : args) {
-            argv.push_back(const_cast<char*>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, ZR50_RUN_PROGRAM, &actions, nullptr, argv.data(), environ) != 0) {
-            pid_ = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipe_fds[0]);
-    }
-    ~Child()
-    {
-        close_input();
-        if (pid_ > 0 && !exited_) {
-            ::kill(pid_, SIGKILL);
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-        }
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    bool started() const { return pid_ > 0; }
-    void write(const std::string& text) { EXPECT_EQ(::write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size())); }
-    void close_input()
-    {
-        if (input_ >= 0) {
-            ::close(input_);
-            input_ = -1;
-        }
-    }
-    void signal(int number) { ::kill(pid_, number); }
-
-    // The exit status, or -1 when it did not exit within `within` (or died of a signal).
-    int wait_exit(Clock::duration within = DEADLINE)
-    {
-        int status = 0;
-        const bool done = eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, within);
-        if (!done) {
-            return -1;
-        }
-        exited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    std::string out() const { return read_file((dir_ / "out").string()); }
-    std::string err() const { return read_file((dir_ / "err").string()); }
-
-    // The pseudo-terminal's path from the `serial line: PATH` line, once it is there.
-    std::string serial_line_path()
-    {
-        std::string path;
-        eventually([&] {
-            const std::string text = err();
-            const std::size_t at = text.find("serial line: ");
-            const std::size_t end = at == std::string::npos ? at : text.find('\n', at);
-            if (end == std::string::npos) {
-                return false;
-            }
-            path = text.substr(at + 13, end - at - 13);
-            return true;
-        });
-        return path;
-    }
-
-private:
-    static inline int serial_ = 0;
-    std::filesystem::path dir_;
-    pid_t pid_ = -1;
-    int input_ = -1;
-    bool exited_ = false;
-};
-
-// The receiver's side of the pseudo-terminal, opened as receiver software opens it (it was raw
-// from the start, so nothing is set).
-class PtyReader {
-public:
-    explicit PtyReader(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK)) {}
-    ~PtyReader()
-    {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    PtyReader(const PtyReader&) = delete;
-    PtyReader& operator=(const PtyReader&) = delete;
-
-    bool is_open() const { return fd_ >= 0; }
-    // Reads on until `enough(received)` holds or the deadline passes.
-    template <class Enough>
-    bool read_until(Enough enough, Clock::duration within = DEADLINE)
-    {
-        const auto end = Clock::now() + within;
-        while (!enough(received)) {
-            if (Clock::now() > end) {
-                return false;
-            }
-            pollfd wait{fd_, POLLIN, 0};
-            if (::poll(&wait, 1, 20) <= 0) {
-                continue;
-            }
-            char buffer[4096];
-            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-            if (n > 0) {
-                received.append(buffer, static_cast<std::size_t>(n));
-            }
-        }
-        return true;
-    }
-
-    std::string received;
-
-private:
-    int fd_;
-};
 
 std::size_t count_of(const std::string& text, char c)
 {
@@ -354,7 +196,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "zr50-run: --line '9600': line settings look like 9600,8N1: baud rate, data bits, parity, stop "
                   "bits\n"},
         StartCase{"feed port out of range", {"--feed", "70000"},
-                  "zr50-run: --feed: port \"70000\" is out of range: expected 1 to 65535\n"}),
+                  "zr50-run: --feed: port \"70000\" is out of range: expected 1 to 65535\n"},
+        StartCase{"xplane port zero", {"--xplane", "sim:0"},
+                  "zr50-run: --xplane: port \"0\" is out of range: expected 1 to 65535\n"},
+        StartCase{"xplane host with a blank", {"--xplane=my sim"},
+                  "zr50-run: --xplane: host \"my sim\" is not a host name or IPv4 address: expected [HOST][:PORT], "
+                  "such as 127.0.0.1:49000 or sim.local\n"},
+        StartCase{"xplane and feed", {"--feed", "5505", "--xplane", ""},
+                  "zr50-run: --xplane cannot be used with --feed: the inputs have one live feed\n"}),
     start_case_name);
 
 TEST(WireStart, ABusyFeedPortIsRefused)
@@ -655,10 +504,12 @@ TEST(FeedRun, DumpShowsTheFeedLiveLostAndItsRejectedDatagrams)
     child.write("on\nrun 81\nexpect feed == live\nexpect feed_rejected == 2\nexpect pressure_altitude > 950\ndump\n");
     child.close_input();
     EXPECT_EQ(child.wait_exit(), zr50run::EXIT_OK) << child.err();
-    EXPECT_NE(child.out().find("\nfeed=live\nfeed_rejected=2\n"), std::string::npos) << child.out();
+    EXPECT_NE(child.out().find("\nfeed=live\nfeed_rejected=2\nfeed_kind=flightgear\n"), std::string::npos)
+        << child.out();
 
-    // Without --feed the fields read off and 0.
-    const ScriptRun plain = run_script_text("expect feed == off\nexpect feed_rejected == 0\n");
+    // Without --feed the fields read off, 0 and none.
+    const ScriptRun plain =
+        run_script_text("expect feed == off\nexpect feed_rejected == 0\nexpect feed_kind == none\n");
     EXPECT_EQ(plain.status, zr50run::EXIT_OK) << plain.err;
 }
 
