@@ -1,6 +1,6 @@
 // zr50-run as a child process, for tests where a pseudo-terminal, a socket or a signal is
-// involved: the script comes through a pipe, standard output and error go to files; and the
-// receiver's side of the pseudo-terminal. Every wait has a deadline.
+// involved: the script comes through a pipe, standard output and error go to files. Every wait
+// has a deadline.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -137,49 +137,6 @@ private:
     pid_t pid_ = -1;
     int input_ = -1;
     bool exited_ = false;
-};
-
-// The receiver's side of the pseudo-terminal, opened as receiver software opens it (it was raw
-// from the start, so nothing is set).
-class PtyReader {
-public:
-    explicit PtyReader(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK)) {}
-    ~PtyReader()
-    {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    PtyReader(const PtyReader&) = delete;
-    PtyReader& operator=(const PtyReader&) = delete;
-
-    bool is_open() const { return fd_ >= 0; }
-    // Reads on until `enough(received)` holds or the deadline passes.
-    template <class Enough>
-    bool read_until(Enough enough, Clock::duration within = DEADLINE)
-    {
-        const auto end = Clock::now() + within;
-        while (!enough(received)) {
-            if (Clock::now() > end) {
-                return false;
-            }
-            pollfd wait{fd_, POLLIN, 0};
-            if (::poll(&wait, 1, 20) <= 0) {
-                continue;
-            }
-            char buffer[4096];
-            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-            if (n > 0) {
-                received.append(buffer, static_cast<std::size_t>(n));
-            }
-        }
-        return true;
-    }
-
-    std::string received;
-
-private:
-    int fd_;
 };
 
 }  // namespace child_process

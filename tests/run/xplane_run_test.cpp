@@ -17,6 +17,7 @@
 #include "measure/altitude.h"
 #include "run/script.h"
 #include "script_run.h"
+#include "support/pty_reader.h"
 #include "support/test_names.h"
 
 namespace {
@@ -93,7 +94,7 @@ TEST_P(XplaneBridge, SentencesFollowXplanesAltitudeUntilASignalTellsXplaneToStop
             xplane.answer({{ALTITUDE, static_cast<float>(feet)}, {VSI, 0.0f}, {OAT, 5.0f}});
             return std::abs(newest_altitude(r) - feet) <= one_count_step_ft(feet);
         });
-        EXPECT_TRUE(followed) << feet << " ft; newest " << newest_altitude(reader.received);
+        EXPECT_TRUE(followed) << feet << " ft; newest " << newest_altitude(reader.received());
     }
     const auto before = Clock::now();
     child.signal(GetParam().signal);
