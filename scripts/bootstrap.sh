@@ -19,6 +19,8 @@ packages=(
   dpkg-dev                  # dpkg-shlibdeps: the .deb's dependencies from its binaries
   man-db groff-base         # the manual pages render in the tests
   file binutils             # the installed icons' sizes; readelf finds run paths into the build
+  locales libc-l10n         # localedef and system messages: a decimal-comma locale for the number
+                            # reader's test, German messages for the serial caption's test
 )
 
 missing=()
