@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/png_codec.h"
+
 namespace {
 
 constexpr uint8_t GROUND_INDEX = 0;
@@ -108,7 +110,7 @@ bool LcdGifWriter::open(std::string& error)
     // Delays and the loop are GIF89a features.
     EGifSetGifVersion(gif_, true);
     const std::array<GifColorType, 2> colours{{
-        {LCD_GIF_GROUND_GREY, LCD_GIF_GROUND_GREY, LCD_GIF_GROUND_GREY},
+        {LCD_GROUND_GREY, LCD_GROUND_GREY, LCD_GROUND_GREY},
         {0, 0, 0},
     }};
     ColorMapObject* palette = GifMakeMapObject(static_cast<int>(colours.size()), colours.data());

@@ -19,8 +19,7 @@ constexpr int LCD_GIF_HEIGHT = LCD_HEIGHT * LCD_GIF_SCALE;  // 128
 constexpr int LCD_GIF_CENTISECONDS_PER_EVENT_POINT = 5;
 // A GIF delay is a 16-bit field: a still longer than 655.35 s goes on in further pictures.
 constexpr int LCD_GIF_MAX_DELAY = 65535;
-// The palette: index 0 the LCD's ground (the saved PNG's grey), index 1 a dark pixel.
-constexpr uint8_t LCD_GIF_GROUND_GREY = 0xC8;
+// The palette: index 0 the LCD's ground (LCD_GROUND_GREY, as in the saved PNG), index 1 black.
 
 // Writes one GIF, picture by picture, to a file or a string. After the first picture, each one
 // covers only the rectangle of pixels that changed and leaves the rest in place ("do not

@@ -12,7 +12,8 @@
 #include "core/instrument.h"
 #include "core/lcd_gif.h"
 #include "core/lcd_recorder.h"
-#include "gif_timeline.h"
+#include "core/png_codec.h"
+#include "support/gif_timeline.h"
 #include "recording_panel.h"
 #include "support/frame_check.h"
 #include "ui/keys.h"
@@ -163,9 +164,9 @@ TEST(LcdGif, IsAFor_everLoopingGif89aOfTheLcdAtTwiceItsSizeInTwoColours)
     EXPECT_EQ(played.height, 128);
     ASSERT_EQ(played.palette.size(), 2u);
     // The saved PNG's colours: the LCD's light grey ground and black.
-    EXPECT_EQ(played.palette[0].Red, 0xC8);
-    EXPECT_EQ(played.palette[0].Green, 0xC8);
-    EXPECT_EQ(played.palette[0].Blue, 0xC8);
+    EXPECT_EQ(played.palette[0].Red, LCD_GROUND_GREY);
+    EXPECT_EQ(played.palette[0].Green, LCD_GROUND_GREY);
+    EXPECT_EQ(played.palette[0].Blue, LCD_GROUND_GREY);
     EXPECT_EQ(played.palette[1].Red + played.palette[1].Green + played.palette[1].Blue, 0);
     EXPECT_EQ(played.background, 0);
     EXPECT_TRUE(played.loops_for_ever);

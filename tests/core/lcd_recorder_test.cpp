@@ -17,7 +17,7 @@
 #include "core/instrument.h"
 #include "core/lcd_recorder.h"
 #include "core/replay.h"
-#include "gif_timeline.h"
+#include "support/gif_timeline.h"
 #include "recording_panel.h"
 
 namespace {

@@ -243,9 +243,10 @@ TEST_P(ScriptRefusesLine, WithItsOneLineMessage)
 }
 
 const std::string RUNNER_COMMANDS =
-    "on, off, key, slider, calibrate, keyfast, tick, run, frame, dump, serial, replay, expect or wait";
+    "on, off, key, slider, calibrate, keyfast, tick, run, frame, record, dump, serial, replay, expect or wait";
 const std::string WINDOW_COMMANDS =
-    "on, off, key, slider, calibrate, keyfast, tick, run, frame, replay, free, screenshot, rss, cpu, startup or close";
+    "on, off, key, slider, calibrate, keyfast, tick, run, frame, record, replay, free, screenshot, rss, cpu, startup or "
+    "close";
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ScriptRefusesLine,

@@ -1,4 +1,4 @@
-#include "gif_timeline.h"
+#include "support/gif_timeline.h"
 
 #include <algorithm>
 #include <cstring>
