@@ -89,6 +89,9 @@ public:
     // The address the menu's "Live feed on ..." listens on; --feed sets it too.
     QString feedAddress() const { return m_feedAddress; }
     void setFeedAddress(const QString& address);
+    // The folder "Replay flight..." opens in: the one its last log came from.
+    QString replayFolder() const { return m_replayFolder; }
+    void setReplayFolder(const QString& folder) { m_replayFolder = folder; }
     void setReplayPathChooser(PathChooser chooser) { m_choosePath = std::move(chooser); }
 
     // What the timer does: the sliders and the strip show the source's state now.
@@ -117,6 +120,7 @@ private:
     InputSources m_inputs;
     QString m_replayPath;
     QString m_feedAddress = QString::fromLatin1(DEFAULT_FEED_ADDRESS);
+    QString m_replayFolder;
 
     QString m_message;
     std::chrono::steady_clock::time_point m_messageUntil{};
