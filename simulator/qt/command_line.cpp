@@ -148,7 +148,8 @@ CommandLineResult parse_command_line(const QStringList& arguments, SimOptions& o
         return result;
     }
     for (const OptionEntry& entry : option_table()) {
-        const QString& name = entry.option.names().first();
+        // A copy: names() returns a new list, so a reference into it would dangle.
+        const QString name = entry.option.names().first();
         if (!parser.isSet(name)) {
             continue;
         }
