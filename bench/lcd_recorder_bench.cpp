@@ -91,8 +91,9 @@ void BM_RecordTenMinutesOfReplay(benchmark::State& state)
     state.counters["pictures"] = static_cast<double>(pictures);
     state.counters["event_points"] = static_cast<double>(frames.size());
     // Seconds an event point, printed with its prefix ("2.5u").
-    state.counters["per_event_point"] = benchmark::Counter(
-        static_cast<double>(frames.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_event_point"] =
+        benchmark::Counter(static_cast<double>(frames.size()),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // Event points whose frame changed, one an iteration: the changes of the replay in turn (the

@@ -115,8 +115,9 @@ bool LcdGifWriter::open(std::string& error)
     }};
     ColorMapObject* palette = GifMakeMapObject(static_cast<int>(colours.size()), colours.data());
     // The screen descriptor keeps its own copy of the palette.
-    bool ok = palette != nullptr && EGifPutScreenDesc(gif_, LCD_GIF_WIDTH, LCD_GIF_HEIGHT, COLOUR_RESOLUTION_BITS,
-                                                      GROUND_INDEX, palette) == GIF_OK;
+    bool ok =
+        palette != nullptr &&
+        EGifPutScreenDesc(gif_, LCD_GIF_WIDTH, LCD_GIF_HEIGHT, COLOUR_RESOLUTION_BITS, GROUND_INDEX, palette) == GIF_OK;
     GifFreeMapObject(palette);
     // NETSCAPE2.0 application extension: sub-block 1, loop count 0 = for ever (little-endian).
     const uint8_t loop[3] = {1, 0, 0};

@@ -14,8 +14,8 @@
 #include "firmware_driver.h"
 #include "source_strip.h"
 
-RecordingControls::RecordingControls(QWidget& window, FirmwareDriver& driver, SourceStrip& strip,
-                                     PathChooser choosePath, QObject* parent)
+RecordingControls::RecordingControls(
+    QWidget& window, FirmwareDriver& driver, SourceStrip& strip, PathChooser choosePath, QObject* parent)
     : QObject(parent), m_window(window), m_driver(driver), m_strip(strip), m_choosePath(std::move(choosePath))
 {
     connect(&m_driver, &FirmwareDriver::eventPoint, this, &RecordingControls::onEventPoint);
@@ -74,8 +74,9 @@ QString RecordingControls::lengthText() const
     const qint64 seconds = m_recorder.event_points() * LCD_RECORDING_EVENT_POINT_MS / 1000;
     const QString minutes_seconds =
         QStringLiteral("%1:%2").arg(seconds / 60 % 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    return seconds < 3600 ? minutes_seconds
-                          : QStringLiteral("%1:%2").arg(seconds / 3600).arg(minutes_seconds.rightJustified(5, QLatin1Char('0')));
+    return seconds < 3600
+               ? minutes_seconds
+               : QStringLiteral("%1:%2").arg(seconds / 3600).arg(minutes_seconds.rightJustified(5, QLatin1Char('0')));
 }
 
 // Switched off, the instrument has reached no event point (zr50-run counts none either).

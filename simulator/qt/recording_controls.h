@@ -25,8 +25,8 @@ public:
     // Where to save the recording; empty cancels. The window's file dialog by default.
     using PathChooser = std::function<QString()>;
 
-    RecordingControls(QWidget& window, FirmwareDriver& driver, SourceStrip& strip, PathChooser choosePath,
-                      QObject* parent = nullptr);
+    RecordingControls(
+        QWidget& window, FirmwareDriver& driver, SourceStrip& strip, PathChooser choosePath, QObject* parent = nullptr);
 
     // "Record LCD..." and "Stop recording", with the shortcut on the window.
     void addMenuEntries(QMenu& menu);

@@ -13,9 +13,9 @@
 #include "core/lcd_gif.h"
 #include "core/lcd_recorder.h"
 #include "core/png_codec.h"
-#include "support/gif_timeline.h"
 #include "recording_panel.h"
 #include "support/frame_check.h"
+#include "support/gif_timeline.h"
 #include "ui/keys.h"
 
 namespace {
@@ -136,13 +136,15 @@ TEST_P(LcdGifRoundTripTest, PlaysBackEveryEventPointsFrame)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Recordings, LcdGifRoundTripTest,
-    ::testing::Values(RoundTripCase{"SplashIntoTheMainMenu", splash_into_main_menu, 0},
-                      RoundTripCase{"PixelsInTheCornersAndAcrossAPage", corner_pixels, 7},
-                      RoundTripCase{"AlternatingFullScreens", alternating_full_screens, 6},
-                      RoundTripCase{"OneFrameOnly", one_frame_only, 1}),
-    [](const ::testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Recordings,
+                         LcdGifRoundTripTest,
+                         ::testing::Values(RoundTripCase{"SplashIntoTheMainMenu", splash_into_main_menu, 0},
+                                           RoundTripCase{"PixelsInTheCornersAndAcrossAPage", corner_pixels, 7},
+                                           RoundTripCase{"AlternatingFullScreens", alternating_full_screens, 6},
+                                           RoundTripCase{"OneFrameOnly", one_frame_only, 1}),
+                         [](const ::testing::TestParamInfo<RoundTripCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(LcdGif, TheSplashAndTheMenuCostAPicturePerChangeAndNoneForAStill)
 {
@@ -200,7 +202,8 @@ TEST_P(LcdGifChangedBoxTest, ASecondPictureCoversOnlyTheChangedPixels)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Changes, LcdGifChangedBoxTest,
+    Changes,
+    LcdGifChangedBoxTest,
     ::testing::Values(
         ChangeCase{"OnePixelAdded", with_pixels({{20, 20}, {21, 20}, {57, 33}}), {114, 66, 2, 2}},
         ChangeCase{"OnePixelCleared", with_pixels({{20, 20}}), {42, 40, 2, 2}},
@@ -245,14 +248,14 @@ TEST_P(LcdGifStillTest, AStillIsShownForExactlyItsEventPoints)
     EXPECT_EQ(writer.pictures(), static_cast<int64_t>(expected_delays.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stills, LcdGifStillTest,
-    ::testing::Values(StillCase{"OneEventPoint", 1, {5}},
-                      StillCase{"AThousandEventPoints", 1000, {5000}},
-                      StillCase{"JustWithinOneDelay", 13107, {65535}},
-                      StillCase{"JustPastOneDelay", 13108, {65535, 5}},
-                      StillCase{"PastTwoDelays", 26215, {65535, 65535, 5}}),
-    [](const ::testing::TestParamInfo<StillCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Stills,
+                         LcdGifStillTest,
+                         ::testing::Values(StillCase{"OneEventPoint", 1, {5}},
+                                           StillCase{"AThousandEventPoints", 1000, {5000}},
+                                           StillCase{"JustWithinOneDelay", 13107, {65535}},
+                                           StillCase{"JustPastOneDelay", 13108, {65535, 5}},
+                                           StillCase{"PastTwoDelays", 26215, {65535, 65535, 5}}),
+                         [](const ::testing::TestParamInfo<StillCase>& info) { return std::string(info.param.name); });
 
 TEST(LcdGif, TheSameFrameAddedAgainCarriesItsTimeInOneLcdPixel)
 {
@@ -289,11 +292,15 @@ TEST_P(LcdGifUnwritableTest, SaysWhyAtOpen)
     EXPECT_EQ(error, std::string("cannot open for writing: ") + GetParam().reason);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, LcdGifUnwritableTest,
-    ::testing::Values(UnwritableCase{"FolderMissing", ::testing::TempDir() + "no/such/folder/lcd.gif", "No such file or directory"},
-                      UnwritableCase{"PathIsAFolder", ::testing::TempDir(), "Is a directory"}),
-    [](const ::testing::TestParamInfo<UnwritableCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Paths,
+                         LcdGifUnwritableTest,
+                         ::testing::Values(UnwritableCase{"FolderMissing",
+                                                          ::testing::TempDir() + "no/such/folder/lcd.gif",
+                                                          "No such file or directory"},
+                                           UnwritableCase{"PathIsAFolder", ::testing::TempDir(), "Is a directory"}),
+                         [](const ::testing::TestParamInfo<UnwritableCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(LcdGif, AGifWithoutPicturesIsNotWritten)
 {

@@ -17,8 +17,8 @@
 #include "core/instrument.h"
 #include "core/lcd_recorder.h"
 #include "core/replay.h"
-#include "support/gif_timeline.h"
 #include "recording_panel.h"
+#include "support/gif_timeline.h"
 
 namespace {
 
@@ -205,7 +205,8 @@ TEST_P(LcdTailRecorderTest, KeepsExactlyTheLastEventPoints)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sequences, LcdTailRecorderTest,
+    Sequences,
+    LcdTailRecorderTest,
     ::testing::Values(TailCase{"EveryFrameDifferent", [](int i) { return i; }, 500, 200},
                       TailCase{"FewerThanKept", [](int i) { return i / 4; }, 30, 200},
                       TailCase{"ALongStillThenChanges", [](int i) { return i < 400 ? 0 : i; }, 450, 200},

@@ -37,8 +37,8 @@ std::vector<LcdFrame> printed_frames(const std::string& out)
         return ::testing::AssertionFailure() << gif_path << ": " << played.error;
     }
     if (played.event_points.size() != expected.size()) {
-        return ::testing::AssertionFailure() << "plays " << played.event_points.size() << " event points, expected "
-                                             << expected.size();
+        return ::testing::AssertionFailure()
+               << "plays " << played.event_points.size() << " event points, expected " << expected.size();
     }
     for (std::size_t i = 0; i < expected.size(); ++i) {
         if (frame_to_text(played.event_points[i]) != frame_to_text(expected[i])) {
@@ -64,8 +64,8 @@ TEST(Record, TheGifShowsTheFrameOfEveryEventPointFromRecordToRecordOff)
 {
     const TempDir dir("zr50_record_each");
     const std::string gif = dir.file("lcd.gif");
-    const ScriptRun r = run_script_text("serial off\nslider pressure 3000\non\nslider pressure 3000\nrecord " + gif + "\nframe\n" +
-                                        printing_each_event_point(130) + "record off\nrun 20\n");
+    const ScriptRun r = run_script_text("serial off\nslider pressure 3000\non\nslider pressure 3000\nrecord " + gif +
+                                        "\nframe\n" + printing_each_event_point(130) + "record off\nrun 20\n");
     ASSERT_EQ(r.status, zr50run::EXIT_OK) << r.err;
     const std::vector<LcdFrame> frames = printed_frames(r.out);
     ASSERT_EQ(frames.size(), 131u);
@@ -113,8 +113,9 @@ TEST(Record, AFolderThatCannotBeWrittenIsAnErrorOfItsLine)
 {
     const ScriptRun r = run_script_text("on\nrun 3\nrecord /nonexistent-zr50-dir/lcd.gif\nrun 3\n");
     EXPECT_EQ(r.status, zr50run::EXIT_BAD_INPUT);
-    EXPECT_EQ(r.err, "zr50-run: line 3: cannot write recording '/nonexistent-zr50-dir/lcd.gif': cannot open for "
-                     "writing: No such file or directory; expected a writable path for the GIF\n");
+    EXPECT_EQ(r.err,
+              "zr50-run: line 3: cannot write recording '/nonexistent-zr50-dir/lcd.gif': cannot open for "
+              "writing: No such file or directory; expected a writable path for the GIF\n");
 }
 
 TEST(Record, TheSameScriptPacedAndUnpacedGivesTheSameFile)
@@ -124,8 +125,8 @@ TEST(Record, TheSameScriptPacedAndUnpacedGivesTheSameFile)
     std::vector<std::string> files;
     for (const bool paced : {false, true}) {
         files.push_back(dir.file(paced ? "paced.gif" : "unpaced.gif"));
-        const std::string script = dir.file(paced ? "paced.zr50" : "unpaced.zr50", "record " + files.back() + "\n" +
-                                                                                    script_text);
+        const std::string script =
+            dir.file(paced ? "paced.zr50" : "unpaced.zr50", "record " + files.back() + "\n" + script_text);
         std::vector<std::string> args{script};
         if (paced) {
             args.insert(args.begin(), "--paced");
@@ -143,9 +144,9 @@ TEST(Record, ArtifactsKeepAFailedScriptsLastTenSeconds)
 {
     const TempDir dir("zr50_record_tail");
     const std::string artifacts = (dir.path() / "artifacts").string();
-    const std::string script = dir.file("fails.zr50", "serial off\nslider pressure 3000\non\nslider pressure 3000\n" +
-                                                          printing_each_event_point(300) +
-                                                          "expect power == off\nrun 5\n");
+    const std::string script = dir.file("fails.zr50",
+                                        "serial off\nslider pressure 3000\non\nslider pressure 3000\n" +
+                                            printing_each_event_point(300) + "expect power == off\nrun 5\n");
     const ScriptRun r = run_program({"--artifacts", artifacts, script});
     ASSERT_EQ(r.status, zr50run::EXIT_FAILED) << r.err;
     const std::string gif = (fs::path(artifacts) / "last_10s.gif").string();

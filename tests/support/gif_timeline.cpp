@@ -52,11 +52,13 @@ bool canvas_frame(const std::vector<GifPixelType>& canvas, LcdFrame& frame, std:
     for (int y = 0; y < LCD_HEIGHT; ++y) {
         for (int x = 0; x < LCD_WIDTH; ++x) {
             const auto pixel = [&](int dx, int dy) {
-                return canvas[static_cast<std::size_t>(LCD_GIF_SCALE * y + dy) * LCD_GIF_WIDTH + LCD_GIF_SCALE * x + dx];
+                return canvas[static_cast<std::size_t>(LCD_GIF_SCALE * y + dy) * LCD_GIF_WIDTH + LCD_GIF_SCALE * x +
+                              dx];
             };
             const GifPixelType index = pixel(0, 0);
             if (index > 1 || pixel(1, 0) != index || pixel(0, 1) != index || pixel(1, 1) != index) {
-                error = "LCD pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is not one 2 x 2 block of index 0 or 1";
+                error = "LCD pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                        ") is not one 2 x 2 block of index 0 or 1";
                 return false;
             }
             if (index == 1) {
@@ -105,10 +107,15 @@ GifTimeline play_gif(const std::string& data)
             timeline.error = "picture " + std::to_string(i) + " has no graphics control extension";
             return timeline;
         }
-        timeline.pictures.push_back(
-            {desc.Left, desc.Top, desc.Width, desc.Height, control.DelayTime, control.DisposalMode, control.TransparentColor});
-        if (desc.Left < 0 || desc.Top < 0 || desc.Width < 1 || desc.Height < 1 || desc.Left + desc.Width > LCD_GIF_WIDTH ||
-            desc.Top + desc.Height > LCD_GIF_HEIGHT || desc.Interlace) {
+        timeline.pictures.push_back({desc.Left,
+                                     desc.Top,
+                                     desc.Width,
+                                     desc.Height,
+                                     control.DelayTime,
+                                     control.DisposalMode,
+                                     control.TransparentColor});
+        if (desc.Left < 0 || desc.Top < 0 || desc.Width < 1 || desc.Height < 1 ||
+            desc.Left + desc.Width > LCD_GIF_WIDTH || desc.Top + desc.Height > LCD_GIF_HEIGHT || desc.Interlace) {
             timeline.error = "picture " + std::to_string(i) + " lies outside the screen or is interlaced";
             return timeline;
         }
@@ -124,7 +131,8 @@ GifTimeline play_gif(const std::string& data)
         }
         for (int y = 0; y < desc.Height; ++y) {
             std::memcpy(&canvas[static_cast<std::size_t>(desc.Top + y) * LCD_GIF_WIDTH + desc.Left],
-                        image.RasterBits + static_cast<std::size_t>(y) * desc.Width, static_cast<std::size_t>(desc.Width));
+                        image.RasterBits + static_cast<std::size_t>(y) * desc.Width,
+                        static_cast<std::size_t>(desc.Width));
         }
         LcdFrame frame;
         if (!canvas_frame(canvas, frame, timeline.error)) {
@@ -132,7 +140,8 @@ GifTimeline play_gif(const std::string& data)
             return timeline;
         }
         timeline.event_points.insert(timeline.event_points.end(),
-                                     static_cast<std::size_t>(control.DelayTime / LCD_GIF_CENTISECONDS_PER_EVENT_POINT), frame);
+                                     static_cast<std::size_t>(control.DelayTime / LCD_GIF_CENTISECONDS_PER_EVENT_POINT),
+                                     frame);
     }
     return timeline;
 }

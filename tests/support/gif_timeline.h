@@ -21,7 +21,7 @@ struct GifPicture {
 };
 
 struct GifTimeline {
-    std::string error;  // empty when the whole GIF played as an LCD recording
+    std::string error;    // empty when the whole GIF played as an LCD recording
     std::string version;  // the signature, "GIF89a"
     int width = 0;
     int height = 0;

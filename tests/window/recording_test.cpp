@@ -123,7 +123,8 @@ private slots:
 
         QProcess sim;
         sim.start(QStringLiteral(ZR50_SIM_PATH),
-                  QStringList{QStringLiteral("--no-settings")} + pace + QStringList{QStringLiteral("--script"), window_script});
+                  QStringList{QStringLiteral("--no-settings")} + pace +
+                      QStringList{QStringLiteral("--script"), window_script});
         QVERIFY(sim.waitForFinished(60000));
         QVERIFY2(sim.exitCode() == 0, sim.readAllStandardError().constData());
         QProcess runner;

@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "command_line.h"
 #include "comm_window_menu.h"
+#include "command_line.h"
 #include "serial_output.h"
 #include "window_fixture.h"
 #include "window_setup.h"
@@ -77,8 +77,12 @@ private slots:
 
     void closedAndStartedAgainItComesBackAsItWas()
     {
-        const Run first = start({QStringLiteral("--zoom"), QStringLiteral("1.5"), QStringLiteral("--speed"),
-                                 QStringLiteral("10"), QStringLiteral("--line"), QStringLiteral("4800,7E1")});
+        const Run first = start({QStringLiteral("--zoom"),
+                                 QStringLiteral("1.5"),
+                                 QStringLiteral("--speed"),
+                                 QStringLiteral("10"),
+                                 QStringLiteral("--line"),
+                                 QStringLiteral("4800,7E1")});
         QVERIFY2(first.status == 0, first.err.constData());
         QCOMPARE(first.shot, QSize(932, 606));
         QVERIFY(QFile::exists(settingsFile()));
@@ -139,7 +143,8 @@ private slots:
         QCOMPARE(output.destination(), SerialOutput::Destination::Device);
         QVERIFY(output.line().state() != SerialLine::State::Open);
         const QString caption = f.find<QGroupBox>("GroupBox1")->title();
-        QVERIFY2(caption.contains(QStringLiteral("\u2715")) && caption.contains(QStringLiteral("not found")), qPrintable(caption));
+        QVERIFY2(caption.contains(QStringLiteral("\u2715")) && caption.contains(QStringLiteral("not found")),
+                 qPrintable(caption));
         // And it is remembered as chosen, for when the adapter is back.
         QCOMPARE(window_setup_of(*f.window).serialDestination, setup.serialDestination);
     }

@@ -103,12 +103,13 @@ private slots:
     void aBadValueFallsBackAloneWithANote()
     {
         const QString path = newPath();
-        writeFile(path, "[General]\nformat=1\n"
-                        "[window]\nzoom=7\nx=10\n"
-                        "[serial]\ndestination=pty\nline=9600,9X1\n"
-                        "[replay]\nspeed=3\n"
-                        "[feed]\naddress=not-an-address\n"
-                        "[folders]\nreplay=/srv/logs\n");
+        writeFile(path,
+                  "[General]\nformat=1\n"
+                  "[window]\nzoom=7\nx=10\n"
+                  "[serial]\ndestination=pty\nline=9600,9X1\n"
+                  "[replay]\nspeed=3\n"
+                  "[feed]\naddress=not-an-address\n"
+                  "[folders]\nreplay=/srv/logs\n");
         QStringList notes;
         const WindowSetup read = readFrom(path, notes);
         QCOMPARE(notes.size(), 5);
