@@ -127,6 +127,12 @@ const std::vector<OptionEntry>& option_table()
                             QStringLiteral("Baud rate, data bits, parity, stop bits of the serial line (9600,8N1)."),
                             QStringLiteral("SETTINGS")),
          parse_line},
+        {QCommandLineOption(QStringLiteral("no-settings"),
+                            QStringLiteral("Start from the default zoom, place, serial line and folders, and save none.")),
+         [](const QString&, SimOptions& o, QString&) {
+             o.noSettings = true;
+             return true;
+         }},
     };
     return table;
 }
@@ -165,7 +171,8 @@ CommandLineResult parse_command_line(const QStringList& arguments, SimOptions& o
         return result;
     }
     for (const OptionEntry& entry : option_table()) {
-        const QString& name = entry.option.names().first();
+        // A copy: names() returns a new list, so a reference into it would dangle.
+        const QString name = entry.option.names().first();
         if (!parser.isSet(name)) {
             continue;
         }
@@ -175,6 +182,7 @@ CommandLineResult parse_command_line(const QStringList& arguments, SimOptions& o
             result.usage = parser.helpText();
             return result;
         }
+        options.given.insert(name);
     }
     return result;
 }

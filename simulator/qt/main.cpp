@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QMessageBox>
+#include <QSettings>
 #include <QSocketNotifier>
 
 #include <sys/socket.h>
@@ -22,6 +23,7 @@
 #include "script_runner.h"
 #include "source_controls.h"
 #include "serial_output.h"
+#include "window_setup.h"
 
 namespace {
 
@@ -96,16 +98,28 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
     int m_received = 0;
 };
+// The window's set-up from its settings file, unless --no-settings; problems are notes only.
+WindowSetup remembered_setup(const SimOptions& options)
+{
+    if (options.noSettings) {
+        return WindowSetup{};
+    }
+    QSettings settings;
+    QStringList notes;
+    const WindowSetup setup = read_window_setup(settings, notes);
+    for (const QString& note : notes) {
+        std::fprintf(stderr, "zr50-sim: note: %s\n", qPrintable(note));
+    }
+    return setup;
+}
 
 int run(const SimOptions& options)
 {
     TForm1 Form1;
-    Form1.setZoom(options.zoom);
-    Form1.driver().setSpeed(options.speed);
+    apply_window_setup(Form1, remembered_setup(options), options);
     if (options.unpaced) {
         Form1.driver().setPaced(false);
     }
-    Form1.commWindowMenu().output().startFromCommandLine(options.serial, options.line);
 
     // A log that cannot be read ends the program as a bad script does; a busy port does not:
     // the window opens and its strip says why the feed is not running.
@@ -136,13 +150,25 @@ int run(const SimOptions& options)
     }
 
     Form1.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    if (!options.noSettings) {
+        QSettings settings;
+        write_window_setup(settings, window_setup_of(Form1));
+        if (settings.status() != QSettings::NoError) {
+            std::fprintf(stderr, "zr50-sim: note: the settings file %s cannot be written\n",
+                         qPrintable(settings.fileName()));
+        }
+    }
+    return status;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[])
 {
+    // QSettings keeps the window's set-up under these names (~/.config/zr50sim/zr50-sim.conf).
+    QCoreApplication::setOrganizationName(QStringLiteral("zr50sim"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("zr50sim.org"));
     QCoreApplication::setApplicationName(QStringLiteral("zr50-sim"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ZR50_VERSION));
     SimOptions options;

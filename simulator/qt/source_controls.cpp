@@ -180,12 +180,13 @@ void SourceControls::setFeedAddress(const QString& address)
 void SourceControls::chooseAndReplay()
 {
     const QString path = m_choosePath ? m_choosePath()
-                                      : QFileDialog::getOpenFileName(&m_window, QStringLiteral("Replay flight"), QString(),
+                                      : QFileDialog::getOpenFileName(&m_window, QStringLiteral("Replay flight"), m_replayFolder,
                                                                      QStringLiteral("Flight logs (*.igc *.csv);;IGC files (*.igc);;"
                                                                                     "CSV files (*.csv);;All files (*)"));
     if (path.isEmpty()) {
         return;
     }
+    m_replayFolder = QFileInfo(path).absolutePath();
     QString error;
     startReplay(path, error);
 }

@@ -103,6 +103,9 @@ public:
     // The address the menu's "Live feed on ..." listens on; --feed sets it too.
     QString feedAddress() const { return m_feedAddress; }
     void setFeedAddress(const QString& address);
+    // The folder "Replay flight..." opens in: the one its last log came from.
+    QString replayFolder() const { return m_replayFolder; }
+    void setReplayFolder(const QString& folder) { m_replayFolder = folder; }
     void setReplayPathChooser(PathChooser chooser) { m_choosePath = std::move(chooser); }
     // The host "Live from X-Plane..." offers: the last one asked for in this session (--xplane too).
     QString xplaneHost() const { return m_xplaneHost; }
@@ -137,6 +140,7 @@ private:
     QString m_replayPath;
     QString m_feedAddress = QString::fromLatin1(DEFAULT_FEED_ADDRESS);
     QString m_xplaneHost = QString::fromLatin1(DEFAULT_XPLANE_HOST);
+    QString m_replayFolder;
 
     QString m_message;
     std::chrono::steady_clock::time_point m_messageUntil{};

@@ -43,6 +43,7 @@ struct ProgramOptions {
     bool xplane_given = false;
     std::string xplane;  // "[HOST][:PORT]": empty is 127.0.0.1:49000
     std::string artifacts = ".";
+    bool artifacts_given = false;  // only then does a failed script leave a recording
     std::string junit;
     std::vector<std::string> scripts;
 };
@@ -65,8 +66,11 @@ constexpr std::array<Option, 10> options_table = {{
      [](ProgramOptions& o, std::string_view) { o.keep_going = true; }},
     {'\0', "artifacts", "DIR",
      "Writes the actual frame and a difference picture of a failed frame check into DIR (default: the "
-     "current folder).",
-     [](ProgramOptions& o, std::string_view value) { o.artifacts = value; }},
+     "current folder). Given, a failed script also leaves the LCD's last 10 s there, as last_10s.gif.",
+     [](ProgramOptions& o, std::string_view value) {
+         o.artifacts = value;
+         o.artifacts_given = true;
+     }},
     {'\0', "junit", "FILE", "Writes a JUnit XML report of the scripts to FILE.",
      [](ProgramOptions& o, std::string_view value) { o.junit = value; }},
     {'\0', "serial", "DEVICE",
@@ -501,6 +505,7 @@ int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
         RunOptions options;
         options.keep_going = program.keep_going;
         options.artifacts_dir = program.artifacts;
+        options.keep_failure_recording = program.artifacts_given;
         options.print_failures = !several;
         options.serial_line = program.serial.empty() ? nullptr : &line;
         options.feed = live;
