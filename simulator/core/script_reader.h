@@ -16,6 +16,7 @@
 //   set vsi N fpm|m/s                  set oat N C|F
 //   ramp altitude to N ft|m at R fpm|m/s | ramp off
 //   profile FILE | profile off
+//   record FILE | record off
 //   dump                               serial on|off
 //   expect NAME OP VALUE               expect serial TEXT           expect frame FILE
 //   wait NAME OP VALUE within N        wait serial REGEX within N
@@ -101,6 +102,8 @@ enum class ScriptVerb : uint8_t {
     Run,
     RunForever,
     Frame,
+    Record,
+    RecordOff,
     Dump,
     Serial,
     Replay,
@@ -178,7 +181,7 @@ struct ScriptCommand {
     bool on = false;                   // Calibrate, Keyfast, Serial
     // The slider's position, the count of Tick and Run, the N of a Wait's or WaitSerial's within.
     uint32_t count = 0;
-    // FILE of Frame (empty: the frame as text), Replay, Profile, ExpectFrame, Screenshot; TEXT of
+    // FILE of Frame (empty: the frame as text), Record, Replay, Profile, ExpectFrame, Screenshot; TEXT of
     // ExpectSerial; REGEX of WaitSerial.
     std::string_view text;
     // Set: the value as written and its unit, which names the input. Ramp: the target altitude
@@ -205,3 +208,5 @@ std::string script_frame_write_error(std::string_view path, std::string_view rea
 // `profile FILE` could not use FILE, for the loader's `reason` ("line 3: ..." or the file's own
 // trouble, which names it). The profile is refused whole: nothing changes.
 std::string script_profile_error(std::string_view path, std::string_view reason);
+// `record FILE` could not write the GIF FILE (or a recording into it failed), for `reason`.
+std::string script_record_write_error(std::string_view path, std::string_view reason);

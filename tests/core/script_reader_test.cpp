@@ -83,8 +83,8 @@ constexpr ScriptDialect window{ScriptProgram::Window, nullptr};
 std::string verb_name(ScriptVerb verb)
 {
     static const char* const names[] = {"On", "Off", "Key", "Slider", "Calibrate", "Keyfast", "Tick", "Run",
-                                        "RunForever", "Frame", "Dump", "Serial", "Replay", "ReplayOff", "Set", "Ramp",
-                                        "RampOff", "Profile", "ProfileOff", "Expect",
+                                        "RunForever", "Frame", "Record", "RecordOff", "Dump", "Serial", "Replay",
+                                        "ReplayOff", "Set", "Ramp", "RampOff", "Profile", "ProfileOff", "Expect",
                                         "ExpectSerial", "ExpectFrame", "Wait", "WaitSerial", "Free", "Screenshot",
                                         "Rss", "Cpu", "Startup", "Close"};
     const auto index = static_cast<std::size_t>(verb);
@@ -166,6 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{"FrameAsText", WIN, "frame", "Frame"}, GoodLine{"FrameFile", RUN, "frame a.png", "Frame [a.png]"},
         GoodLine{"Replay", WIN, "replay flight.igc", "Replay [flight.igc]"},
         GoodLine{"ReplayOff", RUN, "replay off", "ReplayOff [off]"}, GoodLine{"Dump", RUN, "dump", "Dump"},
+        GoodLine{"Record", RUN, "record lcd.gif", "Record [lcd.gif]"},
+        GoodLine{"RecordOffInTheWindow", WIN, "record off", "RecordOff [off]"},
         GoodLine{"SetAltitudeInFeet", RUN, "set altitude 5000 ft", "Set 5000 ft"},
         GoodLine{"SetAltitudeInMetres", WIN, "set altitude -300.5 m", "Set -300.5 m"},
         GoodLine{"SetPressureInHectopascals", RUN, "set pressure 1013.25 hPa", "Set 1013.25 hPa"},
@@ -263,11 +265,11 @@ TEST_P(ScriptRefusesLine, WithItsOneLineMessage)
 }
 
 const std::string RUNNER_COMMANDS =
-    "on, off, key, slider, calibrate, keyfast, tick, run, frame, dump, serial, replay, set, ramp, profile, expect or "
-    "wait";
+    "on, off, key, slider, calibrate, keyfast, tick, run, frame, record, dump, serial, replay, set, ramp, profile, "
+    "expect or wait";
 const std::string WINDOW_COMMANDS =
-    "on, off, key, slider, calibrate, keyfast, tick, run, frame, replay, set, ramp, profile, free, screenshot, rss, "
-    "cpu, startup or close";
+    "on, off, key, slider, calibrate, keyfast, tick, run, frame, record, replay, set, ramp, profile, free, screenshot, "
+    "rss, cpu, startup or close";
 const std::string RAMP_EXPECTED = "; expected ramp altitude to N ft|m at R fpm|m/s";
 
 INSTANTIATE_TEST_SUITE_P(
