@@ -18,6 +18,10 @@ packages=(
   dpkg-dev                  # dpkg-shlibdeps: the .deb's dependencies from its binaries
   man-db groff-base         # the manual pages render in the tests
   file binutils             # the installed icons' sizes; readelf finds run paths into the build
+  emscripten                # the page: firmware and core compiled to WebAssembly (scripts/web.sh)
+  nodejs npm                # the page's tests (node --test) and their pinned driver (npm ci)
+  chromium                  # the page's tests run in headless Chromium
+  python3                   # scripts/web.sh serves the page with its http.server
 )
 
 missing=()
