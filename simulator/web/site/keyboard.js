@@ -80,12 +80,11 @@ export function bindWheel(area, press) {
   }, { passive: false });
 }
 
-// The wheel's turn in eighths of a degree, up positive: Chromium and Safari give it as
-// wheelDeltaY; elsewhere a line is 40 of them (3 lines a notch) and a pixel 1.2 (100 a notch).
+// The wheel's turn in eighths of a degree, up positive. Browsers give it in pixels (100 a notch
+// in Chromium and Edge), lines (3 a notch in Firefox) or pages. Not wheelDeltaY: Chromium puts
+// a whole notch there for a wheel event of any size.
 function wheelNotchDelta(event) {
-  if (typeof event.wheelDeltaY === 'number' && event.wheelDeltaY !== 0) {
-    return event.wheelDeltaY;
-  }
-  const perUnit = event.deltaMode === WheelEvent.DOM_DELTA_LINE ? 40 : event.deltaMode === WheelEvent.DOM_DELTA_PAGE ? 120 : 1.2;
+  const perUnit = event.deltaMode === WheelEvent.DOM_DELTA_LINE ? WHEEL_STEP / 3
+    : event.deltaMode === WheelEvent.DOM_DELTA_PAGE ? WHEEL_STEP : WHEEL_STEP / 100;
   return -event.deltaY * perUnit;
 }
