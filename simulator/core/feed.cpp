@@ -1,5 +1,7 @@
 #include "core/feed.h"
 
+#include "core/decimal.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <charconv>
@@ -32,23 +34,20 @@ bool parse_number(const char* first, const char* last, double& value)
     while (last != first && is_blank(last[-1])) {
         --last;
     }
-    // from_chars takes no '+'; accept one, but not "+-5".
+    // parse_decimal takes no '+'; accept one, but not "+-5".
     if (first != last && *first == '+') {
         ++first;
         if (first == last || *first == '-') {
             return false;
         }
     }
-    if (first == last) {
-        return false;
-    }
-    const auto [end, ec] = std::from_chars(first, last, value, std::chars_format::general);
-    if (ec == std::errc::result_out_of_range) {
+    const DecimalStatus status = parse_decimal(std::string_view(first, static_cast<std::size_t>(last - first)), value);
+    if (status == DecimalStatus::OutOfRange) {
         // An exponent beyond a double ("1e999"): a number, but outside every range below.
         value = std::numeric_limits<double>::max();
-        return end == last;
+        return true;
     }
-    return ec == std::errc() && end == last;
+    return status == DecimalStatus::Ok;
 }
 
 bool within(double value, double low, double high)
@@ -101,7 +100,7 @@ bool parse_feed_datagram(const char* data, std::size_t size, FeedSample& sample,
     }
 
     const auto [pressure, vsi, oat] = values;
-    // "nan", "inf" and "infinity" are numbers to from_chars, and comparisons let NaN through.
+    // "nan", "inf" and "infinity" are numbers to parse_decimal, and comparisons let NaN through.
     if (!std::isfinite(pressure) || !std::isfinite(vsi) || !std::isfinite(oat)) {
         reject = FeedReject::NotFinite;
         return false;

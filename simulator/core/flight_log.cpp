@@ -1,8 +1,9 @@
 #include "core/flight_log.h"
 
+#include "core/decimal.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -323,12 +324,16 @@ bool parse_number(std::string_view field, bool decimal_comma, double& value)
     for (char c : field) {
         buffer[length++] = (decimal_comma && c == ',') ? '.' : c;
     }
-    const char* begin = buffer;
-    if (*begin == '+') {
-        ++begin;  // from_chars takes no plus sign
+    std::string_view number(buffer, length);
+    if (number.front() == '+') {
+        number.remove_prefix(1);  // parse_decimal takes no plus sign
     }
-    const auto [end, error] = std::from_chars(begin, buffer + length, value);
-    return error == std::errc() && end == buffer + length && std::isfinite(value);
+    double parsed = 0;
+    if (parse_decimal(number, parsed) != DecimalStatus::Ok || !std::isfinite(parsed)) {
+        return false;
+    }
+    value = parsed;
+    return true;
 }
 
 void split(std::string_view line, char separator, std::vector<std::string_view>& fields)
