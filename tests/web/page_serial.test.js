@@ -4,7 +4,7 @@
 // the sending with a message and can be chosen again; a browser without Web Serial is told.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { openBrowser, openPage, run } from './support/browser.js';
+import { openBrowser, openPage, run, textMatches } from './support/browser.js';
 import { runScript } from './support/zr50_run.js';
 
 let browser;
@@ -77,14 +77,7 @@ const status = (page) => page.getByRole('status', { name: 'Receiver status' }).t
 
 // The status follows the port's answers, which come a moment after the sentences.
 async function statusSays(page, pattern) {
-  const line = page.getByRole('status', { name: 'Receiver status' });
-  const deadline = Date.now() + 5000;
-  let text = await line.textContent();
-  while (!pattern.test(text) && Date.now() < deadline) {
-    await page.waitForTimeout(50);
-    text = await line.textContent();
-  }
-  assert.match(text, pattern);
+  assert.match(await textMatches(page.getByRole('status', { name: 'Receiver status' }), pattern), pattern);
 }
 
 async function connect(page) {

@@ -106,6 +106,18 @@ export async function readLcd(page) {
   return result.text;
 }
 
+// Waits until the element's text matches `pattern` (the page answers a moment later), then
+// checks it.
+export async function textMatches(locator, pattern, timeout = 10000) {
+  const deadline = Date.now() + timeout;
+  let text = await locator.textContent();
+  while (!pattern.test(text) && Date.now() < deadline) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    text = await locator.textContent();
+  }
+  return text;
+}
+
 // The communication window's lines as shown (control pictures), oldest first.
 export function commLines(page) {
   return page.getByRole('log', { name: 'Communication Window' }).evaluate(

@@ -19,8 +19,9 @@ export function unescapeSentence(line) {
   });
 }
 
-// Runs `script` (lines of commands) and returns { frames: [text...], sentences: [raw...] }, in
-// the order printed: each `frame` gives 64 lines, each cycle one `serial:` line.
+// Runs `script` (lines of commands) and returns { frames: [text...], sentences: [raw...],
+// dumps: [{name: value}...] }, in the order printed: each `frame` gives 64 lines, each cycle one
+// `serial:` line, each `dump` its name=value lines.
 export function runScript(lines, options = {}) {
   const output = execFileSync(ZR50_RUN, ['-'], {
     input: `${lines.join('\n')}\n`,
@@ -30,9 +31,21 @@ export function runScript(lines, options = {}) {
   });
   const frames = [];
   const sentences = [];
+  const dumps = [];
+  let dump = null;
   const rows = output.split('\n');
   for (let i = 0; i < rows.length; ++i) {
     const row = rows[i];
+    const field = /^([a-z0-9_]+)=(.*)$/.exec(row);
+    if (field !== null) {
+      if (dump === null) {
+        dump = {};
+        dumps.push(dump);
+      }
+      dump[field[1]] = field[2];
+      continue;
+    }
+    dump = null;
     if (row.startsWith('serial: ')) {
       sentences.push(unescapeSentence(row.slice('serial: '.length)));
     } else if (/^[#.]{114}$/.test(row)) {
@@ -40,5 +53,5 @@ export function runScript(lines, options = {}) {
       i += FRAME_LINES - 1;
     }
   }
-  return { frames, sentences };
+  return { frames, sentences, dumps };
 }
