@@ -1,10 +1,15 @@
 // The page as a user opens it: it loads without a console error, asks nothing of any other
-// origin, offers every control by role and name, and ON plays the splash into the altimeter page
-// at the instrument's own pace.
+// origin, offers every control by role and name, ON plays the splash into the altimeter page
+// at the instrument's own pace, and once loaded it works without its server.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { openBrowser, openPage, readLcd } from './support/browser.js';
 import { runScript } from './support/zr50_run.js';
+
+// The 80 frames of the splash, as zr50-run draws them.
+function splashFrames() {
+  return new Set(runScript(['on', 'frame', ...Array.from({ length: 79 }, () => ['run 1', 'frame']).flat()]).frames);
+}
 
 let browser;
 before(async () => {
@@ -61,11 +66,7 @@ test('every control has its role and accessible name', async () => {
 });
 
 test('ON plays the splash and the altimeter page follows, at 20 event points a second', async () => {
-  const splash = ['on', 'frame'];
-  for (let i = 1; i < 80; ++i) {
-    splash.push('run 1', 'frame');
-  }
-  const splashFrames = new Set(runScript(splash).frames);
+  const splash = splashFrames();
   // With no slider moved the inputs stand still, so after the splash the page settles on this.
   const altimeter = runScript(['on', 'run 300', 'frame']).frames[0];
 
@@ -76,7 +77,7 @@ test('ON plays the splash and the altimeter page follows, at 20 event points a s
   await page.waitForFunction(() => performance.getEntriesByName('zr50-first-lcd').length > 0);
   // Seen early in the splash, the LCD is one of the splash's 80 frames.
   const early = await readLcd(page);
-  assert.ok(splashFrames.has(early), 'a splash frame shows after ON');
+  assert.ok(splash.has(early), 'a splash frame shows after ON');
   let frame = early;
   while (frame !== altimeter && Date.now() - started < 25000) {
     await page.waitForTimeout(250);
@@ -87,4 +88,24 @@ test('ON plays the splash and the altimeter page follows, at 20 event points a s
   assert.ok(Date.now() - started >= 3800, 'the splash was not cut short');
   assert.ok(await lcd.isVisible());
   await page.close();
+});
+
+test('once loaded, the page keeps working with its server gone', async () => {
+  const own = await openBrowser();
+  try {
+    const page = await openPage(own, { test: false });
+    // The service worker has cached the site and controls the page.
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    await own.server.stop();
+    const errors = [];
+    await openPage(own, { page, test: false });
+    page.on('pageerror', (error) => errors.push(error.message));
+    await page.getByRole('button', { name: 'ON', exact: true }).click();
+    await page.waitForFunction(() => performance.getEntriesByName('zr50-first-lcd').length > 0);
+    assert.ok(splashFrames().has(await readLcd(page)), 'the instrument runs offline');
+    assert.deepEqual(errors, []);
+  } finally {
+    await own.close().catch(() => {});
+  }
 });

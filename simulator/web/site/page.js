@@ -189,7 +189,7 @@ worker.onmessage = ({ data }) => {
       break;
     case 'lamp':
       lamp.classList.toggle('maroon', !data.red);
-      lamp.setAttribute('aria-label', data.red ? 'Alarm lamp on' : 'Alarm lamp off');
+      lamp.setAttribute('aria-label', data.red ? 'Alarm lamp: red' : 'Alarm lamp: maroon');
       break;
     case 'lines':
       serial.send(data.sentences);
