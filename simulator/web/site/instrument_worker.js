@@ -14,6 +14,8 @@
 // done {id, ...}.
 'use strict';
 
+// The WebAssembly file is asked for before the loader's script, so the two come in together.
+const wasmResponse = fetch('zr50.wasm');
 importScripts('zr50.js');
 
 const CYCLE_MS = 50;    // 20 event points a second; the filters count cycles
@@ -324,7 +326,15 @@ self.onmessage = (event) => {
   }
 };
 
-createZr50().then((module) => {
+// Compiled while it streams in; Emscripten's loader would only start the fetch once it runs.
+function instantiateWasm(imports, done) {
+  WebAssembly.instantiateStreaming(wasmResponse, imports)
+    .catch(() => wasmResponse.then((response) => response.arrayBuffer()).then((bytes) => WebAssembly.instantiate(bytes, imports)))
+    .then((result) => done(result.instance, result.module));
+  return {};
+}
+
+createZr50({ instantiateWasm }).then((module) => {
   zr50 = module;
   zr50._zr50_init();
   restartPace();

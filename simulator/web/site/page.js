@@ -229,9 +229,12 @@ worker.onmessage = ({ data }) => {
 
 fitToWindow($('#stage'), (deviceScale) => lcd.setScale(deviceScale));
 
+// After the page has loaded, so caching the site does not compete with its first load.
 if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
-  navigator.serviceWorker.register('sw.js').catch(() => {
-    // The page works without it; only offline use needs it.
+  window.addEventListener('load', () => {
+    navigator.serviceWorker.register('sw.js').catch(() => {
+      // The page works without it; only offline use needs it.
+    });
   });
 }
 

@@ -29,6 +29,7 @@ export async function openBrowser(options = {}) {
   return {
     context,
     server,
+    profile,
     origin: server.origin,
     async close() {
       await context.close();
