@@ -1,14 +1,17 @@
 // The LCD picture: the 114 x 64 frame drawn as exact blocks. The canvas's own resolution is a
 // whole multiple of 114 x 64, one block per LCD pixel of `block` device pixels a side (2 x the
-// zoom x the screen's pixel ratio, rounded, as the window does), and the canvas is shown at
-// exactly that many device pixels, never smoothed: sharp at any zoom and pixel ratio.
+// zoom x the screen's pixel ratio, rounded, as the window does, but never more than the LCD's
+// box holds), and the canvas is shown at exactly that many device pixels, never smoothed: sharp
+// at any zoom and pixel ratio. A picture smaller than the box sits in its middle.
 
 export const LCD_WIDTH = 114;
 export const LCD_HEIGHT = 64;
 export const LCD_FRAME_BYTES = LCD_WIDTH * 8;  // 912: eight pages of 114 columns
 
-// Layout pixels a side of one LCD pixel: the window shows the LCD at twice its size.
+// Layout pixels a side of one LCD pixel: the window shows the LCD at twice its size, in a box
+// of 229 x 133 (lcd_picture.h).
 const LAYOUT_BLOCK = 2;
+const BOX_WIDTH = 229;
 const DARK = [0, 0, 0];
 const GROUND = [244, 247, 252];  // the LCD's light colour, as the window's
 
@@ -33,15 +36,22 @@ export class LcdView {
 
   // `deviceScale`: device pixels a layout pixel (the page's zoom x the screen's pixel ratio).
   setScale(deviceScale) {
-    const block = Math.max(1, Math.round(LAYOUT_BLOCK * deviceScale));
+    let block = Math.max(1, Math.round(LAYOUT_BLOCK * deviceScale));
+    if (block > 1 && LCD_WIDTH * block > BOX_WIDTH * deviceScale) {
+      --block;
+    }
     if (block !== this.block) {
       this.block = block;
       this.canvas.width = LCD_WIDTH * block;
       this.canvas.height = LCD_HEIGHT * block;
       this.paint();
     }
-    this.canvas.style.width = `${(LCD_WIDTH * block) / deviceScale}px`;
-    this.canvas.style.height = `${(LCD_HEIGHT * block) / deviceScale}px`;
+    const width = (LCD_WIDTH * block) / deviceScale;
+    const height = (LCD_HEIGHT * block) / deviceScale;
+    this.canvas.style.width = `${width}px`;
+    this.canvas.style.height = `${height}px`;
+    this.canvas.style.left = `${Math.max(0, (LCD_WIDTH * LAYOUT_BLOCK - width) / 2)}px`;
+    this.canvas.style.top = `${Math.max(0, (LCD_HEIGHT * LAYOUT_BLOCK - height) / 2)}px`;
   }
 
   present(bytes) {
