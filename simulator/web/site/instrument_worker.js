@@ -11,7 +11,7 @@
 // state. Those three answer done {id, ...}.
 // To the page: ready, frame {bytes}, lamp {red}, lines {sentences}, replay-state {...},
 // replay-started {name, notes}, replay-failed {message}, paused {paused}, png {purpose, bytes},
-// done {id, ...}.
+// done {id, ...}; failed {message} when the module cannot be loaded.
 'use strict';
 
 // The WebAssembly file is asked for before the loader's script, so the two come in together.
@@ -326,11 +326,16 @@ self.onmessage = (event) => {
   }
 };
 
+function failed(error) {
+  postMessage({ type: 'failed', message: String(error && error.message ? error.message : error) });
+}
+
 // Compiled while it streams in; Emscripten's loader would only start the fetch once it runs.
+// A server that does not call it application/wasm gets it compiled from its bytes.
 function instantiateWasm(imports, done) {
   WebAssembly.instantiateStreaming(wasmResponse, imports)
-    .catch(() => wasmResponse.then((response) => response.arrayBuffer()).then((bytes) => WebAssembly.instantiate(bytes, imports)))
-    .then((result) => done(result.instance, result.module));
+    .catch(() => fetch('zr50.wasm').then((response) => response.arrayBuffer()).then((bytes) => WebAssembly.instantiate(bytes, imports)))
+    .then((result) => done(result.instance, result.module), failed);
   return {};
 }
 
@@ -343,4 +348,4 @@ createZr50({ instantiateWasm }).then((module) => {
     handle(message);
   }
   schedule();
-});
+}, failed);

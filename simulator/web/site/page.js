@@ -222,6 +222,9 @@ worker.onmessage = ({ data }) => {
     case 'ready':
       performance.mark('zr50-ready');
       break;
+    case 'failed':
+      serial.say(`The instrument cannot start: ${data.message}`, true);
+      break;
     default:
       break;
   }
