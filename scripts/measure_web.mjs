@@ -8,9 +8,12 @@
 //               thread and the whole browser beside it
 //   memory      the renderer's resident memory, the worker's WebAssembly memory and the page's
 //               JavaScript heap, sampled over a run at x60 (MINUTES, default 3: as many cycles as
-//               3 hours at 20 a second)
+//               3 hours at 20 a second); between the browser's own collections the resident
+//               memory rises with garbage, so it is also taken after a forced collection at the
+//               start and at the end
 //   cycle       firmware_cycle calls a second, the same loop natively and as WebAssembly in node
 // Usage: node scripts/measure_web.mjs NATIVE_CYCLE_LOOP WASM_CYCLE_LOOP_JS [MINUTES]
+// (ZR50_MEASURE=memory,load or the like measures only those.)
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
@@ -159,19 +162,30 @@ async function memory() {
       const wasm = await page.workers()[0].evaluate(() => zr50.HEAPU8.length);
       samples.push({ at, rss: rss(renderer), heap: heap.usedSize / 1048576, wasm: wasm / 1048576 });
     };
+    const collected = async () => {
+      await cdp.send('HeapProfiler.collectGarbage');
+      await page.waitForTimeout(2000);
+      return rss(renderer);
+    };
     await sample(0);
+    await page.waitForTimeout(15000);  // the communication window fills up
+    const collectedFirst = await collected();
     const steps = Math.max(1, Math.round(minutes * 4));
     for (let i = 1; i <= steps; ++i) {
       await page.waitForTimeout((minutes * 60000) / steps);
       await sample((i * minutes * 60) / steps);
     }
+    const collectedLast = await collected();
+    console.log(`  renderer MB by second: ${samples.map((x) => `${x.at.toFixed(0)}: ${x.rss.toFixed(1)}`).join(', ')}`);
     const lines = await page.getByRole('log', { name: 'Communication Window', exact: true }).evaluate((log) => log.childElementCount);
     const first = samples[1];
     const last = samples.at(-1);
     const most = Math.max(...samples.slice(1).map((s) => s.rss));
     console.log(`memory over ${minutes} min at x60 (${minutes * 60 * 1200} cycles' time): renderer ` +
       `${samples[0].rss.toFixed(1)} MB at the start, ${first.rss.toFixed(1)} MB after ${first.at.toFixed(0)} s, ` +
-      `${last.rss.toFixed(1)} MB at the end (most ${most.toFixed(1)} MB); WebAssembly memory ${first.wasm.toFixed(0)} -> ` +
+      `${last.rss.toFixed(1)} MB at the end (most ${most.toFixed(1)} MB); after a collection ` +
+      `${collectedFirst.toFixed(1)} MB at the start and ${collectedLast.toFixed(1)} MB at the end; ` +
+      `WebAssembly memory ${first.wasm.toFixed(0)} -> ` +
       `${last.wasm.toFixed(0)} MB; page heap ${first.heap.toFixed(1)} -> ${last.heap.toFixed(1)} MB; ` +
       `${lines} lines in the communication window`);
   } finally {
@@ -192,8 +206,9 @@ function cycles() {
     `${((100 * wasm) / native).toFixed(0)} % of native`);
 }
 
-sizes();
-cycles();
-await load();
-await processor();
-await memory();
+const parts = (process.env.ZR50_MEASURE ?? 'size,cycle,load,processor,memory').split(',');
+for (const [name, measure] of [['size', sizes], ['cycle', cycles], ['load', load], ['processor', processor], ['memory', memory]]) {
+  if (parts.includes(name)) {
+    await measure();
+  }
+}

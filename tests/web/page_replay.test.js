@@ -68,6 +68,9 @@ test('a dropped example log replays as zr50-run replays it', async () => {
     assert.ok(await slider.isDisabled());
   }
   assert.match(await stripText(page), new RegExp(`^${flightTime(Number(dump.replay_ms))} / 0:16:\\d\\d$`));
+  // Hovering tells the file and how the reader made the inputs it lacks.
+  const tooltip = await stripState(page).evaluate((text) => text.parentElement.title);
+  assert.match(tooltip, /^Replaying climb-and-descent\.csv\n.*vertical speed derived/s);
   await page.close();
 });
 

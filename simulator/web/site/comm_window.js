@@ -54,20 +54,23 @@ export class CommWindow {
     }
     const view = this.view;
     const following = view.scrollTop + view.clientHeight >= view.scrollHeight - 2;
-    if (this.pending.length >= COMM_WINDOW_LINES) {
-      view.replaceChildren();
-    }
+    // Once the window is full, the oldest lines are taken for the newest, text and all, so a
+    // fast run (1200 sentences a second at x60) does not make and drop that many elements.
     const lines = document.createDocumentFragment();
     for (const sentence of this.pending) {
-      const line = document.createElement('div');
-      line.textContent = visibleSentence(sentence);
+      const text = visibleSentence(sentence);
+      let line = null;
+      if (view.childElementCount + lines.childElementCount >= COMM_WINDOW_LINES && view.firstElementChild !== null) {
+        line = view.firstElementChild;
+        line.firstChild.data = text;
+      } else {
+        line = document.createElement('div');
+        line.append(text);
+      }
       lines.append(line);
     }
     this.pending = [];
     view.append(lines);
-    for (let excess = view.childElementCount - COMM_WINDOW_LINES; excess > 0; --excess) {
-      view.firstElementChild.remove();
-    }
     // Follows the newest line unless the reader has scrolled back.
     if (following) {
       view.scrollTop = view.scrollHeight;

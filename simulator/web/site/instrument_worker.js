@@ -32,6 +32,7 @@ const REPLAY_STATE_INTERVAL_MS = 250;
 // A held run posts what it made every this many event points, so nothing piles up.
 const HELD_RUN_CHUNK = 200;
 const KEPT_LINES = 1000;
+const FRAME_BYTES = 912;  // 114 columns x 8 pages
 
 const KEY_CODES = { centre: 0, cw: 1, ccw: 2, f1: 3, f2: 4 };
 const POWER_OFF = 0;
@@ -120,7 +121,7 @@ function publish(flush) {
   if (version !== frameVersion) {
     frameVersion = version;
     const at = zr50._zr50_frame();
-    const bytes = zr50.HEAPU8.slice(at, at + 912);
+    const bytes = zr50.HEAPU8.slice(at, at + FRAME_BYTES);
     postMessage({ type: 'frame', bytes }, [bytes.buffer]);
   }
   const red = zr50._zr50_lamp_red();
@@ -206,6 +207,8 @@ function startReplay(name, buffer) {
     return;
   }
   postMessage({ type: 'replay-started', name, notes: new TextDecoder().decode(resultBytes(zr50._zr50_replay_notes())) });
+  // Its state follows at once, not at the next interval.
+  replayStatePostedAt = -Infinity;
 }
 
 function resultBytes(length = null) {

@@ -199,7 +199,7 @@ worker.onmessage = ({ data }) => {
       showReplay(data.state);
       break;
     case 'replay-started':
-      strip.show(replayState, paused, data.notes ? `Replaying ${data.name}\n${data.notes}` : `Replaying ${data.name}`);
+      strip.setTooltip(`Replaying ${data.name}\n${data.notes}`.trim());
       break;
     case 'replay-failed':
       strip.showMessage(data.message);

@@ -42,10 +42,15 @@ export class ReplayStrip {
   }
 
   // The replay's state, or null when none runs.
-  show(state, paused, tooltip = this.tooltip) {
+  show(state, paused) {
     this.state = state;
     this.paused = paused;
-    this.tooltip = state ? tooltip : '';
+    this.render();
+  }
+
+  // What hovering over the strip tells of the running replay: the file, the reader's notes.
+  setTooltip(text) {
+    this.tooltip = text;
     this.render();
   }
 
