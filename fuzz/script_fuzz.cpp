@@ -1,37 +1,25 @@
 // Feeds arbitrary bytes to zr50-run as a script. Beyond the sanitizers' own findings it checks the
 // runner's contract: it ends with 0 and says nothing on the error stream; or with 1 (failed
 // checks) or 2 (a line it cannot take, after any failed checks), with one "zr50-run: line N: "
-// line on the error stream for each failure it counts.
+// line on the error stream for each failure it counts. And the reader's: every line is read alike
+// by zr50-run and the window, unless only one of them has its command, and a refused line gets one
+// printable line of message.
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "run/script.h"
-
-namespace {
-
-// The number of lines of `err` if every one is a "zr50-run: line N: " line, else -1.
-long failure_lines(const std::string& err)
-{
-    if (!err.empty() && err.back() != '\n') {
-        return -1;
-    }
-    long lines = 0;
-    for (std::size_t start = 0; start < err.size(); start = err.find('\n', start) + 1) {
-        if (err.compare(start, 15, "zr50-run: line ") != 0) {
-            return -1;
-        }
-        ++lines;
-    }
-    return lines;
-}
-
-}  // namespace
+#include "script_contract.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::istringstream script(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    if (!reader_contract_broken(bytes).empty()) {
+        std::abort();
+    }
+    std::istringstream script(bytes);
     std::ostringstream out;
     std::ostringstream err;
     const zr50run::RunOptions options = zr50run::fuzzing_run_options();

@@ -22,7 +22,8 @@ packages=(
   nodejs npm                # the page's tests (node --test) and their pinned driver (npm ci)
   chromium                  # the page's tests run in headless Chromium
   python3                   # scripts/web.sh serves the page with its http.server
-  locales                   # localedef: a decimal-comma locale for the number reader's test
+  locales libc-l10n         # localedef and system messages: a decimal-comma locale for the number
+                            # reader's test, German messages for the serial caption's test
 )
 
 missing=()

@@ -9,16 +9,9 @@
 
 namespace {
 
-// Sensor transfer: Vout = 5 V x (0.009 x P - 0.095), P in kPa, read on a 5 V, 4096-step scale.
+// The converter: a 5 V, 4096-step scale.
 constexpr float ADC_REFERENCE_VOLTS = 5.0f;
 constexpr float ADC_STEPS = 4096.0f;
-constexpr double SENSOR_OFFSET = 0.095;
-constexpr double SENSOR_SLOPE = 0.009;  // per kPa
-constexpr double KPA_TO_THOUSANDTH_MB = 10000.0;
-
-// Standard atmosphere: h = (1 - (P / P0)^0.190263) x 145440.688061 ft.
-constexpr double BARO_EXPONENT = 0.190263;
-constexpr double BARO_SCALE_FT = 145440.688061;
 
 // Smaller altitude changes are filtered; larger ones show at once so a QNH step does not crawl.
 constexpr int32_t ALTITUDE_JUMP_FT = 25;

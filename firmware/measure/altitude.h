@@ -4,6 +4,15 @@
 
 #include <cstdint>
 
+// Sensor transfer: Vout = 5 V x (0.009 x P - 0.095), P in kPa.
+constexpr double SENSOR_OFFSET = 0.095;
+constexpr double SENSOR_SLOPE = 0.009;  // per kPa
+constexpr double KPA_TO_THOUSANDTH_MB = 10000.0;
+
+// Standard atmosphere: h = (1 - (P / P0)^0.190263) x 145440.688061 ft.
+constexpr double BARO_EXPONENT = 0.190263;
+constexpr double BARO_SCALE_FT = 145440.688061;
+
 void altitude_update();
 
 // Pieces of altitude_update, exposed for tests and benchmarks.

@@ -4,15 +4,6 @@
 #include "ui/hooks.h"
 #include "ui/settings.h"
 
-namespace {
-
-// 0.125 K per count from absolute zero at count 0.
-constexpr int32_t OAT_KELVIN_PER_COUNT_NUM = 1250;
-constexpr int32_t OAT_KELVIN_PER_COUNT_DEN = 10000;
-constexpr int32_t KELVIN_AT_0_C = 273;
-
-}  // namespace
-
 int32_t c_to_f(int32_t c)
 {
     return c * 18 / 10 + 32;

@@ -8,7 +8,6 @@ namespace {
 constexpr uint8_t VSI_FILTER_MED = 1;
 constexpr uint8_t VSI_FILTER_HIGH = 2;
 
-constexpr uint32_t VSI_FACTOR_DIVISOR = 66;  // vsi_factor is 66 x ft/min per count
 constexpr uint32_t VSI_MAX_FPM = 9999;       // before calibration, so 150 % reaches 14998
 constexpr uint32_t VSI_DEAD_BAND_FPM = 20;
 constexpr int32_t VSI_DRIFT_LIMIT = 100;     // tenths of a count: at most 10 counts of trim

@@ -1,5 +1,6 @@
 #include "core/decimal.h"
 
+#include <locale.h>
 #include <algorithm>
 #include <array>
 #include <cfloat>
@@ -8,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <locale.h>
 #include <string>
 
 namespace {
@@ -23,9 +23,9 @@ constexpr bool EXACT_DOUBLE_ARITHMETIC = false;
 #endif
 constexpr uint64_t FAST_MANTISSA_MAX = uint64_t{1} << 53;
 constexpr int FAST_POWER_MAX = 22;
-constexpr std::array<double, FAST_POWER_MAX + 1> POWERS_OF_TEN = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::array<double, FAST_POWER_MAX + 1> POWERS_OF_TEN = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // 19 decimal digits always fit in 64 bits.
 constexpr int MANTISSA_DIGITS_MAX = 19;
@@ -85,9 +85,9 @@ bool parse_word(std::string_view word, double& magnitude)
 // of the last one kept.
 struct Digits {
     uint64_t mantissa = 0;
-    int kept = 0;             // significant digits in mantissa (leading zeros not counted)
-    bool truncated = false;   // more significant digits than fit in mantissa
-    int64_t power = 0;        // value = mantissa * 10^power (when not truncated)
+    int kept = 0;            // significant digits in mantissa (leading zeros not counted)
+    bool truncated = false;  // more significant digits than fit in mantissa
+    int64_t power = 0;       // value = mantissa * 10^power (when not truncated)
 };
 
 // Digits, an optional '.', digits (at least one digit in all), then an optional exponent.
@@ -211,8 +211,8 @@ DecimalStatus parse_decimal(std::string_view text, double& value)
         value = negative ? -0.0 : 0.0;
         return DecimalStatus::Ok;
     }
-    if (EXACT_DOUBLE_ARITHMETIC && !digits.truncated && digits.mantissa <= FAST_MANTISSA_MAX
-        && digits.power >= -FAST_POWER_MAX && digits.power <= FAST_POWER_MAX) {
+    if (EXACT_DOUBLE_ARITHMETIC && !digits.truncated && digits.mantissa <= FAST_MANTISSA_MAX &&
+        digits.power >= -FAST_POWER_MAX && digits.power <= FAST_POWER_MAX) {
         const auto mantissa = static_cast<double>(digits.mantissa);
         const double magnitude = digits.power < 0 ? mantissa / POWERS_OF_TEN[static_cast<std::size_t>(-digits.power)]
                                                   : mantissa * POWERS_OF_TEN[static_cast<std::size_t>(digits.power)];

@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "core/feed.h"
-#include "core/input_source.h"
+#include "core/input_sources.h"
 #include "core/sensor_model.h"
 
-class FeedInput final : public InputSource {
+class FeedInput final : public LiveFeed {
 public:
     explicit FeedInput(SensorModelSettings model = {}) : model_(model) {}
 
@@ -21,10 +21,14 @@ public:
 
     bool next_counts(SensorCounts& counts) override;
 
+    // Its datagrams are FlightGear's generic protocol (simulator/feed/zr50.xml), whoever sends them.
+    const char* kind() const override { return "flightgear"; }
+    FeedState state() const override { return receiver_.state(); }
+    uint64_t rejected_total() const override { return receiver_.rejected_total(); }
     const FeedReceiver& receiver() const { return receiver_; }
     // The counts of the last sample taken, and whether any lay beyond 0..4096.
-    const SensorReading& last_reading() const { return reading_; }
-    bool has_sample() const { return has_sample_; }
+    const SensorReading& last_reading() const override { return reading_; }
+    bool has_sample() const override { return has_sample_; }
 
 private:
     FeedReceiver receiver_;

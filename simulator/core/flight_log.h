@@ -1,6 +1,7 @@
 // Flight logs (IGC from a flight logger, or CSV) read into the physical inputs of the instrument
 // over time. The readers take bytes and give records plus what they skipped and why; only
-// load_flight_log touches a file.
+// load_flight_log touches a file. Each reader has its own source (igc_reader.cpp,
+// csv_reader.cpp); flight_log.cpp holds what they share, the choice between them and the loading.
 #pragma once
 
 #include <cstddef>
@@ -40,9 +41,21 @@ struct FlightLogRead {
 // IGC: date from HFDTE, fixes from B records (pressure altitude, or the GNSS altitude of valid
 // fixes in a file without barometric altitude); vertical speed and temperature derived.
 FlightLogRead read_igc(std::string_view bytes);
+// Every IGC line starts with a record letter, A to L.
+bool is_igc_record_letter(char c);
 // CSV: a header naming time_s and one of pressure_hpa, altitude_ft, altitude_m; vsi_fpm and
 // oat_c optional (derived when absent). Commas or semicolons.
 FlightLogRead read_csv(std::string_view bytes);
+
+// For the readers: counts a skipped line and keeps its reason while fewer than
+// FLIGHT_LOG_SKIP_MESSAGES are kept.
+void flight_log_skip(FlightLog& log, std::size_t line, const std::string& why);
+// The error of a log without enough usable records, with the first reason a line was skipped.
+std::string flight_log_too_few(const FlightLog& log, const char* what);
+// Fills in the inputs a log does not record from its altitudes (ft, one per sample): the vertical
+// speed as the slope of the altitude over a few seconds, the air temperature of the standard
+// atmosphere. Each derivation adds a line to the notes.
+void derive_missing_inputs(FlightLog& log, const std::vector<double>& altitude_ft, bool have_vsi, bool have_oat);
 
 // Picks the reader by content; the file name's extension (.igc, .csv) decides only where the
 // content does not.

@@ -2,10 +2,9 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
-#include <vector>
 
+#include "core/png_codec.h"  // the PNG writers, which the frame's users call too
 #include "display/lcd.h"
 
 std::string frame_to_text(const LcdFrame& frame);
@@ -23,17 +22,12 @@ constexpr int FRAME_FILE_PNG_SCALE = 2;
 // On failure returns false and puts the reason into `error`.
 bool write_frame_file(const LcdFrame& frame, const std::string& path, std::string& error);
 
-// Any monochrome picture (row-major, true = dark) as an 8-bit greyscale PNG, `scale` pixels a pixel.
-std::string mono_image_to_png(const std::vector<bool>& pixels, int width, int height, int scale);
-// A colour picture (row-major, 3 bytes R, G, B a pixel) as an 8-bit RGB PNG, `scale` pixels a pixel.
-std::string rgb_image_to_png(const std::vector<uint8_t>& rgb, int width, int height, int scale);
-
 // Readers for what the writers above produce. Each returns false, leaves `frame` cleared and puts
 // the reason into `error` on anything else.
 // PBM: "P1", 114 x 64, '0'/'1' pixels; '#' comments and any blank layout.
 bool frame_from_pbm(const std::string& data, LcdFrame& frame, std::string& error);
-// PNG: 8-bit greyscale or RGB, not interlaced, rows unfiltered, zlib data in stored blocks (the
-// form this unit writes), 114 x 64 times a whole scale. A pixel is dark below mid-grey.
+// PNG: the form png_codec reads (and this unit writes), 114 x 64 times a whole scale. A pixel is
+// dark below mid-grey.
 bool frame_from_png(const std::string& data, LcdFrame& frame, std::string& error);
 
 // Files larger than this are not frames and are refused unread.

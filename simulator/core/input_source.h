@@ -1,6 +1,8 @@
 // Where the three sensor inputs come from. Without a source they are the sliders' (the panel's
 // slider handlers write them, as always); with one, a flight replay or a live feed sets them at
-// every event point, for the measurement pass that follows. One source at a time.
+// every event point, for the measurement pass that follows. One source at a time: front ends
+// choose through InputSources (core/input_sources.h), which applies the rule between them and
+// is the instrument's source while anything drives.
 #pragma once
 
 #include <cstdint>

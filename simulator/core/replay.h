@@ -7,10 +7,10 @@
 #include <cstdint>
 
 #include "core/flight_log.h"
-#include "core/input_source.h"
+#include "core/input_sources.h"
 #include "core/sensor_model.h"
 
-class Replay final : public InputSource {
+class Replay final : public PlayedSource {
 public:
     // 20 cycles a second.
     static constexpr int64_t CYCLE_MS = 50;
@@ -21,15 +21,16 @@ public:
     // those of t0 + k x 50 ms, interpolated between samples; after the last sample they hold.
     bool next_counts(SensorCounts& counts) override;
 
+    const char* kind() const override { return "replay"; }
     // Flight time since t0 of the last answer, which the next measurement pass reads; 0 before
     // the first. It stops at duration_ms().
-    int64_t next_ms() const { return answered_ ? answer_ms_ : 0; }
-    int64_t duration_ms() const { return duration_ms_; }
+    int64_t next_ms() const override { return answered_ ? answer_ms_ : 0; }
+    int64_t duration_ms() const override { return duration_ms_; }
     // The last answer was the last sample's: nothing more to play.
-    bool ended() const { return answered_ && answer_ms_ >= duration_ms_; }
+    bool ended() const override { return answered_ && answer_ms_ >= duration_ms_; }
 
     const PhysicalInputs& last_inputs() const { return inputs_; }
-    const SensorReading& last_reading() const { return reading_; }
+    const SensorReading& last_reading() const override { return reading_; }
     const FlightLog& log() const { return log_; }
     const SensorModelSettings& model() const { return model_; }
 

@@ -5,22 +5,20 @@
 
 #include "measure/altitude.h"
 #include "measure/measurements.h"
+#include "measure/oat.h"
+#include "measure/vsi.h"
 
 namespace {
 
-// The pressure sensor gives 5 V x (0.009 x P - 0.095) for P kPa on a 4096-step 5 V scale.
-constexpr double SENSOR_OFFSET = 0.095;
-constexpr double SENSOR_SLOPE_PER_KPA = 0.009;
+// The sensor and formula constants are the firmware's own (measure/*.h), so the inverse cannot
+// drift from the conversion it inverts. The pressure sensor gives 5 V x (SENSOR_SLOPE x P -
+// SENSOR_OFFSET) for P kPa on the converter's 5 V scale of ADC_FULL_SCALE steps.
 constexpr double HPA_PER_KPA = 10.0;
-constexpr double THOUSANDTH_MB_PER_HPA = 1000.0;
+constexpr double THOUSANDTH_MB_PER_HPA = KPA_TO_THOUSANDTH_MB / HPA_PER_KPA;
 
-// Constants of the instrument's altitude formula.
-constexpr double BARO_EXPONENT = 0.190263;
-constexpr double BARO_SCALE_FT = 145440.688061;
-
-constexpr double VSI_FACTOR_DIVISOR = 66.0;  // vsi_factor is 66 x ft/min per count
-constexpr double OAT_COUNTS_PER_KELVIN = 8.0;
-constexpr double OAT_KELVIN_AT_COUNT_0 = -273.0;  // the instrument's own zero, not -273.15
+constexpr double OAT_COUNTS_PER_KELVIN = static_cast<double>(OAT_KELVIN_PER_COUNT_DEN) / OAT_KELVIN_PER_COUNT_NUM;
+// The instrument's own zero, 273 below 0 C, not 273.15.
+constexpr double OAT_CELSIUS_AT_COUNT_0 = -static_cast<double>(KELVIN_AT_0_C);
 
 constexpr double LAPSE_C_PER_FT = 1.98 / 1000.0;
 constexpr double SEA_LEVEL_C = 15.0;
@@ -47,7 +45,7 @@ ChannelCount pressure_count(double hpa)
     if (std::isnan(hpa)) {
         return {0, true};
     }
-    const double ideal = (hpa / HPA_PER_KPA * SENSOR_SLOPE_PER_KPA - SENSOR_OFFSET) * ADC_FULL_SCALE;
+    const double ideal = (hpa / HPA_PER_KPA * SENSOR_SLOPE - SENSOR_OFFSET) * ADC_FULL_SCALE;
     ChannelCount result = held_count(ideal);
     if (result.held) {
         return result;
@@ -77,7 +75,7 @@ ChannelCount vsi_count(double fpm, int32_t pressure, const SensorModelSettings& 
     }
     const double factor = vsi_factor_for_count(pressure);
     // A climb pulls the count below rest.
-    return held_count(model.vsi_rest_count - fpm * VSI_FACTOR_DIVISOR / factor);
+    return held_count(model.vsi_rest_count - fpm * static_cast<double>(VSI_FACTOR_DIVISOR) / factor);
 }
 
 ChannelCount oat_count(double celsius)
@@ -85,7 +83,7 @@ ChannelCount oat_count(double celsius)
     if (std::isnan(celsius)) {
         return {0, true};
     }
-    return held_count((celsius - OAT_KELVIN_AT_COUNT_0) * OAT_COUNTS_PER_KELVIN);
+    return held_count((celsius - OAT_CELSIUS_AT_COUNT_0) * OAT_COUNTS_PER_KELVIN);
 }
 
 SensorReading sensor_counts(const PhysicalInputs& inputs, const SensorModelSettings& model)

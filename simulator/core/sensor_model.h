@@ -6,10 +6,13 @@
 #include <cstdint>
 
 #include "core/input_source.h"
+#include "measure/measurements.h"
+#include "ui/settings.h"
 
 struct SensorModelSettings {
-    // Count of the VSI sensor at rest (level flight). ZERO VSI captures it on the instrument.
-    int32_t vsi_rest_count = 2048;
+    // Count of the VSI sensor at rest (level flight), mid-scale. ZERO VSI captures it on the
+    // instrument.
+    int32_t vsi_rest_count = ADC_FULL_SCALE / 2;
 };
 
 struct PhysicalInputs {
@@ -45,7 +48,7 @@ ChannelCount oat_count(double celsius);
 SensorReading sensor_counts(const PhysicalInputs& inputs, const SensorModelSettings& model);
 
 // Standard atmosphere, with the constants of the instrument's altitude formula.
-constexpr double STANDARD_PRESSURE_HPA = 1013.25;
+constexpr double STANDARD_PRESSURE_HPA = QNH_STANDARD / 1000.0;  // thousandths of a millibar to hPa
 constexpr double FEET_PER_METRE = 1.0 / 0.3048;
 // Pressure altitude (ft against 1013.25 hPa) of a static pressure; 0 hPa or less gives the
 // formula's top, 145440.688061 ft.

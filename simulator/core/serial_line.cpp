@@ -6,40 +6,65 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <utility>
 
 namespace {
 
-struct BaudRate {
-    int rate;
-    speed_t code;
-};
+using Fault = SerialLine::Fault;
 
-constexpr BaudRate BAUD_RATES[] = {
-    {1200, B1200},   {2400, B2400},   {4800, B4800},   {9600, B9600},
-    {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200},
-};
-
-const BaudRate* find_baud(int rate)
+// termios' code for each of BAUD_RATES; B0 (which hangs the line up) for any other rate.
+constexpr speed_t speed_code(int rate)
 {
-    for (const BaudRate& baud : BAUD_RATES) {
-        if (baud.rate == rate) {
-            return &baud;
-        }
+    switch (rate) {
+    case 1200:
+        return B1200;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    default:
+        return B0;
     }
-    return nullptr;
+}
+static_assert(std::ranges::none_of(BAUD_RATES, [](int rate) { return speed_code(rate) == B0; }),
+              "every baud rate needs its termios code");
+
+bool is_baud_rate(int rate)
+{
+    return std::ranges::find(BAUD_RATES, rate) != BAUD_RATES.end();
+}
+
+// "1200 2400 ... 115200", for the messages that list them.
+std::string baud_rate_list()
+{
+    std::string list;
+    for (const int rate : BAUD_RATES) {
+        list += (list.empty() ? "" : " ") + std::to_string(rate);
+    }
+    return list;
 }
 
 bool check_settings(const LineSettings& settings, std::string& error)
 {
-    if (find_baud(settings.baud) == nullptr) {
-        error = "baud rate " + std::to_string(settings.baud)
-                + " is not one of 1200 2400 4800 9600 19200 38400 57600 115200";
+    if (!is_baud_rate(settings.baud)) {
+        error = "baud rate " + std::to_string(settings.baud) + " is not one of " + baud_rate_list();
         return false;
     }
     if (settings.data_bits != 7 && settings.data_bits != 8) {
@@ -71,15 +96,59 @@ bool would_block(int error_number)
     return error_number == EAGAIN || error_number == EWOULDBLOCK;
 }
 
-std::string open_failure(const std::string& path, int error_number)
+enum class Stage { Opening, Configuring, Sending };
+
+Fault fault_of(int error_number, Stage stage)
 {
-    std::string text = "cannot open " + path + ": " + std::strerror(error_number);
-    if (error_number == EACCES) {
-        text += " (is the user in the dialout group?)";
-    } else if (error_number == EBUSY) {
-        text += " (another program is using it)";
+    switch (error_number) {
+    case ENOENT:
+    case ENOTDIR:
+        return Fault::Missing;
+    case ENODEV:
+    case ENXIO:
+        // Opening: nothing behind the name. Once open: the device went away under us.
+        return stage == Stage::Opening ? Fault::Missing : Fault::Unplugged;
+    case EIO:
+        return Fault::Unplugged;
+    case EACCES:
+    case EPERM:
+        return Fault::NoPermission;
+    case EBUSY:
+        return Fault::Busy;
+    case ENOTTY:
+        return Fault::NotATerminal;
+    case EINVAL:
+        return stage == Stage::Configuring ? Fault::BadSettings : Fault::Other;
+    default:
+        return Fault::Other;
     }
-    return text;
+}
+
+// What usually lies behind a kind of fault, for people, after the system's message.
+const char* fault_hint(Fault kind)
+{
+    switch (kind) {
+    case Fault::NoPermission:
+        return " (is the user in the dialout group?)";
+    case Fault::Busy:
+        return " (another program is using it)";
+    case Fault::Unplugged:
+        return " (device unplugged?)";
+    default:
+        return "";
+    }
+}
+
+struct SystemFault {
+    Fault kind;
+    std::string text;
+};
+
+// "WHAT: <the system's message> (hint)", with the kind the error number stands for.
+SystemFault system_fault(const std::string& what, int error_number, Stage stage)
+{
+    const Fault kind = fault_of(error_number, stage);
+    return {kind, what + ": " + std::strerror(error_number) + fault_hint(kind)};
 }
 
 }  // namespace
@@ -98,7 +167,7 @@ bool parse_line_settings(std::string_view text, LineSettings& settings, std::str
     const char* const baud_end = baud_text.data() + baud_text.size();
     const auto [end, result] = std::from_chars(baud_text.data(), baud_end, parsed.baud);
     if (baud_text.empty() || result != std::errc{} || end != baud_end) {
-        error = "baud rate must be one of 1200 2400 4800 9600 19200 38400 57600 115200";
+        error = "baud rate must be one of " + baud_rate_list();
         return false;
     }
     if (framing.size() != 3) {
@@ -133,36 +202,54 @@ bool SerialLine::open_device(const std::string& path, const LineSettings& settin
     path_ = path;
     settings_ = settings;
     sent_ = dropped_ = 0;
-    std::string reason;
-    if (!check_settings(settings, reason)) {
-        fault_ = path + ": " + reason;
-    } else {
-        // A regular file or a directory is refused before it is opened, so nothing else is touched.
-        struct stat status {};
-        if (::stat(path.c_str(), &status) == 0 && !S_ISCHR(status.st_mode)) {
-            fault_ = path + " is not a serial port";
-        } else {
-            fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-            if (fd_ < 0) {
-                fault_ = open_failure(path, errno);
-            } else if (!::isatty(fd_)) {
-                fault_ = path + " is not a serial port";
-            } else {
-                // Two programs writing into one line would interleave their sentences.
-                ::ioctl(fd_, TIOCEXCL);
-                if (configure(fd_, reason)) {
-                    ::tcflush(fd_, TCIOFLUSH);
-                    state_ = State::Open;
-                    return true;
-                }
-                fault_ = path + ": " + reason;
-            }
-        }
+    if (!start_device()) {
+        error = fault_;
+        return false;
     }
-    release();
-    state_ = State::Failed;
-    error = fault_;
-    return false;
+    return true;
+}
+
+bool SerialLine::open_pty(const LineSettings& settings, std::string& error)
+{
+    close();
+    settings_ = settings;
+    sent_ = dropped_ = 0;
+    pty_ = true;
+    if (!start_pty()) {
+        error = fault_;
+        return false;
+    }
+    return true;
+}
+
+bool SerialLine::start_device()
+{
+    std::string reason;
+    if (!check_settings(settings_, reason)) {
+        return fail(Fault::BadSettings, path_ + ": " + reason);
+    }
+    // A regular file or a directory is refused before it is opened, so nothing else is touched.
+    struct stat status {};
+    if (::stat(path_.c_str(), &status) == 0 && !S_ISCHR(status.st_mode)) {
+        return fail(Fault::NotATerminal, path_ + " is not a serial port");
+    }
+    fd_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) {
+        const int error_number = errno;
+        auto [kind, text] = system_fault("cannot open " + path_, error_number, Stage::Opening);
+        return fail(kind, std::move(text));
+    }
+    if (!::isatty(fd_)) {
+        return fail(Fault::NotATerminal, path_ + " is not a serial port");
+    }
+    // Two programs writing into one line would interleave their sentences.
+    ::ioctl(fd_, TIOCEXCL);
+    if (const Fault kind = configure(fd_, reason); kind != Fault::None) {
+        return fail(kind, path_ + ": " + reason);
+    }
+    ::tcflush(fd_, TCIOFLUSH);
+    state_ = State::Open;
+    return true;
 }
 
 // The master is ours; the slave is the side a receiver opens. We hold one slave descriptor for as
@@ -172,39 +259,33 @@ bool SerialLine::open_device(const std::string& path, const LineSettings& settin
 // as they would in a receiver's own buffer; when that queue is full (about 20 KB here) the master
 // refuses writes and sentences are dropped. The slave is raw with the chosen settings, so a reader
 // gets CR, STX and ETX untouched and nothing is echoed back even before it sets up the port.
-bool SerialLine::open_pty(const LineSettings& settings, std::string& error)
+bool SerialLine::start_pty()
 {
-    close();
-    path_.clear();
-    settings_ = settings;
-    sent_ = dropped_ = 0;
-    pty_ = true;
     std::string reason;
-    if (!check_settings(settings, reason)) {
-        fault_ = "pseudo-terminal: " + reason;
-    } else {
-        fd_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        char name[64] = {};
-        if (fd_ < 0 || ::grantpt(fd_) != 0 || ::unlockpt(fd_) != 0 || ::ptsname_r(fd_, name, sizeof name) != 0
-            || ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK) != 0) {
-            fault_ = std::string("cannot open a pseudo-terminal: ") + std::strerror(errno);
-        } else {
-            path_ = name;
-            pty_slave_fd_ = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-            if (pty_slave_fd_ < 0) {
-                fault_ = open_failure(path_, errno);
-            } else if (configure(pty_slave_fd_, reason)) {
-                state_ = State::Open;
-                return true;
-            } else {
-                fault_ = path_ + ": " + reason;
-            }
-        }
+    if (!check_settings(settings_, reason)) {
+        return fail(Fault::BadSettings, "pseudo-terminal: " + reason);
     }
-    release();
-    state_ = State::Failed;
-    error = fault_;
-    return false;
+    fd_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    char name[64] = {};
+    if (fd_ < 0 || ::grantpt(fd_) != 0 || ::unlockpt(fd_) != 0 || ::ptsname_r(fd_, name, sizeof name) != 0
+        || ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK) != 0) {
+        const int error_number = errno;
+        // No hint: neither the dialout group nor an adapter has anything to do with /dev/ptmx.
+        return fail(fault_of(error_number, Stage::Opening),
+                    std::string("cannot open a pseudo-terminal: ") + std::strerror(error_number));
+    }
+    path_ = name;
+    pty_slave_fd_ = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (pty_slave_fd_ < 0) {
+        const int error_number = errno;
+        auto [kind, text] = system_fault("cannot open " + path_, error_number, Stage::Opening);
+        return fail(kind, std::move(text));
+    }
+    if (const Fault kind = configure(pty_slave_fd_, reason); kind != Fault::None) {
+        return fail(kind, path_ + ": " + reason);
+    }
+    state_ = State::Open;
+    return true;
 }
 
 void SerialLine::close()
@@ -214,6 +295,7 @@ void SerialLine::close()
     pty_ = false;
     path_.clear();
     fault_.clear();
+    fault_kind_ = Fault::None;
 }
 
 void SerialLine::send(const char* bytes, std::size_t length)
@@ -232,7 +314,7 @@ void SerialLine::send(const char* bytes, std::size_t length)
         if (would_block(errno)) {
             ++dropped_;
         } else {
-            fail("write failed", errno);
+            fail_sending(errno);
         }
         return;
     }
@@ -263,14 +345,16 @@ std::string SerialLine::describe() const
     return "off";
 }
 
-bool SerialLine::configure(int fd, std::string& error)
+SerialLine::Fault SerialLine::configure(int fd, std::string& reason)
 {
     termios options {};
     if (::tcgetattr(fd, &options) != 0) {
-        error = std::string("cannot read the port's settings: ") + std::strerror(errno);
-        return false;
+        const int error_number = errno;
+        SystemFault fault = system_fault("cannot read the port's settings", error_number, Stage::Configuring);
+        reason = std::move(fault.text);
+        return fault.kind;
     }
-    const speed_t speed = find_baud(settings_.baud)->code;
+    const speed_t speed = speed_code(settings_.baud);
     ::cfmakeraw(&options);
     options.c_iflag &= ~(IXON | IXOFF | IXANY);
     options.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
@@ -285,17 +369,19 @@ bool SerialLine::configure(int fd, std::string& error)
     // read instead of taking the 0 of an empty queue for the end of the file.
     if (::cfsetispeed(&options, speed) != 0 || ::cfsetospeed(&options, speed) != 0
         || ::tcsetattr(fd, TCSANOW, &options) != 0) {
-        error = std::string("cannot set the port's settings: ") + std::strerror(errno);
-        return false;
+        const int error_number = errno;
+        SystemFault fault = system_fault("cannot set the port's settings", error_number, Stage::Configuring);
+        reason = std::move(fault.text);
+        return fault.kind;
     }
     // tcsetattr succeeds when any part was taken; a port that keeps another speed is refused.
     // (A pty keeps the speed but always reports 8 data bits without parity: there is no line.)
     termios taken {};
     if (::tcgetattr(fd, &taken) != 0 || ::cfgetospeed(&taken) != speed) {
-        error = "the port does not take " + std::to_string(settings_.baud) + " baud";
-        return false;
+        reason = "the port does not take " + std::to_string(settings_.baud) + " baud";
+        return Fault::BadSettings;
     }
-    return true;
+    return Fault::None;
 }
 
 // True when the line can take a new sentence (no tail waiting any more).
@@ -308,7 +394,7 @@ bool SerialLine::flush_remainder()
         write_retrying(fd_, remainder_.data() + remainder_start_, remainder_end_ - remainder_start_);
     if (written < 0) {
         if (!would_block(errno)) {
-            fail("write failed", errno);
+            fail_sending(errno);
         }
         return false;
     }
@@ -336,15 +422,19 @@ bool SerialLine::output_queue_full(std::size_t length)
     return static_cast<std::size_t>(queued) > length;
 }
 
-void SerialLine::fail(const char* what, int error_number)
+bool SerialLine::fail(Fault kind, std::string text)
 {
-    std::string text = path_ + ": " + what + ": " + std::strerror(error_number);
-    if (error_number == EIO || error_number == ENXIO || error_number == ENODEV) {
-        text += " (device unplugged?)";
-    }
     release();
+    fault_kind_ = kind;
     fault_ = std::move(text);
     state_ = State::Failed;
+    return false;
+}
+
+void SerialLine::fail_sending(int error_number)
+{
+    auto [kind, text] = system_fault(path_ + ": write failed", error_number, Stage::Sending);
+    fail(kind, std::move(text));
 }
 
 void SerialLine::release()
@@ -362,4 +452,18 @@ void SerialLine::release()
         pty_slave_fd_ = -1;
     }
     remainder_start_ = remainder_end_ = 0;
+}
+
+bool open_serial_destination(SerialLine& line, const std::string& destination, const LineSettings& settings,
+                             std::ostream& announce, std::string& error)
+{
+    if (destination != PTY_DESTINATION) {
+        return line.open_device(destination, settings, error);
+    }
+    if (!line.open_pty(settings, error)) {
+        return false;
+    }
+    announce << "serial line: " << line.device_path() << '\n';
+    announce.flush();
+    return true;
 }

@@ -7,10 +7,15 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
 #include "serial/sentences.h"
+
+// The baud rates a line takes, slowest first: the settings' check, the termios speed codes and the
+// window's dialog all go by this list.
+inline constexpr std::array<int, 8> BAUD_RATES{1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
 struct LineSettings {
     int baud = 9600;
@@ -19,7 +24,7 @@ struct LineSettings {
     int stop_bits = 1;
 };
 
-// "9600,8N1", "1200,7E1": a standard baud rate from 1200 to 115200, 7 or 8 data bits, parity
+// "9600,8N1", "1200,7E1": one of BAUD_RATES, 7 or 8 data bits, parity
 // N, E or O (either case), 1 or 2 stop bits. False with a one-line reason in `error` otherwise.
 bool parse_line_settings(std::string_view text, LineSettings& settings, std::string& error);
 std::string format_line_settings(const LineSettings& settings);
@@ -27,6 +32,18 @@ std::string format_line_settings(const LineSettings& settings);
 class SerialLine {
 public:
     enum class State { Off, Open, Failed };
+    // Why the line failed, as the system's error number tells it. The wording of the system's
+    // message follows the user's locale, so whatever decides by the cause goes by this instead.
+    enum class Fault {
+        None,
+        Missing,       // no such device: ENOENT, ENOTDIR; ENODEV or ENXIO when opening
+        NoPermission,  // EACCES, EPERM: usually a user outside the dialout group
+        Busy,          // EBUSY: another program claimed the port for itself
+        NotATerminal,  // a regular file, a directory, /dev/null (ENOTTY)
+        BadSettings,   // settings outside the list, or that the port refuses (EINVAL)
+        Unplugged,     // EIO; ENODEV or ENXIO once open: the adapter went away
+        Other,         // any other error: only the message says what
+    };
 
     // Longest sentence that can be sent: the firmware's buffer less its NUL. Longer ones are
     // dropped, since a partial write of them could not be finished whole.
@@ -54,8 +71,11 @@ public:
     const std::string& device_path() const { return path_; }
     const LineSettings& settings() const { return settings_; }
     bool is_pty() const { return pty_; }
-    // The last error, naming the device: "cannot open /dev/ttyUSB9: No such file or directory".
+    // The last error for people, one line naming the device and giving the system's message:
+    // "cannot open /dev/ttyUSB9: No such file or directory".
     const std::string& fault() const { return fault_; }
+    // Its cause; None unless the state is Failed.
+    Fault fault_kind() const { return fault_kind_; }
     // Sentences handed to the line, and sentences skipped, since the last open. A sentence the
     // kernel took in part counts as sent: its tail goes out before anything else.
     uint64_t sent() const { return sent_; }
@@ -64,10 +84,14 @@ public:
     std::string describe() const;
 
 private:
-    bool configure(int fd, std::string& error);
+    bool start_device();
+    bool start_pty();
+    Fault configure(int fd, std::string& reason);
     bool flush_remainder();
     bool output_queue_full(std::size_t length);
-    void fail(const char* what, int error_number);
+    // Releases the line and keeps the fault; always false, for the openers to return.
+    bool fail(Fault kind, std::string text);
+    void fail_sending(int error_number);
     void release();
 
     int fd_ = -1;
@@ -76,6 +100,7 @@ private:
     State state_ = State::Off;
     std::string path_;
     std::string fault_;
+    Fault fault_kind_ = Fault::None;
     LineSettings settings_;
     uint64_t sent_ = 0;
     uint64_t dropped_ = 0;
@@ -84,3 +109,13 @@ private:
     std::size_t remainder_start_ = 0;
     std::size_t remainder_end_ = 0;
 };
+
+// What a --serial option names for a new pseudo-terminal instead of a device.
+inline constexpr std::string_view PTY_DESTINATION = "pty";
+
+// Opens what a --serial option names on `line`: a new pseudo-terminal for PTY_DESTINATION, the
+// device at that path otherwise. A pseudo-terminal's path goes to `announce` at once, alone on its
+// line and flushed, as "serial line: PATH": a script around the program waits for it to find the
+// receiver's side. False with the line's fault in `error`, and nothing written.
+bool open_serial_destination(SerialLine& line, const std::string& destination, const LineSettings& settings,
+                             std::ostream& announce, std::string& error);

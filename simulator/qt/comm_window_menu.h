@@ -21,14 +21,13 @@ class QMenu;
 class QPlainTextEdit;
 class SerialOutput;
 
-// Baud rate, data bits, parity and stop bits, each a list of what the line takes.
+// Baud rate, data bits, parity and stop bits, each a list of what the line takes (the rates are
+// the serial line's BAUD_RATES).
 class LineSettingsDialog final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LineSettingsDialog)
 
 public:
-    static constexpr int BAUD_RATES[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
-
     explicit LineSettingsDialog(const LineSettings& settings, QWidget* parent = nullptr);
     LineSettings settings() const;
 

@@ -4,20 +4,6 @@
 
 #include "core/instrument.h"
 
-namespace {
-
-// A timer cannot fire every 0.83 ms (x60) reliably. Below this period the timer ticks at it and
-// each tick runs every event point whose deadline has passed.
-constexpr std::chrono::milliseconds SHORTEST_TICK{5};
-// Bounds one tick's work so the window's own events are handled at least every few milliseconds;
-// 20 ms of cycles at x60 is 24 event points.
-constexpr int MOST_EVENT_POINTS_PER_TICK = 32;
-// After a stall (a modal dialog, a debugger) the instrument does not race to catch up: a backlog
-// longer than this is dropped and the pace starts again from now.
-constexpr std::chrono::milliseconds LONGEST_BACKLOG{250};
-
-}  // namespace
-
 bool FirmwareDriver::isSpeed(int factor)
 {
     return std::ranges::find(SPEEDS, factor) != std::end(SPEEDS);
@@ -26,11 +12,23 @@ bool FirmwareDriver::isSpeed(int factor)
 FirmwareDriver::FirmwareDriver(QObject* parent) : QObject(parent)
 {
     m_timer.setObjectName(QStringLiteral("cycleTimer"));
-    // Precise timers are scheduled against deadlines, so the pace does not drift with the work.
+    // Precise timers keep to the millisecond; the pacer sets each wait against the deadlines,
+    // so the pace does not drift with the work.
     m_timer.setTimerType(Qt::PreciseTimer);
-    m_timer.setInterval(CYCLE_PERIOD);
+    m_timer.setInterval(m_pacer.startInterval());
     connect(&m_timer, &QTimer::timeout, this, &FirmwareDriver::onTimer);
-    m_clock.start();
+    m_elapsed.start();
+}
+
+void FirmwareDriver::setClock(Clock clock)
+{
+    m_clock = std::move(clock);
+    m_pacer.restart(now());
+}
+
+std::chrono::nanoseconds FirmwareDriver::now() const
+{
+    return m_clock ? m_clock() : std::chrono::nanoseconds(m_elapsed.nsecsElapsed());
 }
 
 void FirmwareDriver::powerOn()
@@ -93,9 +91,9 @@ bool FirmwareDriver::setSpeed(int factor)
     if (!isSpeed(factor)) {
         return false;
     }
-    m_speed = factor;
+    m_pacer.setSpeed(factor);
     // The next event point comes one new period after the last one, not at the old deadline.
-    m_nextDueNs = m_clock.nsecsElapsed() + period().count();
+    m_pacer.restart(now());
     applyInterval();
     return true;
 }
@@ -156,7 +154,8 @@ void FirmwareDriver::startTimer()
     if (m_shutDown || m_paused) {
         return;
     }
-    m_nextDueNs = m_clock.nsecsElapsed() + period().count();
+    m_pacer.restart(now());
+    applyInterval();
     m_timer.start();
 }
 
@@ -166,13 +165,7 @@ void FirmwareDriver::applyInterval()
         m_timer.setInterval(std::chrono::milliseconds(0));
         return;
     }
-    const auto p = std::chrono::duration_cast<std::chrono::milliseconds>(period());
-    m_timer.setInterval(std::max(p, SHORTEST_TICK));
-}
-
-std::chrono::nanoseconds FirmwareDriver::period() const
-{
-    return std::chrono::nanoseconds(CYCLE_PERIOD) / m_speed;
+    m_timer.setInterval(m_pacer.startInterval());
 }
 
 void FirmwareDriver::onTimer()
@@ -183,18 +176,17 @@ void FirmwareDriver::onTimer()
         m_onTimer = false;
         return;
     }
-    const qint64 now = m_clock.nsecsElapsed();
-    const qint64 periodNs = period().count();
-    if (now - m_nextDueNs > std::chrono::nanoseconds(LONGEST_BACKLOG).count()) {
-        m_nextDueNs = now;
+    const int due = m_pacer.due(now());
+    bool goesOn = true;
+    for (int i = 0; i < due && goesOn; ++i) {
+        m_pacer.ran();
+        goesOn = timerStep();
     }
-    // The timer may fire a little before the deadline it was set for: within a tenth of a period
-    // counts as due, so x1 does not drift to every other tick.
-    for (int ran = 0; ran < MOST_EVENT_POINTS_PER_TICK && m_nextDueNs <= now + periodNs / 10; ++ran) {
-        m_nextDueNs += periodNs;
-        if (!timerStep()) {
-            break;
-        }
+    // The next tick at the next deadline, measured after this tick's work, so a late or long
+    // tick shortens the wait (setting the interval restarts the timer from now). A handler of
+    // the event point may have paused or unpaced the driver meanwhile.
+    if (m_paced && m_timer.isActive()) {
+        m_timer.setInterval(m_pacer.wait(now()));
     }
     m_onTimer = false;
 }

@@ -9,7 +9,10 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <span>
+
+#include "cycle_pacer.h"
 
 class FirmwareDriver final : public QObject {
     Q_OBJECT
@@ -20,6 +23,7 @@ public:
     // 20 a second plays the 80 splash frames in 4 s.
     static constexpr int CYCLES_PER_SECOND = 20;
     static constexpr std::chrono::milliseconds CYCLE_PERIOD{1000 / CYCLES_PER_SECOND};
+    static_assert(CYCLE_PERIOD == CyclePacer::CYCLE_PERIOD);
     // Faster replays run more cycles a second, never bigger steps: the filters stay as they are.
     static constexpr int SPEEDS[] = {1, 2, 5, 10, 30, 60};
     static bool isSpeed(int factor);
@@ -46,13 +50,18 @@ public:
 
     // 20 x `factor` event points a second, factor one of SPEEDS; false (and no change) otherwise.
     bool setSpeed(int factor);
-    int speed() const { return m_speed; }
+    int speed() const { return m_pacer.speed(); }
     // Paused, the timer stands still; stepOnce() then takes the instrument one event point on.
     void pause();
     void resume();
     bool isPaused() const { return m_paused; }
     // One event point while paused (counts towards a running advance()); nothing otherwise.
     void stepOnce();
+
+    // What the paced timer reads as "now": a steady clock in nanoseconds. Tests set their own to
+    // see the deadlines kept; the default is a QElapsedTimer started with the driver.
+    using Clock = std::function<std::chrono::nanoseconds()>;
+    void setClock(Clock clock);
 
     const QTimer& cycleTimer() const { return m_timer; }
     bool isShutDown() const { return m_shutDown; }
@@ -73,12 +82,12 @@ private:
     bool wantsTimer() const;
     void startTimer();
     void applyInterval();
-    std::chrono::nanoseconds period() const;
+    std::chrono::nanoseconds now() const;
 
     QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_nextDueNs = 0;
-    int m_speed = 1;
+    QElapsedTimer m_elapsed;
+    Clock m_clock;
+    CyclePacer m_pacer;
     bool m_paced = true;
     bool m_paused = false;
     bool m_freeRunning = true;

@@ -71,11 +71,11 @@ int run(const SimOptions& options)
     std::unique_ptr<ScriptRunner> script;
     if (!options.script.isEmpty()) {
         QFile file(options.script);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        if (!file.open(QIODevice::ReadOnly)) {
             std::fprintf(stderr, "zr50-sim: cannot read %s\n", qPrintable(file.fileName()));
             return 2;
         }
-        script = std::make_unique<ScriptRunner>(Form1, QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')));
+        script = std::make_unique<ScriptRunner>(Form1, file.readAll());
         script->start();
     }
 

@@ -35,6 +35,7 @@
 #include "core/panel_input.h"
 #include "key_bindings.h"
 #include "lcd_picture.h"
+#include "pace_controls.h"
 #include "panel_widgets.h"
 #include "source_controls.h"
 #include "source_strip.h"
@@ -136,6 +137,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     setupKeyboard();
     connectHandlers();
     setupSources();
+    setupPace();
     setupFaceMenu();
     setupCommWindowMenu();
     instrument_attach_panel(this);
@@ -300,6 +302,7 @@ void TForm1::setupFaceMenu()
         addAction(action);
     }
     m_sources->addMenuEntries(*m_faceMenu);
+    m_pace->addMenuEntries(*m_faceMenu);
 }
 
 // The strip lies in the free band between the face and ON/OFF (see source_strip.h).
@@ -309,6 +312,13 @@ void TForm1::setupSources()
     m_sourceStrip = place(new SourceStrip(this), "sourceStrip", at.x(), at.y(), at.width(), at.height());
     m_sources = new SourceControls(*this, m_driver, *m_sourceStrip,
                                    {{{TrackBar1, Label13}, {TrackBar3, Label5}, {TrackBar2, Label3}}}, this);
+}
+
+// Pause, step and speed work on the driver; the strip says "paused" at once.
+void TForm1::setupPace()
+{
+    m_pace = new PaceControls(m_driver, this);
+    connect(m_pace, &PaceControls::paceChanged, m_sources, &SourceControls::refresh);
 }
 
 // Made after setupKeyboard(): the instrument's keys must not take the arrow keys from its menu.

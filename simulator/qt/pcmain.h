@@ -30,6 +30,7 @@ class QPushButton;
 class QSlider;
 class QStatusBar;
 class QTimer;
+class PaceControls;
 class SourceControls;
 class SourceStrip;
 
@@ -116,6 +117,7 @@ private:
     void connectHandlers();
     void setupFaceMenu();
     void setupSources();
+    void setupPace();
     void setupCommWindowMenu();
     QRect faceOnScreen() const;
     void showFacePicture();
@@ -167,4 +169,5 @@ private:
     qint64 m_firstPaintMs = -1;
     SourceStrip* m_sourceStrip = nullptr;
     SourceControls* m_sources = nullptr;
+    PaceControls* m_pace = nullptr;
 };

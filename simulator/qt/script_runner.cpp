@@ -4,13 +4,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
-#include <QRegularExpression>
 #include <QSlider>
 #include <QTimer>
 
 #include <sys/resource.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <string_view>
+#include <utility>
 
 #include "core/frame_image.h"
 #include "lcd_picture.h"
@@ -28,11 +30,9 @@ W& control(TForm1& window, const char* name)
     return *widget;
 }
 
-bool parse_count(const QString& word, int& value)
+QString text_of(std::string_view text)
 {
-    bool ok = false;
-    value = word.toInt(&ok);
-    return ok && value >= 0;
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 void print(const QByteArray& text)
@@ -68,8 +68,8 @@ qint64 cpu_time_ms()
 
 }  // namespace
 
-ScriptRunner::ScriptRunner(TForm1& window, QStringList lines, QObject* parent)
-    : QObject(parent), m_window(window), m_lines(std::move(lines))
+ScriptRunner::ScriptRunner(TForm1& window, QByteArray script, QObject* parent)
+    : QObject(parent), m_window(window), m_script(std::move(script))
 {
     m_clock.start();
     // A script's blink ticks come from its tick commands only, so a run gives the same frames
@@ -86,90 +86,100 @@ void ScriptRunner::start()
 
 void ScriptRunner::next()
 {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    while (!m_failed && m_lineNumber < m_lines.size()) {
-        const QString line = m_lines[m_lineNumber++].trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) {
-            continue;
+    static constexpr ScriptDialect dialect{ScriptProgram::Window, nullptr};
+    const std::string_view text(m_script.constData(), static_cast<std::size_t>(m_script.size()));
+    while (!m_failed && !m_closed) {
+        const ScriptLineStatus status = take_script_line(text, m_position, m_line);
+        if (status == ScriptLineStatus::End) {
+            break;
         }
-        if (!execute(line.split(blanks))) {
+        ++m_lineNumber;
+        if (status == ScriptLineStatus::TooLong) {
+            fail(QString::fromStdString(script_line_too_long_error()));
+            return;
+        }
+        switch (read_script_line(m_line, dialect, m_command, m_error)) {
+        case ScriptLineKind::Blank:
+            continue;
+        case ScriptLineKind::Error:
+            fail(QString::fromStdString(m_error));
+            return;
+        case ScriptLineKind::Command:
+            break;
+        }
+        if (!execute(m_command)) {
             return;
         }
     }
-    if (!m_failed) {
+    if (!m_failed && !m_closed) {
         finish();
     }
 }
 
-bool ScriptRunner::execute(const QStringList& words)
+void ScriptRunner::clickKey(KeyCode key)
 {
-    const QString& command = words[0];
-    const qsizetype args = words.size() - 1;
-    int count = 0;
-
-    if ((command == QLatin1String("on") || command == QLatin1String("off")) && args == 0) {
-        control<QAbstractButton>(m_window, command == QLatin1String("on") ? "Button1" : "Button2").click();
-    } else if (command == QLatin1String("key") && args == 1) {
-        static const struct { const char* word; const char* control; } keys[] = {
-            {"select", "Image5"}, {"cw", "Button4"}, {"ccw", "Button3"}, {"f1", "Image3"}, {"f2", "Image6"}};
-        const char* name = nullptr;
-        for (const auto& key : keys) {
-            if (words[1] == QLatin1String(key.word)) {
-                name = key.control;
-            }
+    static constexpr struct {
+        KeyCode key;
+        const char* control;
+    } keys[] = {{KEY_SELECT, "Image5"}, {KEY_KNOB_CW, "Button4"}, {KEY_KNOB_CCW, "Button3"}, {KEY_F1, "Image3"},
+                {KEY_F2, "Image6"}};
+    for (const auto& k : keys) {
+        if (k.key != key) {
+            continue;
         }
-        if (name == nullptr) {
-            fail(QStringLiteral("unknown key '%1', expected select, cw, ccw, f1 or f2").arg(words[1]));
-            return false;
-        }
-        if (auto* area = m_window.findChild<ClickArea*>(QString::fromLatin1(name))) {
+        if (auto* area = m_window.findChild<ClickArea*>(QString::fromLatin1(k.control))) {
             area->click();
         } else {
-            control<QAbstractButton>(m_window, name).click();
+            control<QAbstractButton>(m_window, k.control).click();
         }
-    } else if (command == QLatin1String("slider") && args == 2) {
-        const char* name = words[1] == QLatin1String("pressure") ? "TrackBar1"
-                           : words[1] == QLatin1String("vsi")    ? "TrackBar3"
-                           : words[1] == QLatin1String("oat")    ? "TrackBar2"
-                                                                 : nullptr;
-        bool ok = false;
-        const int position = words[2].toInt(&ok);
-        if (name == nullptr || !ok || position < 0 || position > 4096) {
-            fail(QStringLiteral("expected slider pressure|vsi|oat N with N from 0 to 4096"));
-            return false;
-        }
-        control<QSlider>(m_window, name).setValue(position);
-    } else if ((command == QLatin1String("calibrate") || command == QLatin1String("keyfast")) && args == 1 &&
-               (words[1] == QLatin1String("on") || words[1] == QLatin1String("off"))) {
-        control<QCheckBox>(m_window, command == QLatin1String("calibrate") ? "CheckBox2" : "CheckBox3")
-            .setChecked(words[1] == QLatin1String("on"));
-    } else if (command == QLatin1String("tick") && args <= 1) {
-        count = 1;
-        if (args == 1 && !parse_count(words[1], count)) {
-            fail(QStringLiteral("expected tick [N] with N a whole number"));
-            return false;
-        }
-        for (int i = 0; i < count; ++i) {
+    }
+}
+
+bool ScriptRunner::execute(const ScriptCommand& command)
+{
+    switch (command.verb) {
+    case ScriptVerb::On:
+    case ScriptVerb::Off:
+        control<QAbstractButton>(m_window, command.verb == ScriptVerb::On ? "Button1" : "Button2").click();
+        return true;
+    case ScriptVerb::Key:
+        clickKey(command.key);
+        return true;
+    case ScriptVerb::Slider: {
+        const char* name = command.slider == Slider::Pressure ? "TrackBar1"
+                           : command.slider == Slider::Vsi    ? "TrackBar3"
+                                                              : "TrackBar2";
+        control<QSlider>(m_window, name).setValue(static_cast<int>(command.count));
+        return true;
+    }
+    case ScriptVerb::Calibrate:
+    case ScriptVerb::Keyfast:
+        control<QCheckBox>(m_window, command.verb == ScriptVerb::Calibrate ? "CheckBox2" : "CheckBox3")
+            .setChecked(command.on);
+        return true;
+    case ScriptVerb::Tick:
+        for (uint32_t i = 0; i < command.count; ++i) {
             m_window.Timer1Timer();
         }
-    } else if (command == QLatin1String("run") && args == 1) {
-        if (!parse_count(words[1], count)) {
-            fail(QStringLiteral("expected run N with N a whole number"));
-            return false;
-        }
-        m_window.driver().advance(count);
+        return true;
+    case ScriptVerb::Run:
+        m_window.driver().advance(static_cast<int>(command.count));
         return false;
-    } else if (command == QLatin1String("replay") && args == 1) {
+    case ScriptVerb::Replay: {
         QString error;
-        if (words[1] == QLatin1String("off")) {
-            m_window.sources().stopReplay();
-        } else if (!m_window.sources().startReplay(words[1], error)) {
+        if (!m_window.sources().startReplay(text_of(command.text), error)) {
             fail(error);
             return false;
         }
-    } else if (command == QLatin1String("free") && args == 0) {
+        return true;
+    }
+    case ScriptVerb::ReplayOff:
+        m_window.sources().stopReplay();
+        return true;
+    case ScriptVerb::Free:
         m_window.driver().setFreeRunning(true);
-    } else if (command == QLatin1String("frame") && args <= 1) {
+        return true;
+    case ScriptVerb::Frame: {
         LcdFrame frame{};
         QString error;
         // Read at the size it is shown: zoomed and on a high-resolution screen a pixel is a larger block.
@@ -179,37 +189,50 @@ bool ScriptRunner::execute(const QStringList& words)
             fail(QStringLiteral("the LCD picture is not a frame: %1").arg(error));
             return false;
         }
-        if (args == 0) {
+        if (command.text.empty()) {
             print(QByteArray::fromStdString(frame_to_text(frame)) + '\n');
-        } else {
-            std::string write_error;
-            if (!write_frame_file(frame, words[1].toStdString(), write_error)) {
-                fail(QString::fromStdString(write_error));
-                return false;
-            }
+            return true;
         }
-    } else if (command == QLatin1String("screenshot") && args == 1) {
+        std::string write_error;
+        if (!write_frame_file(frame, std::string(command.text), write_error)) {
+            fail(QString::fromStdString(script_frame_write_error(command.text, write_error)));
+            return false;
+        }
+        return true;
+    }
+    case ScriptVerb::Screenshot: {
         QString error;
-        if (!m_window.saveWindowPicture(words[1], error)) {
+        if (!m_window.saveWindowPicture(text_of(command.text), error)) {
             fail(error);
             return false;
         }
-    } else if (command == QLatin1String("startup") && args == 0) {
+        return true;
+    }
+    case ScriptVerb::Startup:
         printStartup();
         return false;
-    } else if (command == QLatin1String("rss") && args == 0) {
+    case ScriptVerb::Rss:
         print(QStringLiteral("rss: %1 kB\n").arg(resident_memory_kb()).toLatin1());
-    } else if (command == QLatin1String("cpu") && args == 0) {
+        return true;
+    case ScriptVerb::Cpu:
         print(QStringLiteral("cpu: %1 ms in %2 ms\n").arg(cpu_time_ms()).arg(m_clock.elapsed()).toLatin1());
-    } else if (command == QLatin1String("close") && args == 0) {
-        m_lineNumber = static_cast<int>(m_lines.size());
+        return true;
+    case ScriptVerb::Close:
+        m_closed = true;
         m_window.close();
         return false;
-    } else {
-        fail(QStringLiteral("cannot take '%1'").arg(words.join(QLatin1Char(' '))));
-        return false;
+    case ScriptVerb::RunForever:
+    case ScriptVerb::Dump:
+    case ScriptVerb::Serial:
+    case ScriptVerb::Expect:
+    case ScriptVerb::ExpectSerial:
+    case ScriptVerb::ExpectFrame:
+    case ScriptVerb::Wait:
+    case ScriptVerb::WaitSerial:
+        break;  // zr50-run's; the reader does not make them for the window
     }
-    return true;
+    fail(QStringLiteral("not a command of the window"));
+    return false;
 }
 
 // Waits for the window's first paint, which comes after the script's first lines have run.
@@ -226,7 +249,7 @@ void ScriptRunner::printStartup()
 void ScriptRunner::fail(const QString& message)
 {
     m_failed = true;
-    std::fprintf(stderr, "zr50-sim: line %d: %s\n", m_lineNumber, qPrintable(message));
+    std::fprintf(stderr, "zr50-sim: line %d: %s\n", m_lineNumber, message.toUtf8().constData());
     m_window.driver().shutdown();
     QCoreApplication::exit(2);
 }

@@ -1,6 +1,7 @@
 // Drives a real window from a scenario script: the way tests, the README's screenshot and the
-// resource measurements run the simulator without a person at the mouse. The commands are those
-// of zr50-run with the same meaning, carried out by working the window's own controls:
+// resource measurements run the simulator without a person at the mouse. The lines are read by
+// zr50-run's reader (core/script_reader.h), so they mean what they mean there and a bad line gets
+// zr50-run's message; the commands are carried out by working the window's own controls:
 //   on | off                          click ON / OFF
 //   key select|cw|ccw|f1|f2           click the centre button, Clockwise, AntiClockwise, F1, F2
 //   slider pressure|vsi|oat N         move the slider to N
@@ -17,13 +18,20 @@
 //   cpu                               "cpu: C ms in W ms": processor time used, wall time passed
 //   startup                           "startup: first paint N ms ...", from the program's start
 //   close                             close the window (ends the program, exit status 0)
-// The script ends the program when it runs out. A line it cannot take ends it with status 2.
+// The script ends the program when it runs out. A line it cannot take ends it with status 2 and
+// "zr50-sim: line N: " and what was wrong on the error stream; zr50-run's own commands (dump,
+// serial, expect, wait, run forever) are such lines here.
 #pragma once
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-#include <QStringList>
+
+#include <cstddef>
+#include <string>
+
+#include "core/script_reader.h"
 
 class TForm1;
 
@@ -32,22 +40,30 @@ class ScriptRunner final : public QObject {
     Q_DISABLE_COPY_MOVE(ScriptRunner)
 
 public:
-    ScriptRunner(TForm1& window, QStringList lines, QObject* parent = nullptr);
+    // `script` is the script file's bytes.
+    ScriptRunner(TForm1& window, QByteArray script, QObject* parent = nullptr);
 
     // Starts at the first line once the event loop runs.
     void start();
 
 private:
     void next();
-    // Carries out one command; returns false when it has started a run that ends in next().
-    bool execute(const QStringList& words);
+    // Carries out one command; returns false when it has started a run that ends in next(), or
+    // failed.
+    bool execute(const ScriptCommand& command);
+    void clickKey(KeyCode key);
     void fail(const QString& message);
     void printStartup();
     void finish();
 
     TForm1& m_window;
-    QStringList m_lines;
+    QByteArray m_script;
+    std::size_t m_position = 0;  // of the next line in m_script
+    std::string m_line;          // the line being carried out
+    ScriptCommand m_command;     // read from m_line
+    std::string m_error;
     QElapsedTimer m_clock;
     int m_lineNumber = 0;
     bool m_failed = false;
+    bool m_closed = false;
 };

@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
+#include <iostream>
+#include <string>
 
 namespace {
 
@@ -27,30 +28,26 @@ QString device_name(const std::string& path)
     return name;
 }
 
-// The box has room for a word or two after the port's name: the fault's usual causes in short,
-// the whole message in the tooltip.
-struct FaultWords {
-    const char* found;  // in the fault's text
-    const char* shown;
-};
-
-constexpr FaultWords FAULT_WORDS[] = {
-    {"No such file or directory", "not found"},
-    {"No such device", "not found"},
-    {"Permission denied", "no permission"},
-    {"another program", "busy"},
-    {"Device or resource busy", "busy"},
-    {"device unplugged?", "unplugged?"},
-    {"is not a serial port", "not a port"},
-    {"baud", "wrong settings"},
-};
-
-QString fault_words(const std::string& fault)
+// The box has room for a word or two after the port's name: the fault's cause in short, the
+// system's whole message in the tooltip.
+QString fault_words(SerialLine::Fault fault)
 {
-    for (const FaultWords& words : FAULT_WORDS) {
-        if (fault.find(words.found) != std::string::npos) {
-            return QLatin1String(words.shown);
-        }
+    switch (fault) {
+    case SerialLine::Fault::Missing:
+        return QStringLiteral("not found");
+    case SerialLine::Fault::NoPermission:
+        return QStringLiteral("no permission");
+    case SerialLine::Fault::Busy:
+        return QStringLiteral("busy");
+    case SerialLine::Fault::NotATerminal:
+        return QStringLiteral("not a port");
+    case SerialLine::Fault::BadSettings:
+        return QStringLiteral("wrong settings");
+    case SerialLine::Fault::Unplugged:
+        return QStringLiteral("unplugged?");
+    case SerialLine::Fault::None:
+    case SerialLine::Fault::Other:
+        break;
     }
     return QStringLiteral("failed");
 }
@@ -150,15 +147,16 @@ void SerialOutput::startFromCommandLine(const QString& destination, const LineSe
     if (destination.isEmpty()) {
         return;
     }
+    const std::string named = destination.toStdString();
+    const bool pty = named == PTY_DESTINATION;
+    m_destination = pty ? Destination::PseudoTerminal : Destination::Device;
+    m_devicePath = pty ? QString() : destination;
+    std::string why;
     QString error;
-    const bool ok = destination == QLatin1String("pty") ? openPseudoTerminal(error) : openDevice(destination, error);
-    if (!ok) {
+    if (!opened(open_serial_destination(m_line, named, m_settings, std::cerr, why), why, error)) {
         std::fprintf(stderr, "zr50-sim: %s\n", qPrintable(error));
-    } else if (m_line.is_pty()) {
-        // Alone on its line and at once: a script waits for it to find the receiver's side.
-        std::fprintf(stderr, "serial line: %s\n", m_line.device_path().c_str());
+        std::fflush(stderr);
     }
-    std::fflush(stderr);
 }
 
 QStringList SerialOutput::captionForms() const
@@ -175,7 +173,7 @@ QStringList SerialOutput::captionForms() const
                 to + QStringLiteral(" \u00B7 \u2212%1 ").arg(m_line.dropped())};
     }
     case SerialLine::State::Failed: {
-        const QString words = fault_words(m_line.fault());
+        const QString words = fault_words(m_line.fault_kind());
         return {title + QStringLiteral(" \u2715 ") + name + QStringLiteral(": ") + words + QLatin1Char(' '),
                 title + QStringLiteral(" \u2715 ") + words + QLatin1Char(' ')};
     }

@@ -73,9 +73,10 @@ public:
     // Opens the chosen destination again (after an unplugged adapter, say).
     bool reopen(QString& error);
 
-    // From the command line: "pty", a device path, or nothing (only the settings are taken). A pseudo-terminal's path goes to standard
-    // error as "serial line: PATH"; a device that cannot be opened is reported there too, and
-    // the window goes on without it.
+    // From the command line: "pty", a device path, or nothing (only the settings are taken),
+    // opened as zr50-run opens it (open_serial_destination): a pseudo-terminal's path goes to
+    // standard error as "serial line: PATH"; a device that cannot be opened is reported there
+    // too, and the window goes on without it.
     void startFromCommandLine(const QString& destination, const LineSettings& settings);
 
     Destination destination() const { return m_destination; }

@@ -1,6 +1,5 @@
 #include "source_controls.h"
 
-#include <QActionGroup>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -19,7 +18,6 @@
 
 #include <cmath>
 
-#include "core/input_source.h"
 #include "firmware_driver.h"
 #include "source_strip.h"
 
@@ -62,16 +60,16 @@ QString flight_time_text(int64_t ms)
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString replay_strip_text(const Replay& replay, bool paused)
+QString replay_strip_text(const PlayedSource& played, bool paused)
 {
-    QStringList parts{flight_time_text(replay.next_ms()) + QStringLiteral(" / ") + flight_time_text(replay.duration_ms())};
-    if (replay.ended()) {
+    QStringList parts{flight_time_text(played.next_ms()) + QStringLiteral(" / ") + flight_time_text(played.duration_ms())};
+    if (played.ended()) {
         parts << QStringLiteral("replay ended");
     }
     if (paused) {
         parts << QStringLiteral("paused");
     }
-    parts << held_inputs(replay.last_reading());
+    parts << held_inputs(played.last_reading());
     return parts.join(QStringLiteral(", "));
 }
 
@@ -128,15 +126,8 @@ SourceControls::SourceControls(QWidget& window, FirmwareDriver& driver, SourceSt
     m_window.installEventFilter(this);
 }
 
-// The window and its sliders are going too: only the instrument must not keep a source that
-// is about to be freed.
-SourceControls::~SourceControls()
-{
-    InputSource* active = input_source_active();
-    if (active != nullptr && (active == m_replay.get() || active == m_feed.get())) {
-        input_source_set(nullptr);
-    }
-}
+// The window and its sliders are going too; the owner of the sources lets go of the instrument.
+SourceControls::~SourceControls() = default;
 
 void SourceControls::addMenuEntries(QMenu& menu)
 {
@@ -150,54 +141,17 @@ void SourceControls::addMenuEntries(QMenu& menu)
     m_startFeed->setObjectName(QStringLiteral("liveFeed"));
     m_stopFeed = menu.addAction(QStringLiteral("Stop live feed"), this, &SourceControls::stopFeed);
     m_stopFeed->setObjectName(QStringLiteral("stopFeed"));
-    menu.addSeparator();
-
-    m_pause = menu.addAction(QStringLiteral("Pause"));
-    m_pause->setObjectName(QStringLiteral("pause"));
-    m_pause->setCheckable(true);
-    connect(m_pause, &QAction::triggered, this, [this](bool paused) {
-        if (paused) {
-            m_driver.pause();
-        } else {
-            m_driver.resume();
-        }
-        syncMenu();
-        refresh();
-    });
-    m_stepOnce = menu.addAction(QStringLiteral("Step one cycle"), this, [this] {
-        m_driver.stepOnce();
-        refresh();
-    });
-    m_stepOnce->setObjectName(QStringLiteral("stepOnce"));
-
-    QMenu* speeds = menu.addMenu(QStringLiteral("Speed"));
-    speeds->setObjectName(QStringLiteral("speedMenu"));
-    m_speeds = new QActionGroup(speeds);
-    for (const int factor : FirmwareDriver::SPEEDS) {
-        QAction* action = speeds->addAction(QStringLiteral("x%1").arg(factor));
-        action->setCheckable(true);
-        action->setData(factor);
-        m_speeds->addAction(action);
-        connect(action, &QAction::triggered, this, [this, factor] { m_driver.setSpeed(factor); });
-    }
-    // The driver's state may have changed elsewhere (--speed, a script): the menu shows it as it is.
-    connect(&menu, &QMenu::aboutToShow, this, &SourceControls::syncMenu);
     syncMenu();
 }
 
 void SourceControls::syncMenu()
 {
-    if (m_pause == nullptr) {
+    if (m_stopReplay == nullptr) {
         return;
     }
     m_stopReplay->setEnabled(replayRunning());
     m_startFeed->setText(QStringLiteral("Live feed on %1").arg(m_feedAddress));
     m_stopFeed->setEnabled(feedRunning());
-    m_pause->setChecked(m_driver.isPaused());
-    m_stepOnce->setEnabled(m_driver.isPaused());
-    for (QAction* action : m_speeds->actions()) {
-        action->setChecked(action->data().toInt() == m_driver.speed());
-    }
 }
 
 void SourceControls::setFeedAddress(const QString& address)
@@ -233,30 +187,20 @@ bool SourceControls::startReplay(const QString& path, QString& error)
         showMessage(error);
         return false;
     }
-    auto replay = std::make_unique<Replay>(std::move(read.log));
-    // The new source takes over before the old one is freed: the instrument never holds a
-    // dangling one.
-    input_source_set(replay.get());
-    m_feed.reset();
-    m_replay = std::move(replay);
+    m_inputs.choose_played(std::make_unique<Replay>(std::move(read.log)));
     m_replayPath = path;
     m_message.clear();
-    m_strip.setToolTip(replay_tooltip(path, m_replay->log()));
     sourceChanged();
     return true;
 }
 
 void SourceControls::stopReplay()
 {
-    if (!m_replay) {
+    if (!replayRunning()) {
         return;
     }
-    if (input_source_active() == m_replay.get()) {
-        input_source_set(nullptr);
-    }
-    m_replay.reset();
+    m_inputs.stop_played();
     m_message.clear();
-    m_strip.setToolTip(QString());
     sourceChanged();
 }
 
@@ -274,31 +218,31 @@ bool SourceControls::startFeed(const QString& address, QString& error)
 
 bool SourceControls::startFeed(const FeedAddress& address, QString& error)
 {
-    auto feed = std::make_unique<FeedInput>();
-    std::string why;
-    if (!feed->open(address, why)) {
-        error = QStringLiteral("Cannot start the live feed: %1").arg(QString::fromStdString(why));
-        showMessage(error);
-        return false;
+    // The feed open on that very address (its socket would refuse a second one): it drives again.
+    const FeedInput* open = feed();
+    if (open != nullptr && address.port != 0 && open->receiver().bound_address() == feed_address_text(address)) {
+        m_inputs.choose_open_feed();
+    } else {
+        auto fresh = std::make_unique<FeedInput>();
+        std::string why;
+        if (!fresh->open(address, why)) {
+            error = QStringLiteral("Cannot start the live feed: %1").arg(QString::fromStdString(why));
+            showMessage(error);
+            return false;
+        }
+        m_inputs.choose_feed(std::move(fresh));
     }
-    input_source_set(feed.get());
-    m_replay.reset();
-    m_feed = std::move(feed);
     m_message.clear();
-    m_strip.setToolTip(QString());
     sourceChanged();
     return true;
 }
 
 void SourceControls::stopFeed()
 {
-    if (!m_feed) {
+    if (!feedRunning()) {
         return;
     }
-    if (input_source_active() == m_feed.get()) {
-        input_source_set(nullptr);
-    }
-    m_feed.reset();
+    m_inputs.stop_feed();
     m_message.clear();
     sourceChanged();
 }
@@ -316,13 +260,31 @@ void SourceControls::showMessage(const QString& message)
 
 void SourceControls::sourceChanged()
 {
-    const bool sourced = replayRunning() || feedRunning();
-    setSlidersEnabled(!sourced);
-    if (sourced && !m_refreshTimer->isActive()) {
+    const bool driven = m_inputs.driver() != InputSources::Driver::Sliders;
+    setSlidersEnabled(!driven);
+    if (driven && !m_refreshTimer->isActive()) {
         m_refreshTimer->start();
     }
+    syncTooltip();
     syncMenu();
     refresh();
+}
+
+// The replay's file and reader notes while it drives, and the feed that waits for its end;
+// nothing to say while the feed drives (the strip says it all).
+void SourceControls::syncTooltip()
+{
+    const Replay* playing = m_inputs.driver() == InputSources::Driver::Played ? replay() : nullptr;
+    if (playing == nullptr) {
+        m_strip.setToolTip(QString());
+        return;
+    }
+    QString tip = replay_tooltip(m_replayPath, playing->log());
+    if (const FeedInput* waiting = feed(); waiting != nullptr) {
+        tip += QStringLiteral("\nThe live feed on %1 stands by: Stop replay returns to it.")
+                   .arg(QString::fromStdString(waiting->receiver().bound_address()));
+    }
+    m_strip.setToolTip(tip);
 }
 
 void SourceControls::setSlidersEnabled(bool enabled)
@@ -352,41 +314,49 @@ void SourceControls::showCounts(const SensorCounts& counts)
 
 void SourceControls::refresh()
 {
-    // A source can be taken away underneath (firmware_reset_all): the sliders are the inputs again.
-    InputSource* active = input_source_active();
-    if ((m_replay && active != m_replay.get()) || (m_feed && active != m_feed.get())) {
-        m_replay.reset();
-        m_feed.reset();
+    // The sources can be taken away underneath (firmware_reset_all): the sliders are the inputs again.
+    if (m_inputs.driver() != InputSources::Driver::Sliders && !m_inputs.attached()) {
+        m_inputs.clear();
         m_strip.setToolTip(QString());
         setSlidersEnabled(true);
         syncMenu();
     }
-    if (m_replay) {
-        showCounts(m_replay->last_reading().counts);
-    } else if (m_feed && m_feed->has_sample()) {
-        showCounts(m_feed->last_reading().counts);
+    switch (m_inputs.driver()) {
+    case InputSources::Driver::Played:
+        showCounts(m_inputs.played()->last_reading().counts);
+        break;
+    case InputSources::Driver::Feed:
+        if (m_inputs.feed()->has_sample()) {
+            showCounts(m_inputs.feed()->last_reading().counts);
+        }
+        break;
+    case InputSources::Driver::Sliders:
+        break;
     }
     refreshStrip();
 }
 
 void SourceControls::refreshStrip()
 {
-    const bool sourced = replayRunning() || feedRunning();
-    if (!m_message.isEmpty() && (!sourced || SteadyClock::now() < m_messageUntil)) {
+    const InputSources::Driver driver = m_inputs.driver();
+    const bool driven = driver != InputSources::Driver::Sliders;
+    if (!m_message.isEmpty() && (!driven || SteadyClock::now() < m_messageUntil)) {
         m_strip.display(m_message, -1, SourceStrip::Tone::Error);
         return;
     }
     if (!m_message.isEmpty()) {
         // Its time is up: the tooltip goes back to the source's.
         m_message.clear();
-        m_strip.setToolTip(m_replay ? replay_tooltip(m_replayPath, m_replay->log()) : QString());
+        syncTooltip();
     }
-    if (m_replay) {
-        const double duration = static_cast<double>(m_replay->duration_ms());
-        m_strip.display(replay_strip_text(*m_replay, m_driver.isPaused()),
-                        duration > 0 ? static_cast<double>(m_replay->next_ms()) / duration : 1.0);
-    } else if (m_feed) {
-        m_strip.display(feed_strip_text(*m_feed, SteadyClock::now()), -1);
+    const PlayedSource* playing = m_inputs.played();
+    const FeedInput* live = feed();
+    if (driver == InputSources::Driver::Played && playing != nullptr) {
+        const double duration = static_cast<double>(playing->duration_ms());
+        m_strip.display(replay_strip_text(*playing, m_driver.isPaused()),
+                        duration > 0 ? static_cast<double>(playing->next_ms()) / duration : 1.0);
+    } else if (driver == InputSources::Driver::Feed && live != nullptr) {
+        m_strip.display(feed_strip_text(*live, SteadyClock::now()), -1);
     } else {
         m_strip.clear();
         m_refreshTimer->stop();

@@ -1,10 +1,9 @@
 // Where the window's three inputs come from, besides the sliders: a flight replay (a log opened
 // with --replay, dropped on the window or picked from the face's menu) or the live UDP feed
-// (--feed, or the face's menu). One source at a time: starting one stops the other. While a
-// source runs, the sliders show its counts and cannot be moved; stopping gives the inputs back
-// to the sliders, which keep the last counts until moved.
-//
-// Also the face menu's Pause, Step one cycle and Speed entries, which work on any run.
+// (--feed, or the face's menu). The rule between them is the core's (core/input_sources.h): the
+// one chosen last drives, and stopping a replay returns to a feed that is still open. While a
+// source drives, the sliders show its counts and cannot be moved; when none does, the inputs are
+// the sliders' again, which keep the last counts until moved.
 //
 // Nothing here costs per cycle: the sliders and the strip are brought up to date REFRESH times a
 // second, and only what changed is redrawn.
@@ -16,14 +15,13 @@
 #include <array>
 #include <chrono>
 #include <functional>
-#include <memory>
 
 #include "core/feed_input.h"
+#include "core/input_sources.h"
 #include "core/replay.h"
 
 class FirmwareDriver;
 class QAction;
-class QActionGroup;
 class QLabel;
 class QMenu;
 class QSlider;
@@ -35,7 +33,7 @@ class SourceStrip;
 QString flight_time_text(int64_t ms);
 // What the strip says while a replay runs: "0:12:34 / 2:05:10", then "replay ended" after the
 // last fix, "paused" while paused, and which inputs are held at the end of their range.
-QString replay_strip_text(const Replay& replay, bool paused);
+QString replay_strip_text(const PlayedSource& played, bool paused);
 // "Live feed 127.0.0.1:5505: live, 20 samples/s, 0 rejected" or "... lost 3 s, ...".
 QString feed_strip_text(const FeedInput& feed, std::chrono::steady_clock::time_point now);
 // The reader's notes and skipped lines, for the strip's tooltip.
@@ -64,24 +62,29 @@ public:
                    const std::array<SliderView, 3>& sliders, QObject* parent = nullptr);
     ~SourceControls() override;
 
-    // Replay flight..., Stop replay, Live feed on ..., Stop live feed, Pause, Step one cycle, Speed.
+    // Replay flight..., Stop replay, Live feed on ..., Stop live feed.
     void addMenuEntries(QMenu& menu);
 
-    // Reads the log and replays it from its first fix at the current event point. A log that
-    // cannot be used changes nothing (a running replay goes on): false with the reason in
-    // `error`, also shown in the strip.
+    // Reads the log and replays it from its first fix at the current event point; an open feed
+    // stands by. A log that cannot be used changes nothing (a running replay goes on): false
+    // with the reason in `error`, also shown in the strip.
     bool startReplay(const QString& path, QString& error);
+    // An open feed drives again, else the sliders.
     void stopReplay();
-    // Listens on "[ADDRESS:]PORT". On failure nothing changes: false with `error`, also shown.
+    // Listens on "[ADDRESS:]PORT" and drives, ending a replay; the feed already open on that
+    // address simply drives again. On failure nothing changes: false with `error`, also shown.
     bool startFeed(const QString& address, QString& error);
     // Port 0 takes a free port (tests).
     bool startFeed(const FeedAddress& address, QString& error);
     void stopFeed();
 
-    bool replayRunning() const { return m_replay != nullptr; }
-    bool feedRunning() const { return m_feed != nullptr; }
-    const Replay* replay() const { return m_replay.get(); }
-    const FeedInput* feed() const { return m_feed.get(); }
+    // A replay is loaded (it drives: a feed chosen after it would have ended it).
+    bool replayRunning() const { return m_inputs.played() != nullptr; }
+    // The feed is open, driving or standing by under a replay.
+    bool feedRunning() const { return m_inputs.feed() != nullptr; }
+    const Replay* replay() const { return m_inputs.played_as<Replay>(); }
+    const FeedInput* feed() const { return m_inputs.feed_as<FeedInput>(); }
+    const InputSources& inputs() const { return m_inputs; }
 
     // The address the menu's "Live feed on ..." listens on; --feed sets it too.
     QString feedAddress() const { return m_feedAddress; }
@@ -100,6 +103,7 @@ private:
     void showMessage(const QString& message);
     void sourceChanged();
     void syncMenu();
+    void syncTooltip();
     void setSlidersEnabled(bool enabled);
     void showCounts(const SensorCounts& counts);
     void refreshStrip();
@@ -110,9 +114,8 @@ private:
     std::array<SliderView, 3> m_sliders;
     QTimer* m_refreshTimer = nullptr;
 
-    std::unique_ptr<Replay> m_replay;
+    InputSources m_inputs;
     QString m_replayPath;
-    std::unique_ptr<FeedInput> m_feed;
     QString m_feedAddress = QString::fromLatin1(DEFAULT_FEED_ADDRESS);
 
     QString m_message;
@@ -122,7 +125,4 @@ private:
     QAction* m_stopReplay = nullptr;
     QAction* m_startFeed = nullptr;
     QAction* m_stopFeed = nullptr;
-    QAction* m_pause = nullptr;
-    QAction* m_stepOnce = nullptr;
-    QActionGroup* m_speeds = nullptr;
 };

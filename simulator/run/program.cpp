@@ -257,18 +257,9 @@ bool open_outside(const ProgramOptions& program, SerialLine& line, FeedInput& fe
         error = "--feed: " + reason;
         return false;
     }
-    if (!program.serial.empty()) {
-        const bool opened = program.serial == "pty" ? line.open_pty(settings, reason)
-                                                    : line.open_device(program.serial, settings, reason);
-        if (!opened) {
-            error = "--serial: " + reason;
-            return false;
-        }
-        if (line.is_pty()) {
-            // A script around the program waits for this line to find the receiver's side.
-            err << "serial line: " << line.device_path() << '\n';
-            err.flush();
-        }
+    if (!program.serial.empty() && !open_serial_destination(line, program.serial, settings, err, reason)) {
+        error = "--serial: " + reason;
+        return false;
     }
     return true;
 }

@@ -1,6 +1,7 @@
-// zr50-run's script interpreter: drives the instrument from a scenario script with the same
-// inputs the window gives it, and writes what a user would watch (serial lines, LCD frames,
-// state dumps).
+// zr50-run's scripts: drives the instrument from a scenario script with the same inputs the window
+// gives it, and writes what a user would watch (serial lines, LCD frames, state dumps). The lines
+// are read by the script reader (core/script_reader.h) and carried out by the interpreter
+// (run/interpreter.h); here is what a whole script does and how the program starts.
 //
 // One command a line, words separated by blanks; blank lines and lines whose first word starts
 // with '#' are skipped. Inputs act at once: while the instrument is on the interpreter only ever
@@ -29,6 +30,9 @@
 // what was expected on the error stream, and exit status 2; output written before stays. A check
 // that does not hold says "zr50-run: line N: " with what was expected and found, and ends the run
 // with exit status 1 (or lets it go on, with keep_going, and exit 1 at its end).
+//
+// The output goes out after every command, and while paced or in `run forever` after every serial
+// line too, so a program driving zr50-run through pipes reads each answer when it happens.
 #pragma once
 
 #include <csignal>
@@ -39,7 +43,9 @@
 #include <string_view>
 #include <vector>
 
-class FeedInput;
+#include "core/script_reader.h"
+
+class LiveFeed;
 class SerialLine;
 
 namespace zr50run {
@@ -49,8 +55,8 @@ constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_BAD_INPUT = 2;
 
 // Longer lines are refused rather than buffered, so junk input cannot grow memory.
-constexpr std::size_t MAX_LINE_LENGTH = 4096;
-constexpr uint32_t MAX_COUNT = 100'000'000;
+constexpr std::size_t MAX_LINE_LENGTH = MAX_SCRIPT_LINE_LENGTH;
+constexpr uint32_t MAX_COUNT = MAX_SCRIPT_COUNT;
 
 // What a SIGINT or SIGTERM handler and the interpreter share. The interpreter arms it for the time
 // of a `run forever`; a signal then lands in `received`, and the script ends cleanly after the
@@ -85,7 +91,7 @@ struct RunOptions {
     // when null or not open.
     SerialLine* serial_line = nullptr;
     // The live feed, the input source from the start of each script (not owned; listening).
-    FeedInput* feed = nullptr;
+    LiveFeed* feed = nullptr;
     // Event points at the window's 20 a second in real time, against absolute deadlines.
     bool paced = false;
     // Shared with run_main's SIGINT and SIGTERM handler (null: signals are not looked at).
@@ -127,11 +133,9 @@ int run_script(std::istream& script, std::ostream& out, std::ostream& err, const
 // The program: `zr50-run [options] [SCRIPT...]`, no SCRIPT or "-" for standard input (`in`).
 int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err);
 
-// A word of a script or command line as a message shows it: quoted, escaped, at most 40 characters.
-std::string quote_word(std::string_view word);
-
-// A serial sentence as one printable line: \r, \x02, \x03 and \\ as escapes, any other control
-// or non-ASCII byte as \xHH.
-void append_escaped(std::string& line, const char* sentence, std::size_t length);
+// A word of a script or command line as a message shows it, and a serial sentence as one printable
+// line: the script reader's.
+using ::append_escaped;
+using ::quote_word;
 
 }  // namespace zr50run

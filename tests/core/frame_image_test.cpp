@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -54,6 +55,35 @@ TEST_F(FrameImageTest, TextThatIsNotAFrameIsRefused)
     EXPECT_EQ(back.bytes[0], 0);
     EXPECT_FALSE(frame_from_text("", back));
 }
+
+struct NotAFrame {
+    const char* name;
+    std::string (*make)(const std::string& frame_text);
+};
+
+class FrameTextRefusalTest : public FrameImageTest, public ::testing::WithParamInterface<NotAFrame> {};
+
+TEST_P(FrameTextRefusalTest, IsRefusedWithTheFrameCleared)
+{
+    const std::string text = GetParam().make(frame_to_text(lcd_frame));
+    LcdFrame back{};
+    std::memset(back.bytes, 0xFF, sizeof back.bytes);
+    EXPECT_FALSE(frame_from_text(text, back));
+    const LcdFrame cleared{};
+    EXPECT_EQ(std::memcmp(back.bytes, cleared.bytes, sizeof back.bytes), 0) << "pixels left set";
+}
+
+// The lit pixels at (0, 0) and (7, 9) come before every fault below, so a reader that stops
+// without clearing leaves them set.
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FrameTextRefusalTest,
+    ::testing::Values(
+        NotAFrame{"CutMidRow", [](const std::string& t) { return t.substr(0, 115 * 10 + 50); }},
+        NotAFrame{"CutAfterARow", [](const std::string& t) { return t.substr(0, 115 * 10); }},
+        NotAFrame{"CutBeforeTheLastLineEnd", [](const std::string& t) { return t.substr(0, t.size() - 1); }},
+        NotAFrame{"ForeignCharacter", [](const std::string& t) { return t.substr(0, 115 * 12) + 'x' + t.substr(115 * 12 + 1); }},
+        NotAFrame{"RowTooLong", [](const std::string& t) { return t.substr(0, 115 * 12 + 114) + '.' + t.substr(115 * 12 + 114); }}),
+    [](const ::testing::TestParamInfo<NotAFrame>& info) { return std::string(info.param.name); });
 
 TEST_F(FrameImageTest, PbmIsOneToOne)
 {

@@ -340,8 +340,9 @@ TEST_F(SerialLineTest, UnpluggedPortFailsWithAMessageAndReopeningWorks)
     ::close(master);
     adapter.send(expected.data(), expected.size());
     EXPECT_EQ(adapter.state(), SerialLine::State::Failed);
+    EXPECT_EQ(adapter.fault_kind(), SerialLine::Fault::Unplugged);
     EXPECT_NE(adapter.fault().find(port), std::string::npos) << adapter.fault();
-    EXPECT_NE(adapter.fault().find("Input/output error"), std::string::npos) << adapter.fault();
+    EXPECT_NE(adapter.fault().find("Input/output error (device unplugged?)"), std::string::npos) << adapter.fault();
     EXPECT_EQ(adapter.describe(), adapter.fault());
     adapter.send(expected.data(), expected.size());  // stays quiet
     EXPECT_EQ(adapter.sent(), 1u);
@@ -349,50 +350,8 @@ TEST_F(SerialLineTest, UnpluggedPortFailsWithAMessageAndReopeningWorks)
     ASSERT_TRUE(adapter.open_pty(LineSettings{}, error)) << error;
     EXPECT_EQ(adapter.state(), SerialLine::State::Open);
     EXPECT_TRUE(adapter.fault().empty());
+    EXPECT_EQ(adapter.fault_kind(), SerialLine::Fault::None);
 }
-
-struct RefusedDevice {
-    const char* name;
-    std::string path;
-    LineSettings settings;
-    const char* says;
-};
-
-void PrintTo(const RefusedDevice& device, std::ostream* out)
-{
-    *out << device.name;
-}
-
-class RefusedDeviceTest : public ::testing::TestWithParam<RefusedDevice> {};
-
-TEST_P(RefusedDeviceTest, FailsWithAOneLineMessageNamingThePath)
-{
-    const RefusedDevice& device = GetParam();
-    if (device.path.starts_with(::testing::TempDir())) {
-        std::ofstream(device.path) << "not a port\n";
-    }
-    SerialLine line;
-    std::string error;
-    EXPECT_FALSE(line.open_device(device.path, device.settings, error));
-    EXPECT_EQ(line.state(), SerialLine::State::Failed);
-    EXPECT_EQ(error, line.fault());
-    EXPECT_NE(error.find(device.path), std::string::npos) << error;
-    EXPECT_NE(error.find(device.says), std::string::npos) << error;
-    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
-    EXPECT_EQ(line.describe(), error);
-    line.send("ALT 01234\r", 10);
-    EXPECT_EQ(line.sent() + line.dropped(), 0u);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    SerialLine, RefusedDeviceTest,
-    ::testing::Values(RefusedDevice{"Missing", "/dev/ttyZR50missing", {}, "No such file or directory"},
-                      RefusedDevice{"DevNull", "/dev/null", {}, "is not a serial port"},
-                      RefusedDevice{"RegularFile", ::testing::TempDir() + "serial_line_plain_file", {},
-                                    "is not a serial port"},
-                      RefusedDevice{"Directory", "/tmp", {}, "is not a serial port"},
-                      RefusedDevice{"UnknownBaud", "/dev/ptmx", {1000, 8, 'N', 1}, "baud rate 1000"}),
-    [](const ::testing::TestParamInfo<RefusedDevice>& info) { return std::string(info.param.name); });
 
 struct SettingsText {
     const char* name;

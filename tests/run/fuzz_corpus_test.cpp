@@ -1,7 +1,8 @@
 // Every input of the fuzz corpus (fuzz/corpus) through the interpreter in the ordinary and the
 // sanitized test builds, under the fuzz target's contract: exit 0 with nothing on the error
 // stream; or exit 1 (failed checks) or 2 (a line it cannot take, after any failed checks) with one
-// "zr50-run: line N: " line for each failure counted, a malformed line ending the script.
+// "zr50-run: line N: " line for each failure counted, a malformed line ending the script. And the
+// reader's: each line read alike as zr50-run and the window read it, but for commands only one has.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "../../fuzz/script_contract.h"
 #include "run/script.h"
 #include "support/frame_check.h"
 
@@ -24,6 +26,7 @@ TEST(FuzzCorpus, EveryInputKeepsTheRunnersContract)
         std::ifstream file(entry.path(), std::ios::binary);
         std::ostringstream bytes;
         bytes << file.rdbuf();
+        EXPECT_EQ(reader_contract_broken(bytes.str()), "") << entry.path();
         std::istringstream script(bytes.str());
         std::ostringstream out;
         std::ostringstream err;
@@ -41,12 +44,7 @@ TEST(FuzzCorpus, EveryInputKeepsTheRunnersContract)
         failed += result.status == zr50run::EXIT_FAILED ? 1 : 0;
         ASSERT_FALSE(error.empty()) << entry.path();
         EXPECT_EQ(error.back(), '\n') << entry.path();
-        std::istringstream lines(error);
-        uint64_t count = 0;
-        for (std::string line; std::getline(lines, line); ++count) {
-            EXPECT_EQ(line.rfind("zr50-run: line ", 0), 0u) << entry.path() << ": " << line;
-        }
-        EXPECT_EQ(count, result.failure_count) << entry.path() << ": " << error;
+        EXPECT_EQ(failure_lines(error), static_cast<long>(result.failure_count)) << entry.path() << ": " << error;
         ++inputs;
     }
     EXPECT_GT(inputs, 0);

@@ -1,4 +1,5 @@
-// zr50-run's interpreter, driven through streams as the program and a fuzzer drive it.
+// zr50-run's interpreter, driven through streams as the program and a fuzzer drive it: the
+// commands and what they print, and the lines it cannot take.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,38 +15,6 @@
 namespace {
 
 using Result = ScriptRun;
-
-Result run_program(std::initializer_list<const char*> args, const std::string& input = "")
-{
-    std::vector<const char*> argv(args);
-    std::istringstream in(input);
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = zr50run::run_main(static_cast<int>(argv.size()), argv.data(), in, out, err);
-    firmware_test_reset();
-    return {status, out.str(), err.str()};
-}
-
-int count_lines_starting(const std::string& text, const std::string& prefix)
-{
-    int n = 0;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        n += line.rfind(prefix, 0) == 0 ? 1 : 0;
-    }
-    return n;
-}
-
-std::string dump_value(const std::string& dump, const std::string& name)
-{
-    std::istringstream lines(dump);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind(name + "=", 0) == 0) {
-            return line.substr(name.size() + 1);
-        }
-    }
-    return "(missing)";
-}
 
 // ---- bad input ------------------------------------------------------------------------------
 
@@ -127,56 +96,6 @@ TEST(Runner, LongLineMessageStaysShort)
     EXPECT_LT(r.err.size(), 200u);
 }
 
-// ---- the program ----------------------------------------------------------------------------
-
-TEST(RunnerProgram, ScriptThatCannotBeOpened)
-{
-    const Result missing = run_program({"zr50-run", "/nonexistent-zr50-dir/script.zr50"});
-    EXPECT_EQ(missing.status, zr50run::EXIT_BAD_INPUT);
-    EXPECT_EQ(missing.err.rfind("zr50-run: cannot open script '/nonexistent-zr50-dir/script.zr50': ", 0), 0u)
-        << missing.err;
-
-    const Result directory = run_program({"zr50-run", "/"});
-    EXPECT_EQ(directory.status, zr50run::EXIT_BAD_INPUT);
-    EXPECT_EQ(directory.err.rfind("zr50-run: cannot open script '/': ", 0), 0u) << directory.err;
-}
-
-// Several scripts are no longer too many arguments: each missing one is an error of its own.
-TEST(RunnerProgram, SeveralScriptsThatCannotBeOpenedAreEachReported)
-{
-    const Result r = run_program({"zr50-run", "/nonexistent-zr50-dir/a", "/nonexistent-zr50-dir/b"});
-    EXPECT_EQ(r.status, zr50run::EXIT_BAD_INPUT);
-    EXPECT_EQ(r.err,
-              "FAIL /nonexistent-zr50-dir/a: cannot open script '/nonexistent-zr50-dir/a': No such file or directory; "
-              "expected a readable script file\n"
-              "FAIL /nonexistent-zr50-dir/b: cannot open script '/nonexistent-zr50-dir/b': No such file or directory; "
-              "expected a readable script file\n"
-              "0 passed, 2 failed\n");
-}
-
-TEST(RunnerProgram, ReadsStandardInputWithoutScriptOrWithDash)
-{
-    for (const auto& args : {std::vector<const char*>{"zr50-run"}, std::vector<const char*>{"zr50-run", "-"}}) {
-        std::istringstream in("on\nrun 81\n");
-        std::ostringstream out;
-        std::ostringstream err;
-        EXPECT_EQ(zr50run::run_main(static_cast<int>(args.size()), args.data(), in, out, err), zr50run::EXIT_OK);
-        EXPECT_EQ(count_lines_starting(out.str(), "serial: "), 2);
-        EXPECT_TRUE(err.str().empty());
-        firmware_test_reset();
-    }
-}
-
-TEST(RunnerProgram, ReadsAScriptFile)
-{
-    const std::string path = ::testing::TempDir() + "zr50_runner_script.zr50";
-    std::ofstream(path) << "# two cycles\r\non\r\nrun 82\r\n";  // CRLF line ends work too
-    const Result r = run_program({"zr50-run", path.c_str()});
-    EXPECT_EQ(r.status, zr50run::EXIT_OK) << r.err;
-    EXPECT_EQ(count_lines_starting(r.out, "serial: "), 3);
-    std::remove(path.c_str());
-}
-
 // ---- commands -------------------------------------------------------------------------------
 
 TEST(Runner, EmptyScriptSucceedsSilently)
@@ -228,14 +147,6 @@ TEST(Runner, SerialOffStopsTheLinesAndSerialOnResumesThem)
     EXPECT_EQ(count_lines_starting(r.out, "serial: "), 3);
     EXPECT_TRUE(std::all_of(r.out.begin(), r.out.end(), [](char c) { return c == '\n' || (c >= 0x20 && c < 0x7F); }))
         << "only printable lines: " << r.out;
-}
-
-TEST(Runner, SentenceEscapes)
-{
-    std::string line;
-    const char sentence[] = "\x02" "AB\\C\r\x03\n\x7f\xe9";
-    zr50run::append_escaped(line, sentence, sizeof sentence - 1);
-    EXPECT_EQ(line, "\\x02AB\\\\C\\r\\x03\\x0a\\x7f\\xe9");
 }
 
 TEST(Runner, FrameIs64LinesOf114AndABlankLine)
@@ -299,67 +210,6 @@ TEST(Runner, FrameFilesCanBeSwitchedOffForFuzzing)
     EXPECT_EQ(zr50run::run_script(in, out, err, options), zr50run::EXIT_OK);
     EXPECT_FALSE(std::ifstream(png).good());
     firmware_test_reset();
-}
-
-TEST(Runner, DumpBeforeOnShowsProgramStart)
-{
-    const Result r = run_script_text("dump\n");
-    EXPECT_EQ(dump_value(r.out, "power"), "off");
-    EXPECT_EQ(dump_value(r.out, "lamp"), "red");
-    EXPECT_EQ(dump_value(r.out, "screen"), "none");
-    EXPECT_EQ(dump_value(r.out, "qnh"), "0");
-    EXPECT_EQ(r.out.substr(r.out.size() - 2), "\n\n");
-}
-
-TEST(Runner, DumpNamesEveryFieldOnce)
-{
-    const Result r = run_script_text("dump\n");
-    const char* const names[] = {
-        "contrast", "backlight_on", "temp_unit_f", "alt_unit_m", "vsi_cal_percent", "serial_protocol",
-        "qnh_unit_inhg", "barometer_on", "dev_band", "dev_reference", "rel_reference", "vsi_display_on",
-        "vsi_zero_count", "vsi_unit_ms", "oat_cal_offset", "alt_cal_offset", "qnh", "serial_resolution",
-        "vsi_filter", "dev_alarm_on", "adc_input_pressure", "adc_input_vsi", "adc_input_oat", "adc_pressure",
-        "adc_vsi", "adc_oat", "static_pressure", "pressure_altitude", "pressure_altitude_x8", "altitude_ft",
-        "altitude_x8", "altitude_shown", "altitude_max", "vsi_factor", "dev_alarm_active", "dev_alarm_ack",
-        "vsi_smooth", "vsi_drift", "vsi_prev_altitude", "vsi_fpm", "vsi_shown", "oat_c", "oat_shown", "oat_min",
-        "oat_max", "oat_page_min", "oat_page_max", "key_pending", "flight_page", "menu_cursor", "menu_editing",
-        "screen", "blink_phase", "power", "lamp", "replay_ms", "replay_ended", "feed", "feed_rejected"};
-    int lines = 0;
-    for (const char* name : names) {
-        EXPECT_EQ(count_lines_starting(r.out, std::string(name) + "="), 1) << name;
-        ++lines;
-    }
-    EXPECT_EQ(static_cast<int>(std::count(r.out.begin(), r.out.end(), '\n')), lines + 1);
-}
-
-TEST(Runner, DumpFollowsTheInstrument)
-{
-    const Result r = run_script_text(
-        "slider vsi 2000\nslider oat 1500\nkey f2\ndump\non\ndump\nrun 80\nkey f2\nrun 1\ntick 11\ndump\n");
-    std::vector<std::string> dumps;
-    std::size_t start = 0;
-    for (std::size_t end; (end = r.out.find("\n\n", start)) != std::string::npos; start = end + 2) {
-        dumps.push_back(r.out.substr(start, end + 1 - start));
-    }
-    ASSERT_EQ(dumps.size(), 3u);
-    const std::string& off = dumps[0];
-    EXPECT_EQ(dump_value(off, "key_pending"), "5");
-    EXPECT_EQ(dump_value(off, "adc_input_vsi"), "2000");
-    EXPECT_EQ(dump_value(off, "adc_input_oat"), "1500");
-
-    const std::string& splash = dumps[1];
-    EXPECT_EQ(dump_value(splash, "power"), "splash");
-    EXPECT_EQ(dump_value(splash, "key_pending"), "0");
-    EXPECT_EQ(dump_value(splash, "qnh"), "1013250");
-    EXPECT_EQ(dump_value(splash, "lamp"), "red");
-
-    std::string running = dumps[2];
-    running.erase(0, running.find("contrast="));  // after the serial lines
-    EXPECT_EQ(dump_value(running, "power"), "running");
-    EXPECT_EQ(dump_value(running, "screen"), "screen_flight");
-    EXPECT_EQ(dump_value(running, "flight_page"), "1");
-    EXPECT_EQ(dump_value(running, "blink_phase"), "1");
-    EXPECT_EQ(dump_value(running, "lamp"), "maroon");
 }
 
 // KeyFast's ten steps are checked by scenarios/keyfast_knob.zr50.

@@ -50,14 +50,6 @@ bool eventually(Condition condition, Clock::duration within = DEADLINE)
     return true;
 }
 
-std::string read_file(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
 // A `serial: ` line's text back to the bytes the receiver gets.
 std::string unescape(const std::string& text)
 {
@@ -165,8 +157,8 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    std::string out() const { return read_file(dir_ / "out"); }
-    std::string err() const { return read_file(dir_ / "err"); }
+    std::string out() const { return read_file((dir_ / "out").string()); }
+    std::string err() const { return read_file((dir_ / "err").string()); }
 
     // The pseudo-terminal's path from the `serial line: PATH` line, once it is there.
     std::string serial_line_path()

@@ -1,6 +1,6 @@
 // The live feed in the window: real datagrams on 127.0.0.1 move the sliders at event points, the
-// strip shows the feed's state and rejected datagrams, a busy port is refused and shown, and one
-// source at a time.
+// strip shows the feed's state and rejected datagrams, a busy port is refused and shown, a replay
+// takes over while the feed stands by and Stop replay returns to it.
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QMenu>
@@ -13,6 +13,7 @@
 #include "core/feed.h"
 #include "core/input_source.h"
 #include "core/sensor_model.h"
+#include "measure/measurements.h"
 #include "source_controls.h"
 #include "source_strip.h"
 #include "window_fixture.h"
@@ -78,7 +79,8 @@ private slots:
         start->trigger();
         QVERIFY(sources().feedRunning());
         QCOMPARE(QString::fromStdString(sources().feed()->receiver().bound_address()), address);
-        QCOMPARE(input_source_active(), static_cast<const InputSource*>(sources().feed()));
+        QCOMPARE(sources().inputs().driving(), static_cast<const InputSource*>(sources().feed()));
+        QVERIFY(sources().inputs().attached());
         QVERIFY(action("stopFeed")->isEnabled());
         action("stopFeed")->trigger();
         QVERIFY(!sources().feedRunning());
@@ -102,29 +104,91 @@ private slots:
         QVERIFY(f.find<QSlider>("TrackBar1")->isEnabled());
     }
 
-    void oneSourceAtATime()
+    void aReplayTakesOverTheFeedAndStopReplayReturnsToIt()
     {
-        QTemporaryDir dir;
-        const QString log = dir.filePath(QStringLiteral("level.csv"));
-        QFile file(log);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("time_s,altitude_ft\n0,500\n60,500\n");
-        file.close();
+        UdpSender sender(startFeed());
+        QVERIFY(sender.send(std::string("850,0,5\n")));
+        QVERIFY(stepUntil([&] { return pressureSlider()->value() == counts_of(850).pressure; }));
 
-        startFeed();
         QString error;
-        QVERIFY2(sources().startReplay(log, error), qPrintable(error));
-        QVERIFY(!sources().feedRunning());
-        QCOMPARE(input_source_active(), static_cast<const InputSource*>(sources().replay()));
+        QVERIFY2(sources().startReplay(levelLog(), error), qPrintable(error));
+        QVERIFY(sources().replayRunning());
+        QVERIFY(sources().feedRunning());
+        QCOMPARE(sources().inputs().driving(), static_cast<const InputSource*>(sources().replay()));
+        const int32_t replayed = sources().replay()->last_reading().counts.pressure;
+        QCOMPARE(pressureSlider()->value(), replayed);
+        QCOMPARE(measurements.adc_input_pressure, replayed);
+        QCOMPARE(strip()->text(), QStringLiteral("0:00:00 / 0:01:00"));
+        QVERIFY2(strip()->toolTip().contains(QStringLiteral("stands by")), qPrintable(strip()->toolTip()));
+        QVERIFY(action("stopFeed")->isEnabled());
 
+        // Standing by, the feed is still read and counted, but its samples do not reach the inputs.
+        QVERIFY(sender.send(std::string("hello")));
+        QVERIFY(sender.send(std::string("800,0,5\n")));
+        QVERIFY(stepUntil([&] { return sources().feed()->last_reading().counts.pressure == counts_of(800).pressure; }));
+        QCOMPARE(sources().feed()->rejected_total(), 1u);
+        QCOMPARE(pressureSlider()->value(), replayed);
+        QCOMPARE(measurements.adc_input_pressure, replayed);
+        QVERIFY(strip()->text().startsWith(QStringLiteral("0:00:")));
+
+        // Back to the feed at once, with its newest sample: no datagram came since.
+        action("stopReplay")->trigger();
+        QVERIFY(!sources().replayRunning());
+        QCOMPARE(sources().inputs().driving(), static_cast<const InputSource*>(sources().feed()));
+        QCOMPARE(measurements.adc_input_pressure, counts_of(800).pressure);
+        QCOMPARE(pressureSlider()->value(), counts_of(800).pressure);
+        QVERIFY(!pressureSlider()->isEnabled());
+        QVERIFY2(strip()->text().startsWith(QStringLiteral("Live feed 127.0.0.1:")), qPrintable(strip()->text()));
+        QVERIFY2(strip()->text().endsWith(QStringLiteral(", 1 rejected")), qPrintable(strip()->text()));
+        QCOMPARE(strip()->toolTip(), QString());
+    }
+
+    void aFeedChosenDuringAReplayEndsIt()
+    {
+        QString error;
+        QVERIFY2(sources().startReplay(levelLog(), error), qPrintable(error));
         startFeed();
         QVERIFY(!sources().replayRunning());
-        QCOMPARE(input_source_active(), static_cast<const InputSource*>(sources().feed()));
-        QVERIFY(!f.find<QSlider>("TrackBar1")->isEnabled());
+        QCOMPARE(sources().inputs().driving(), static_cast<const InputSource*>(sources().feed()));
+        QVERIFY(sources().inputs().attached());
+        QVERIFY(!pressureSlider()->isEnabled());
+        QVERIFY(!action("stopReplay")->isEnabled());
+    }
+
+    void stoppingTheFeedUnderAReplayLeavesTheReplayPlaying()
+    {
+        startFeed();
+        QString error;
+        QVERIFY2(sources().startReplay(levelLog(), error), qPrintable(error));
+        f.steps(10);
+        const int64_t at = sources().replay()->next_ms();
+        action("stopFeed")->trigger();
+        QVERIFY(!sources().feedRunning());
+        QCOMPARE(sources().inputs().driving(), static_cast<const InputSource*>(sources().replay()));
+        QCOMPARE(sources().replay()->next_ms(), at);
+        QVERIFY(!pressureSlider()->isEnabled());
+        QVERIFY(!strip()->toolTip().contains(QStringLiteral("stands by")));
+        sources().stopReplay();
+        QVERIFY(pressureSlider()->isEnabled());
+        QCOMPARE(input_source_active(), nullptr);
     }
 
 private:
     SourceControls& sources() const { return f.window->sources(); }
+    QSlider* pressureSlider() const { return f.find<QSlider>("TrackBar1"); }
+
+    static SensorCounts counts_of(double hpa) { return sensor_counts(PhysicalInputs{hpa, 0, 5}, SensorModelSettings{}).counts; }
+
+    // A minute of level flight at 500 ft.
+    QString levelLog() const
+    {
+        const QString path = dir.filePath(QStringLiteral("level.csv"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write("time_s,altitude_ft\n0,500\n60,500\n") <= 0) {
+            qFatal("cannot write %s", qPrintable(path));
+        }
+        return path;
+    }
     SourceStrip* strip() const { return f.find<SourceStrip>("sourceStrip"); }
     QAction* action(const char* name) const { return f.window->faceMenu()->findChild<QAction*>(QString::fromLatin1(name)); }
 
@@ -165,6 +229,7 @@ private:
     }
 
     WindowFixture f;
+    QTemporaryDir dir;
 };
 
 QTEST_MAIN(FeedWindowTest)

@@ -1,6 +1,10 @@
 // ON, OFF, restart, the paced driver, the blink timer and closing the window.
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryFile>
+
+#include <chrono>
+#include <memory>
 
 #include "core/instrument.h"
 #include "core/panel_input.h"
@@ -132,11 +136,42 @@ private slots:
 
     void cycleTimerIsPacedAgainstDeadlines()
     {
-        const QTimer& timer = f.window->driver().cycleTimer();
+        FirmwareDriver& driver = f.window->driver();
+        const QTimer& timer = driver.cycleTimer();
         QCOMPARE(timer.timerType(), Qt::PreciseTimer);
         QCOMPARE(timer.intervalAsDuration(), std::chrono::milliseconds(1000 / FirmwareDriver::CYCLES_PER_SECOND));
         QCOMPARE(FirmwareDriver::CYCLES_PER_SECOND, 20);
         QVERIFY(!timer.isActive());  // nothing runs before ON
+
+        // The real timer ticks, but the time it reads is the test's: each tick runs what is due
+        // by then and waits for the next deadline.
+        // Shared, so the clock outlives this function whatever the window does after it.
+        const auto now = std::make_shared<std::chrono::nanoseconds>(0);
+        driver.setClock([now] { return *now; });
+        driver.setFreeRunning(true);
+        f.click("Button1");  // the first deadline is 50 ms on
+        QVERIFY(timer.isActive());
+        QCOMPARE(timer.interval(), 50);
+        QSignalSpy points(&driver, &FirmwareDriver::eventPoint);
+
+        const struct {
+            int atMs;
+            int eventPoints;
+            int waitMs;
+        } ticks[] = {
+            {70, 1, 30},    // 20 ms late: the next wait is 20 ms shorter, the deadlines stay
+            {100, 1, 50},   // on time again
+            {270, 3, 30},   // 120 ms late: the three due, then back on the deadlines
+            {2000, 1, 50},  // a stall: no burst, the pace starts again from now
+        };
+        int expected = 0;
+        for (const auto& tick : ticks) {
+            *now = std::chrono::milliseconds(tick.atMs);
+            expected += tick.eventPoints;
+            // Ticks that come before their deadline run nothing and change no wait.
+            QTRY_COMPARE(points.count(), expected);
+            QCOMPARE(timer.interval(), tick.waitMs);
+        }
     }
 
     void freeRunningWindowGoesThroughTheSplashOnItsOwn()

@@ -149,7 +149,8 @@ private slots:
         QCOMPARE(sources().replay()->next_ms(), before);
         f.switchOnAndRunFirstCycle();
         QVERIFY(sources().replayRunning());
-        QCOMPARE(input_source_active(), static_cast<const InputSource*>(sources().replay()));
+        QCOMPARE(sources().inputs().driving(), static_cast<const InputSource*>(sources().replay()));
+        QVERIFY(sources().inputs().attached());
         QVERIFY(sources().replay()->next_ms() > before);
     }
 
@@ -215,7 +216,7 @@ private slots:
         QCOMPARE(strip()->toolTip(), error);
 
         QCOMPARE(sources().replay(), running);
-        QCOMPARE(input_source_active(), static_cast<const InputSource*>(running));
+        QCOMPARE(sources().inputs().driving(), static_cast<const InputSource*>(running));
         f.steps(1);
         QCOMPARE(running->next_ms(), at + Replay::CYCLE_MS);
         QVERIFY(!f.find<QSlider>("TrackBar1")->isEnabled());

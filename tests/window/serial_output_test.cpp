@@ -10,6 +10,10 @@
 #include <stdlib.h>
 #include <termios.h>
 
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "comm_window_menu.h"
@@ -20,6 +24,29 @@
 #include "window_fixture.h"
 
 namespace {
+
+// The system's messages in German while it lives, from a locale built for the tests (LOCPATH);
+// only the messages: numbers and character classes stay as they were.
+class MessagesInGerman {
+public:
+    MessagesInGerman() : m_previous(std::setlocale(LC_MESSAGES, nullptr))
+    {
+#ifdef ZR50_TEST_LOCPATH
+        qputenv("LOCPATH", ZR50_TEST_LOCPATH);
+        std::setlocale(LC_MESSAGES, "de_DE.UTF-8");
+#endif
+    }
+    ~MessagesInGerman()
+    {
+        std::setlocale(LC_MESSAGES, m_previous.c_str());
+        qunsetenv("LOCPATH");
+    }
+    MessagesInGerman(const MessagesInGerman&) = delete;
+    MessagesInGerman& operator=(const MessagesInGerman&) = delete;
+
+private:
+    std::string m_previous;
+};
 
 const QString TITLE = QString::fromLatin1(SerialOutput::TITLE);
 
@@ -193,6 +220,36 @@ private slots:
         QCOMPARE(f.memo()->document()->blockCount(), 11);
         QCOMPARE(output().line().sent() + output().line().dropped(), uint64_t(0));
         QCOMPARE(output().log().size(), 11);
+    }
+
+    // The window takes its language from the environment, and the system's messages with it;
+    // the caption says the cause in its own words whatever the wording of the message.
+    void faultCaptionIsTheSameInAnotherLanguage_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("errorNumber");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("missing") << QStringLiteral("/dev/ttyZR50-missing") << ENOENT << QStringLiteral("not found");
+        QTest::newRow("below a file") << QStringLiteral("/dev/null/ttyS0") << ENOTDIR << QStringLiteral("not found");
+    }
+
+    void faultCaptionIsTheSameInAnotherLanguage()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, errorNumber);
+        QFETCH(QString, words);
+        const QString english = QString::fromLocal8Bit(std::strerror(errorNumber));
+        const MessagesInGerman german;
+        const QString translated = QString::fromLocal8Bit(std::strerror(errorNumber));
+        if (translated == english) {
+            QSKIP("no German locale or no German system messages here (packages locales, libc-l10n)");
+        }
+        QString error;
+        QVERIFY(!output().openDevice(path, error));
+        QCOMPARE(error, QStringLiteral("cannot open %1: %2").arg(path, translated));
+        QCOMPARE(output().captionForms().first(),
+                 TITLE + QStringLiteral(" \u2715 ") + path.mid(5) + QStringLiteral(": ") + words + QLatin1Char(' '));
+        QVERIFY(box()->toolTip().contains(translated));
     }
 
     // A pseudo-terminal's slave opened as a device stands in for a USB adapter: closing the

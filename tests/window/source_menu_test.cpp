@@ -1,12 +1,17 @@
 // The face menu's entries for the inputs and the pace: all there in order, Replay flight...
-// through its path hook, Stop replay, Pause and Step one cycle, and the Speed group.
+// through its path hook, Stop replay, a replay over the live feed and back, Pause and Step one
+// cycle, and the Speed group.
 #include <QActionGroup>
 #include <QFile>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <string>
+
+#include "core/feed.h"
 #include "source_controls.h"
+#include "source_strip.h"
 #include "window_fixture.h"
 
 class SourceMenuTest : public QObject {
@@ -70,6 +75,41 @@ private slots:
         QVERIFY(!f.window->sources().replayRunning());
         QVERIFY(!action("stopReplay")->isEnabled());
         QVERIFY(f.find<QSlider>("TrackBar1")->isEnabled());
+    }
+
+    void replayFlightOverTheFeedKeepsItAndLiveFeedReturnsToIt()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("flight.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("time_s,altitude_ft\n0,500\n60,900\n");
+        file.close();
+        f.window->sources().setReplayPathChooser([&] { return path; });
+        // A port free now, so the test does not depend on 5505 being free on this machine.
+        FeedReceiver probe;
+        std::string why;
+        QVERIFY2(probe.open(FeedAddress{}, why), why.c_str());
+        const QString address = QString::fromStdString(probe.bound_address());
+        probe.close();
+        f.window->sources().setFeedAddress(address);
+
+        action("liveFeed")->trigger();
+        const FeedInput* feed = f.window->sources().feed();
+        QVERIFY(feed != nullptr);
+        action("replayFlight")->trigger();
+        QVERIFY(f.window->sources().replayRunning());
+        QCOMPARE(f.window->sources().feed(), feed);
+        QVERIFY(action("stopReplay")->isEnabled());
+        QVERIFY(action("stopFeed")->isEnabled());
+
+        // The feed open on that address drives again: no second socket, no "in use".
+        action("liveFeed")->trigger();
+        QVERIFY(!f.window->sources().replayRunning());
+        QCOMPARE(f.window->sources().feed(), feed);
+        QCOMPARE(f.window->sources().inputs().driving(), static_cast<const InputSource*>(feed));
+        QCOMPARE(f.find<SourceStrip>("sourceStrip")->tone(), SourceStrip::Tone::Normal);
+        QVERIFY(!action("stopReplay")->isEnabled());
     }
 
     void pauseStopsTheTimerAndStepRunsOneEventPoint()

@@ -1,0 +1,188 @@
+// The scenario script language of zr50-run and of the window's --script, read into command
+// records. One reader for both programs, so a line means the same in each and a bad line gets the
+// same message, word for word. Plain functions from bytes to records: no file is opened here; what
+// a command does with its files is the program's business.
+//
+// One command a line, words separated by blanks ('\r' is one, so CRLF scripts run unchanged);
+// blank lines and lines whose first word starts with '#' are skipped. A line longer than
+// MAX_SCRIPT_LINE_LENGTH is refused rather than buffered, so junk input cannot grow memory.
+//
+//   on | off                           key select|cw|ccw|f1|f2
+//   slider pressure|vsi|oat N          N 0..4096
+//   calibrate on|off                   keyfast on|off
+//   tick [N]                           run N | run forever          N 0..100000000
+//   frame [FILE]                       replay FILE | replay off
+//   dump                               serial on|off
+//   expect NAME OP VALUE               expect serial TEXT           expect frame FILE
+//   wait NAME OP VALUE within N        wait serial REGEX within N
+// and the window's own: free, screenshot FILE, rss, cpu, startup, close.
+//
+// A command one program does not have is an error of its own in that program. Errors are one line,
+// what was wrong and then what was expected; the program puts its lead and "line N: " before it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/panel_input.h"
+#include "ui/keys.h"
+
+constexpr std::size_t MAX_SCRIPT_LINE_LENGTH = 4096;
+// The largest count of `tick`, `run` and `within`: 100 million event points are 58 days of flight
+// at 20 a second.
+constexpr uint32_t MAX_SCRIPT_COUNT = 100'000'000;
+
+// ---- lines ----------------------------------------------------------------------------------
+
+enum class ScriptLineStatus : uint8_t { Line, End, TooLong };
+
+// Takes the next line from `next_byte` (a callable giving the next byte as an unsigned char value,
+// or a negative number at the end) into `line`, without its '\n'. A last line without a line end
+// is a line too. `line` never holds more than MAX_SCRIPT_LINE_LENGTH characters: TooLong as soon as
+// one more comes, the rest of the line left unread.
+template <class NextByte>
+ScriptLineStatus take_script_line(NextByte next_byte, std::string& line)
+{
+    line.clear();
+    bool got_any = false;
+    for (;;) {
+        const int c = next_byte();
+        if (c < 0) {
+            return got_any ? ScriptLineStatus::Line : ScriptLineStatus::End;
+        }
+        got_any = true;
+        if (c == '\n') {
+            return ScriptLineStatus::Line;
+        }
+        if (line.size() >= MAX_SCRIPT_LINE_LENGTH) {
+            return ScriptLineStatus::TooLong;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+}
+
+// The same over a whole text, from `pos`, which moves past the line taken.
+ScriptLineStatus take_script_line(std::string_view text, std::size_t& pos, std::string& line);
+
+// The message of a TooLong line.
+std::string script_line_too_long_error();
+
+// ---- words as messages show them ------------------------------------------------------------
+
+// A serial sentence (or any bytes) as one printable line: \r, \x02, \x03 and \\ as escapes, any
+// other control or non-ASCII byte as \xHH.
+void append_escaped(std::string& line, const char* bytes, std::size_t length);
+// A word as a message shows it: quoted, escaped, at most 40 characters.
+std::string quote_word(std::string_view word);
+// A file name as a message shows it: quoted, escaped, whole, so it can be found.
+std::string quote_path(std::string_view path);
+
+// ---- the commands ---------------------------------------------------------------------------
+
+// The two programs that read scripts.
+enum class ScriptProgram : uint8_t { Runner, Window };  // zr50-run, zr50-sim --script
+
+enum class ScriptVerb : uint8_t {
+    On,
+    Off,
+    Key,
+    Slider,
+    Calibrate,
+    Keyfast,
+    Tick,
+    Run,
+    RunForever,
+    Frame,
+    Dump,
+    Serial,
+    Replay,
+    ReplayOff,
+    Expect,
+    ExpectSerial,
+    ExpectFrame,
+    Wait,
+    WaitSerial,
+    // The window's own.
+    Free,
+    Screenshot,
+    Rss,
+    Cpu,
+    Startup,
+    Close,
+};
+
+// A field of the visible state as the program that compares it names it (zr50-run's `dump`
+// fields). The reader checks a condition against it; the program reads the value.
+struct ScriptField {
+    std::size_t index = 0;                           // the program's own number for it
+    bool (*known_word)(std::string_view) = nullptr;  // the words it can take; null: a number
+};
+// The program's field called `name`; false when it has none.
+using ScriptFieldLookup = bool (*)(std::string_view name, ScriptField& field);
+
+// Who reads the script: which commands it has, and the fields `expect` and `wait` may name.
+struct ScriptDialect {
+    ScriptProgram program = ScriptProgram::Runner;
+    ScriptFieldLookup find_field = nullptr;  // null: no field is known
+};
+
+enum class ScriptOp : uint8_t { Eq, Ne, Lt, Le, Gt, Ge };
+
+// NAME OP VALUE, resolved once per line so checking it at every event point costs a comparison.
+struct ScriptCondition {
+    ScriptField field;
+    ScriptOp op = ScriptOp::Eq;
+    long long number = 0;   // the value of a number field
+    std::string_view word;  // the value of a word field
+    std::string text;       // "NAME OP VALUE", for messages
+
+    bool holds(long long value) const;
+    bool holds(std::string_view value) const;
+};
+
+// The REGEX of `wait serial`, compiled once when the line is read (ECMAScript syntax).
+class ScriptPattern {
+public:
+    // Whether it matches anywhere in `text`. An empty pattern matches anything, and so does one
+    // never compiled.
+    bool search(const std::string& text) const;
+
+    // Compiles `pattern` into `compiled`; false, with the regex library's reason, when it is no
+    // ECMAScript regular expression.
+    static bool compile(std::string_view pattern, ScriptPattern& compiled, std::string& reason);
+
+private:
+    struct Compiled;
+    std::shared_ptr<const Compiled> compiled_;
+};
+
+// One command line. Texts are views into the line it was read from: keep the line while the
+// command is used.
+struct ScriptCommand {
+    ScriptVerb verb = ScriptVerb::On;
+    KeyCode key = KEY_NONE;            // Key
+    Slider slider = Slider::Pressure;  // Slider
+    bool on = false;                   // Calibrate, Keyfast, Serial
+    // The slider's position, the count of Tick and Run, the N of a Wait's or WaitSerial's within.
+    uint32_t count = 0;
+    // FILE of Frame (empty: the frame as text), Replay, ExpectFrame, Screenshot; TEXT of
+    // ExpectSerial; REGEX of WaitSerial.
+    std::string_view text;
+    ScriptCondition condition;  // Expect, Wait
+    ScriptPattern pattern;      // WaitSerial
+};
+
+enum class ScriptLineKind : uint8_t { Command, Blank, Error };
+
+// Reads one line (without its '\n'): a command into `command`, nothing for a blank line or a
+// comment, or the one-line message of what is wrong into `error`.
+ScriptLineKind read_script_line(std::string_view line, const ScriptDialect& dialect, ScriptCommand& command,
+                                std::string& error);
+
+// ---- messages of what both programs carry out -------------------------------------------------
+
+// `frame FILE` could not write FILE, for `reason`.
+std::string script_frame_write_error(std::string_view path, std::string_view reason);

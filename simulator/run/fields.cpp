@@ -1,0 +1,269 @@
+#include "run/fields.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+
+#include "core/feed.h"
+#include "core/input_sources.h"
+#include "core/instrument.h"
+#include "core/replay.h"
+#include "measure/measurements.h"
+#include "run/runner_panel.h"
+#include "ui/flight_pages.h"
+#include "ui/keys.h"
+#include "ui/panel_state.h"
+#include "ui/screens.h"
+#include "ui/settings.h"
+
+namespace zr50run {
+
+namespace {
+
+template <class T>
+FieldValue number(T value)
+{
+    return {nullptr, static_cast<long long>(value)};
+}
+
+template <auto Member>
+FieldValue setting(const RunnerPanel&)
+{
+    return number(settings.*Member);
+}
+
+template <auto Member>
+FieldValue measurement(const RunnerPanel&)
+{
+    return number(measurements.*Member);
+}
+
+// Counts the fields of a plain record, so a field added to Settings or Measurements cannot
+// silently miss the table.
+struct AnyField {
+    template <class T>
+    constexpr operator T() const noexcept
+    {
+        return T{};
+    }
+};
+
+template <class T, class... Fields>
+constexpr std::size_t record_field_count()
+{
+    if constexpr (requires { T{Fields{}..., AnyField{}}; }) {
+        return record_field_count<T, Fields..., AnyField>();
+    } else {
+        return sizeof...(Fields);
+    }
+}
+
+constexpr std::array<Field, 20> setting_fields = {{
+    {"contrast", setting<&Settings::contrast>},
+    {"backlight_on", setting<&Settings::backlight_on>},
+    {"temp_unit_f", setting<&Settings::temp_unit_f>},
+    {"alt_unit_m", setting<&Settings::alt_unit_m>},
+    {"vsi_cal_percent", setting<&Settings::vsi_cal_percent>},
+    {"serial_protocol", setting<&Settings::serial_protocol>},
+    {"qnh_unit_inhg", setting<&Settings::qnh_unit_inhg>},
+    {"barometer_on", setting<&Settings::barometer_on>},
+    {"dev_band", setting<&Settings::dev_band>},
+    {"dev_reference", setting<&Settings::dev_reference>},
+    {"rel_reference", setting<&Settings::rel_reference>},
+    {"vsi_display_on", setting<&Settings::vsi_display_on>},
+    {"vsi_zero_count", setting<&Settings::vsi_zero_count>},
+    {"vsi_unit_ms", setting<&Settings::vsi_unit_ms>},
+    {"oat_cal_offset", setting<&Settings::oat_cal_offset>},
+    {"alt_cal_offset", setting<&Settings::alt_cal_offset>},
+    {"qnh", setting<&Settings::qnh>},
+    {"serial_resolution", setting<&Settings::serial_resolution>},
+    {"vsi_filter", setting<&Settings::vsi_filter>},
+    {"dev_alarm_on", setting<&Settings::dev_alarm_on>},
+}};
+static_assert(record_field_count<Settings>() == setting_fields.size(), "every Settings field must be in setting_fields");
+
+constexpr std::array<Field, 27> measurement_fields = {{
+    {"adc_input_pressure", measurement<&Measurements::adc_input_pressure>},
+    {"adc_input_vsi", measurement<&Measurements::adc_input_vsi>},
+    {"adc_input_oat", measurement<&Measurements::adc_input_oat>},
+    {"adc_pressure", measurement<&Measurements::adc_pressure>},
+    {"adc_vsi", measurement<&Measurements::adc_vsi>},
+    {"adc_oat", measurement<&Measurements::adc_oat>},
+    {"static_pressure", measurement<&Measurements::static_pressure>},
+    {"pressure_altitude", measurement<&Measurements::pressure_altitude>},
+    {"pressure_altitude_x8", measurement<&Measurements::pressure_altitude_x8>},
+    {"altitude_ft", measurement<&Measurements::altitude_ft>},
+    {"altitude_x8", measurement<&Measurements::altitude_x8>},
+    {"altitude_shown", measurement<&Measurements::altitude_shown>},
+    {"altitude_max", measurement<&Measurements::altitude_max>},
+    {"vsi_factor", measurement<&Measurements::vsi_factor>},
+    {"dev_alarm_active", measurement<&Measurements::dev_alarm_active>},
+    {"dev_alarm_ack", measurement<&Measurements::dev_alarm_ack>},
+    {"vsi_smooth", measurement<&Measurements::vsi_smooth>},
+    {"vsi_drift", measurement<&Measurements::vsi_drift>},
+    {"vsi_prev_altitude", measurement<&Measurements::vsi_prev_altitude>},
+    {"vsi_fpm", measurement<&Measurements::vsi_fpm>},
+    {"vsi_shown", measurement<&Measurements::vsi_shown>},
+    {"oat_c", measurement<&Measurements::oat_c>},
+    {"oat_shown", measurement<&Measurements::oat_shown>},
+    {"oat_min", measurement<&Measurements::oat_min>},
+    {"oat_max", measurement<&Measurements::oat_max>},
+    {"oat_page_min", measurement<&Measurements::oat_page_min>},
+    {"oat_page_max", measurement<&Measurements::oat_page_max>},
+}};
+static_assert(record_field_count<Measurements>() == measurement_fields.size(),
+              "every Measurements field must be in measurement_fields");
+
+const char* power_state_name(PowerState state)
+{
+    switch (state) {
+    case PowerState::Off:
+        return "off";
+    case PowerState::Splash:
+        return "splash";
+    case PowerState::Running:
+        return "running";
+    }
+    return "unknown";
+}
+
+bool is_screen_name(std::string_view word)
+{
+    return word == "none" || std::any_of(std::begin(screen_names), std::end(screen_names),
+                                         [word](const ScreenName& s) { return word == s.name; });
+}
+
+bool is_power_name(std::string_view word)
+{
+    return word == "off" || word == "splash" || word == "running";
+}
+
+bool is_lamp_name(std::string_view word)
+{
+    return word == "red" || word == "maroon";
+}
+
+const Replay* running_replay(const RunnerPanel& p)
+{
+    return p.sources != nullptr ? p.sources->played_as<Replay>() : nullptr;
+}
+
+const LiveFeed* open_feed(const RunnerPanel& p)
+{
+    return p.sources != nullptr ? p.sources->feed() : nullptr;
+}
+
+bool is_feed_name(std::string_view word)
+{
+    return word == feed_state_name(FeedState::Off) || word == feed_state_name(FeedState::Live) ||
+           word == feed_state_name(FeedState::Lost);
+}
+
+constexpr std::array<Field, 12> state_fields = {{
+    {"key_pending", [](const RunnerPanel&) { return number(key_pending); }},
+    {"flight_page", [](const RunnerPanel&) { return number(flight_page); }},
+    {"menu_cursor", [](const RunnerPanel&) { return number(menu_cursor); }},
+    {"menu_editing", [](const RunnerPanel&) { return number(menu_editing); }},
+    {"screen", [](const RunnerPanel&) { return FieldValue{screen_name(current_screen)}; }, is_screen_name},
+    {"blink_phase", [](const RunnerPanel&) { return number(blink_phase); }},
+    {"power", [](const RunnerPanel&) { return FieldValue{power_state_name(power_state)}; }, is_power_name},
+    {"lamp", [](const RunnerPanel& p) { return FieldValue{p.lamp == LampColour::Red ? "red" : "maroon"}; },
+     is_lamp_name},
+    // The flight time of the inputs the next measurement pass reads; -1 without a replay.
+    {"replay_ms",
+     [](const RunnerPanel& p) {
+         const Replay* replay = running_replay(p);
+         return number(replay != nullptr ? replay->next_ms() : -1);
+     }},
+    {"replay_ended",
+     [](const RunnerPanel& p) {
+         const Replay* replay = running_replay(p);
+         return number(replay != nullptr && replay->ended() ? 1 : 0);
+     }},
+    {"feed",
+     [](const RunnerPanel& p) {
+         const LiveFeed* feed = open_feed(p);
+         return FieldValue{feed_state_name(feed != nullptr ? feed->state() : FeedState::Off)};
+     },
+     is_feed_name},
+    {"feed_rejected",
+     [](const RunnerPanel& p) {
+         const LiveFeed* feed = open_feed(p);
+         return number(feed != nullptr ? feed->rejected_total() : 0);
+     }},
+}};
+
+void put_value(std::string& out, const FieldValue& value)
+{
+    if (value.word != nullptr) {
+        out += value.word;
+    } else {
+        out += std::to_string(value.number);
+    }
+}
+
+}  // namespace
+
+std::size_t field_count()
+{
+    return setting_fields.size() + measurement_fields.size() + state_fields.size();
+}
+
+const Field* field_at(std::size_t index)
+{
+    if (index < setting_fields.size()) {
+        return &setting_fields[index];
+    }
+    index -= setting_fields.size();
+    if (index < measurement_fields.size()) {
+        return &measurement_fields[index];
+    }
+    index -= measurement_fields.size();
+    return index < state_fields.size() ? &state_fields[index] : nullptr;
+}
+
+bool find_script_field(std::string_view name, ScriptField& field)
+{
+    for (std::size_t i = 0; i < field_count(); ++i) {
+        const Field* f = field_at(i);
+        if (f->name == name) {
+            field.index = i;
+            field.known_word = f->known_word;
+            return true;
+        }
+    }
+    return false;
+}
+
+void append_dump(std::string& text, const RunnerPanel& panel)
+{
+    for (std::size_t i = 0; i < field_count(); ++i) {
+        const Field* field = field_at(i);
+        text += field->name;
+        text += '=';
+        put_value(text, field->get(panel));
+        text += '\n';
+    }
+    text += '\n';
+}
+
+bool condition_holds(const ScriptCondition& condition, const RunnerPanel& panel)
+{
+    const Field* field = field_at(condition.field.index);
+    if (field == nullptr) {
+        return false;
+    }
+    const FieldValue value = field->get(panel);
+    return value.word != nullptr ? condition.holds(std::string_view(value.word)) : condition.holds(value.number);
+}
+
+std::string field_text(const ScriptField& field, const RunnerPanel& panel)
+{
+    std::string text;
+    if (const Field* f = field_at(field.index)) {
+        put_value(text, f->get(panel));
+    }
+    return text;
+}
+
+}  // namespace zr50run

@@ -1,0 +1,415 @@
+#include "run/interpreter.h"
+
+#include <time.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <system_error>
+#include <utility>
+
+#include "core/flight_log.h"
+#include "core/frame_diff.h"
+#include "core/frame_image.h"
+#include "core/instrument.h"
+#include "core/panel_input.h"
+#include "core/replay.h"
+#include "run/fields.h"
+#include "run/runner_panel.h"
+#include "ui/panel_state.h"
+
+namespace zr50run {
+
+Interpreter::Interpreter(RunnerPanel& panel, std::ostream& out, std::ostream& err, const RunOptions& options)
+    : panel_(panel), out_(out), err_(err), options_(options)
+{
+    // Paced, a sentence is news when it comes: out at once. Unpaced, the output is flushed after
+    // each command only, or a million cycles would be a million writes.
+    panel_.flush_each_sentence = options_.paced;
+    start_source();
+}
+
+Interpreter::~Interpreter()
+{
+    // The feed belongs to the program and serves its next script: let go of it, and of the
+    // replay, before the owner goes.
+    sources_.clear();
+}
+
+ScriptDialect Interpreter::dialect()
+{
+    return {ScriptProgram::Runner, find_script_field};
+}
+
+bool Interpreter::execute(const ScriptCommand& command)
+{
+    switch (command.verb) {
+    case ScriptVerb::On:
+        // The pace starts over with the power-on sequence, as the window's timer does.
+        paced_anchor_set_ = false;
+        instrument_on();
+        return true;
+    case ScriptVerb::Off:
+        instrument_off();
+        return true;
+    case ScriptVerb::Key:
+        panel_key(command.key);
+        return true;
+    case ScriptVerb::Slider:
+        panel_slider(command.slider, static_cast<int32_t>(command.count));
+        return true;
+    case ScriptVerb::Calibrate:
+        panel_.calibrate = command.on;
+        return true;
+    case ScriptVerb::Keyfast:
+        panel_.keyfast = command.on;
+        return true;
+    case ScriptVerb::Serial:
+        panel_.serial_on = command.on;
+        return true;
+    case ScriptVerb::Tick:
+        tick(command.count);
+        return true;
+    case ScriptVerb::Run:
+        run(command.count);
+        return true;
+    case ScriptVerb::RunForever:
+        run_forever();
+        return true;
+    case ScriptVerb::Frame:
+        return frame(command.text);
+    case ScriptVerb::Dump:
+        dump();
+        return true;
+    case ScriptVerb::Replay:
+        return replay(command.text);
+    case ScriptVerb::ReplayOff:
+        replay_off();
+        return true;
+    case ScriptVerb::Expect:
+        return expect(command.condition);
+    case ScriptVerb::ExpectSerial:
+        return expect_serial(command.text);
+    case ScriptVerb::ExpectFrame:
+        return expect_frame(command.text);
+    case ScriptVerb::Wait:
+        return wait(command.condition, command.count);
+    case ScriptVerb::WaitSerial:
+        return wait_serial(command);
+    case ScriptVerb::Free:
+    case ScriptVerb::Screenshot:
+    case ScriptVerb::Rss:
+    case ScriptVerb::Cpu:
+    case ScriptVerb::Startup:
+    case ScriptVerb::Close:
+        break;  // the window's; the reader does not make them for zr50-run
+    }
+    return fail("not a command of zr50-run");
+}
+
+// ---- time ---------------------------------------------------------------------------------
+
+bool Interpreter::take_step()
+{
+    if (stop_received()) {
+        return false;
+    }
+    if (options_.step_budget == 0) {
+        return true;
+    }
+    if (steps_taken_ >= options_.step_budget) {
+        return false;
+    }
+    ++steps_taken_;
+    return true;
+}
+
+Interpreter::Step Interpreter::step()
+{
+    if (!take_step()) {
+        return Step::NotTaken;
+    }
+    if (options_.paced && power_state != PowerState::Off && !wait_for_deadline()) {
+        return Step::NotTaken;
+    }
+    return instrument_advance() ? Step::Taken : Step::Off;
+}
+
+void Interpreter::tick(uint32_t count)
+{
+    for (uint32_t i = 0; i < count && take_step(); ++i) {
+        blink_timer_tick();
+    }
+}
+
+void Interpreter::run(uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        if (step() != Step::Taken) {
+            break;
+        }
+    }
+}
+
+void Interpreter::run_forever()
+{
+    // Only here does a signal end the script cleanly; see StopSignal.
+    if (options_.stop != nullptr) {
+        options_.stop->armed = 1;
+    }
+    // Nothing ends the command while a reader waits for its lines: each goes out as it comes.
+    panel_.flush_each_sentence = true;
+    while (step() == Step::Taken) {
+    }
+    panel_.flush_each_sentence = options_.paced;
+    if (options_.stop != nullptr) {
+        options_.stop->armed = 0;
+    }
+}
+
+bool Interpreter::wait_for_deadline()
+{
+    constexpr int64_t NS_PER_S = 1'000'000'000;
+    constexpr int64_t PERIOD_NS = Replay::CYCLE_MS * 1'000'000;  // the window's 20 event points a second
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t now_ns = static_cast<int64_t>(now.tv_sec) * NS_PER_S + now.tv_nsec;
+    // A second behind (the machine was suspended, say): start over from now rather than catch up
+    // with a burst of cycles.
+    if (!paced_anchor_set_ || now_ns - next_deadline_ns_ > NS_PER_S) {
+        next_deadline_ns_ = now_ns;
+        paced_anchor_set_ = true;
+    }
+    next_deadline_ns_ += PERIOD_NS;
+    const timespec deadline{static_cast<time_t>(next_deadline_ns_ / NS_PER_S),
+                            static_cast<long>(next_deadline_ns_ % NS_PER_S)};
+    // A signal cuts the sleep short (EINTR): see whether it asks to stop, else sleep on.
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+        if (stop_received()) {
+            return false;
+        }
+    }
+    return !stop_received();
+}
+
+// ---- output ---------------------------------------------------------------------------------
+
+bool Interpreter::frame(std::string_view path)
+{
+    if (path.empty()) {
+        const std::string text = frame_to_text(lcd_frame) + "\n";
+        out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+        return true;
+    }
+    if (!options_.write_frame_files) {
+        return true;
+    }
+    std::string reason;
+    if (!write_frame_file(lcd_frame, std::string(path), reason)) {
+        return fail(script_frame_write_error(path, reason));
+    }
+    return true;
+}
+
+void Interpreter::dump()
+{
+    std::string text;
+    append_dump(text, panel_);
+    out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+// ---- the input source ---------------------------------------------------------------------
+// The feed of the program from the start, a replay while one runs, the feed again after
+// `replay off`: the owner of the sources applies that rule, as in the window.
+
+void Interpreter::start_source()
+{
+    panel_.sources = &sources_;
+    if (options_.feed != nullptr) {
+        sources_.choose_feed(*options_.feed);
+    }
+}
+
+namespace {
+
+// A minute of level flight at sea level, the fuzzer's stand-in for any flight log.
+FlightLog still_flight()
+{
+    FlightLog log;
+    log.samples.resize(2);
+    log.samples[1].time_s = 60.0;
+    return log;
+}
+
+}  // namespace
+
+void Interpreter::replay_off()
+{
+    // The inputs keep the replay's last values until the feed or a slider sets them.
+    sources_.stop_played();
+}
+
+bool Interpreter::replay(std::string_view file)
+{
+    const std::string path(file);
+    FlightLogRead read;
+    if (options_.read_flight_logs) {
+        read = load_flight_log(path);
+    } else {
+        read.log = still_flight();
+    }
+    if (!read.ok()) {
+        // The reader names the file when the file itself is the trouble.
+        const std::string what = read.error.find(path) != std::string::npos
+                                     ? read.error
+                                     : "cannot replay " + quote_path(path) + ": " + read.error;
+        return fail(what + "; expected an IGC or CSV flight log (replay FILE or replay off)");
+    }
+    const FlightLog& log = read.log;
+    if (!log.notes.empty() || log.skipped > 0) {
+        out_.flush();
+        const std::string lead = "zr50-run: line " + std::to_string(line_number_) + ": note: " + quote_path(path) + ": ";
+        for (const std::string& note : log.notes) {
+            err_ << lead << note << '\n';
+        }
+        if (log.skipped > 0) {
+            err_ << lead << log.skipped << (log.skipped == 1 ? " line" : " lines") << " skipped, first "
+                 << log.skip_messages.front() << '\n';
+        }
+        err_.flush();
+    }
+    // Chosen now, so its first answer already sets the inputs of the next measurement pass.
+    sources_.choose_played(std::make_unique<Replay>(std::move(read.log)));
+    return true;
+}
+
+// ---- checks ---------------------------------------------------------------------------------
+
+template <class Check>
+bool Interpreter::wait_until(uint32_t limit, Check check)
+{
+    for (uint32_t i = 0;; ++i) {
+        if (check()) {
+            return true;
+        }
+        if (i == limit) {
+            return false;
+        }
+        switch (step()) {
+        case Step::Taken:
+            break;
+        case Step::Off:
+            return check();  // switched off (or was off): nothing changes any more
+        case Step::NotTaken:
+            return false;
+        }
+    }
+}
+
+const std::string& Interpreter::newest_sentence_text()
+{
+    if (sentence_text_of_ != panel_.sentence_count()) {
+        const std::string_view sentence = panel_.newest_sentence();
+        sentence_text_.clear();
+        append_escaped(sentence_text_, sentence.data(), sentence.size());
+        sentence_text_of_ = panel_.sentence_count();
+    }
+    return sentence_text_;
+}
+
+bool Interpreter::expect(const ScriptCondition& condition)
+{
+    if (condition_holds(condition, panel_)) {
+        return true;
+    }
+    return check_failed("expected " + condition.text + ", found " + field_text(condition.field, panel_));
+}
+
+bool Interpreter::expect_serial(std::string_view text)
+{
+    if (panel_.sentence_count() == 0) {
+        return check_failed("expected serial " + std::string(text) + ", found no sentence yet");
+    }
+    const std::string& newest = newest_sentence_text();
+    if (newest == text) {
+        return true;
+    }
+    return check_failed("expected serial " + std::string(text) + ", found " + newest);
+}
+
+bool Interpreter::expect_frame(std::string_view file)
+{
+    const std::string path(file);
+    LcdFrame expected{};
+    std::string reason;
+    if (!read_frame_file(path, expected, reason)) {
+        return fail("cannot read frame file " + quote_path(path) + ": " + reason +
+                    "; expected a frame as frame FILE writes it (text, .pbm or .png)");
+    }
+    const FrameDifference difference = compare_frames(lcd_frame, expected);
+    if (difference.pixels == 0) {
+        return true;
+    }
+    std::string note;
+    write_frame_artifacts(path, expected, note);
+    return check_failed("frame differs from " + quote_path(path) + " in " + std::to_string(difference.pixels) +
+                        (difference.pixels == 1 ? " pixel" : " pixels") + ", first at (" +
+                        std::to_string(difference.first_x) + ", " + std::to_string(difference.first_y) + "); " + note);
+}
+
+// The LCD as it is and the LCD with every pixel that differs from `expected` in red, both as the
+// window shows it (2 x 2 blocks), into the artifacts folder.
+void Interpreter::write_frame_artifacts(std::string_view reference, const LcdFrame& expected, std::string& note)
+{
+    if (!options_.write_frame_files) {
+        note = "pictures not written";
+        return;
+    }
+    namespace fs = std::filesystem;
+    const std::string stem = options_.artifact_prefix + "line" + std::to_string(line_number_) + "_" +
+                             fs::path(reference).stem().string();
+    const fs::path dir(options_.artifacts_dir.empty() ? "." : options_.artifacts_dir);
+    const std::string actual = (dir / (stem + "_actual.png")).string();
+    const std::string diff = (dir / (stem + "_diff.png")).string();
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    std::string reason;
+    if (!write_frame_file(lcd_frame, actual, reason)) {
+        note = "could not write " + quote_path(actual) + ": " + reason;
+        return;
+    }
+    std::ofstream out(diff, std::ios::binary | std::ios::trunc);
+    const std::string png = frame_difference_png(lcd_frame, expected);
+    out.write(png.data(), static_cast<std::streamsize>(png.size()));
+    out.close();
+    if (!out) {
+        note = "wrote " + actual + " but could not write " + quote_path(diff);
+        return;
+    }
+    note = "wrote " + actual + " and " + diff;
+}
+
+bool Interpreter::wait(const ScriptCondition& condition, uint32_t limit)
+{
+    if (wait_until(limit, [&] { return condition_holds(condition, panel_); }) || stop_received()) {
+        return true;
+    }
+    return check_failed("wait " + condition.text + " not met within " + std::to_string(limit) + " event points; last " +
+                        field_text(condition.field, panel_));
+}
+
+bool Interpreter::wait_serial(const ScriptCommand& command)
+{
+    const auto matches = [&] {
+        return panel_.sentence_count() > 0 && command.pattern.search(newest_sentence_text());
+    };
+    if (wait_until(command.count, matches) || stop_received()) {
+        return true;
+    }
+    return check_failed("wait serial " + std::string(command.text) + " not met within " + std::to_string(command.count) +
+                        " event points; " +
+                        (panel_.sentence_count() == 0 ? std::string("no sentence yet") : "last " + newest_sentence_text()));
+}
+
+}  // namespace zr50run

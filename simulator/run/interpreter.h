@@ -1,0 +1,114 @@
+// zr50-run's interpreter: carries out the commands the script reader made of a script's lines,
+// on the instrument, with the same inputs the window gives it, and writes what a user would watch
+// (serial lines, LCD frames, state dumps) and what a check found.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/input_sources.h"
+#include "core/script_reader.h"
+#include "display/lcd.h"
+#include "run/script.h"
+
+class Replay;
+
+namespace zr50run {
+
+class RunnerPanel;
+
+class Interpreter {
+public:
+    // The feed of the options becomes the instrument's input source.
+    Interpreter(RunnerPanel& panel, std::ostream& out, std::ostream& err, const RunOptions& options);
+    ~Interpreter();
+    Interpreter(const Interpreter&) = delete;
+    Interpreter& operator=(const Interpreter&) = delete;
+
+    // How zr50-run reads scripts: its commands and its fields.
+    static ScriptDialect dialect();
+
+    // Carries out one command; false, with error() saying why, when it cannot (a file it cannot
+    // read or write). A check that does not hold is no error: the command was carried out, and
+    // failed() says so.
+    bool execute(const ScriptCommand& command);
+    const std::string& error() const { return error_; }
+    bool failed() const { return failed_; }
+    // What the failed check expected and found; clears it for the next line.
+    std::string take_failure()
+    {
+        failed_ = false;
+        return std::move(failure_);
+    }
+    // The line being carried out, for the names of the pictures a frame check writes.
+    void set_line(uint64_t number) { line_number_ = number; }
+
+private:
+    void tick(uint32_t count);
+    void run(uint32_t count);
+    void run_forever();
+    bool frame(std::string_view path);
+    void dump();
+    bool expect(const ScriptCondition& condition);
+    bool expect_serial(std::string_view text);
+    bool expect_frame(std::string_view path);
+    bool wait(const ScriptCondition& condition, uint32_t limit);
+    bool wait_serial(const ScriptCommand& command);
+
+    // The input source: the feed of the program, or a replay the script started.
+    void start_source();
+    bool replay(std::string_view path);
+    void replay_off();
+
+    // Goes on event point by event point until check() holds, at most `limit` of them; check()
+    // is asked before each step, so a condition that holds at once takes none.
+    template <class Check>
+    bool wait_until(uint32_t limit, Check check);
+    // The newest sentence as printed, escaped again only when a new one has come.
+    const std::string& newest_sentence_text();
+    void write_frame_artifacts(std::string_view reference, const LcdFrame& expected, std::string& note);
+
+    bool check_failed(std::string message)
+    {
+        failed_ = true;
+        failure_ = std::move(message);
+        return true;
+    }
+    bool fail(std::string message)
+    {
+        error_ = std::move(message);
+        return false;
+    }
+    // Counts one event point or blink tick against the script's budget; false once it is spent,
+    // or once a stop signal came.
+    bool take_step();
+    bool stop_received() const { return options_.stop != nullptr && options_.stop->received != 0; }
+
+    enum class Step { Taken, Off, NotTaken };
+    // Goes on to the next event point, on time when paced. NotTaken: the budget is spent or a
+    // stop signal came; Off: the instrument is off (or has just switched off).
+    Step step();
+    // Sleeps to the next event point's deadline, 50 ms after the last one's, so the pace never
+    // drifts however long a cycle took. False when a stop signal woke it.
+    bool wait_for_deadline();
+
+    RunnerPanel& panel_;
+    std::ostream& out_;
+    std::ostream& err_;
+    const RunOptions& options_;
+    InputSources sources_;
+    bool paced_anchor_set_ = false;
+    int64_t next_deadline_ns_ = 0;  // CLOCK_MONOTONIC
+    std::string error_;
+    bool failed_ = false;
+    std::string failure_;
+    uint64_t steps_taken_ = 0;
+    uint64_t line_number_ = 0;
+    std::string sentence_text_;
+    uint64_t sentence_text_of_ = 0;  // sentence_count() when sentence_text_ was made
+};
+
+}  // namespace zr50run

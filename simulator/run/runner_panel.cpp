@@ -1,0 +1,56 @@
+#include "run/runner_panel.h"
+
+#include <cstring>
+#include <ostream>
+
+#include "core/instrument.h"
+#include "core/script_reader.h"
+#include "core/serial_line.h"
+
+namespace zr50run {
+
+void RunnerPanel::append_serial_line(const char* sentence)
+{
+    // Kept also while the lines are off: `expect serial` checks what was sent, not what shown.
+    newest_length_ = strnlen(sentence, SERIAL_LINE_SIZE);
+    std::memcpy(newest_.data(), sentence, newest_length_);
+    ++sentence_count_;
+    // `serial off` is the line unplugged: nothing printed, nothing sent.
+    if (!serial_on) {
+        return;
+    }
+    text_.assign("serial: ");
+    append_escaped(text_, sentence, newest_length_);
+    text_.push_back('\n');
+    out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+    if (flush_each_sentence) {
+        out_.flush();
+    }
+    send(sentence, newest_length_);
+}
+
+void RunnerPanel::send(const char* sentence, std::size_t length)
+{
+    if (line_ == nullptr || line_->state() != SerialLine::State::Open) {
+        return;
+    }
+    line_->send(sentence, length);
+    if (line_->state() == SerialLine::State::Failed) {
+        // Said once: the line stays failed, so no later sentence gets here.
+        out_.flush();
+        err_ << "zr50-run: " << line_->fault() << "; no more sentences are sent\n";
+        err_.flush();
+    }
+}
+
+PanelAttachment::PanelAttachment(Panel& panel)
+{
+    instrument_attach_panel(&panel);
+}
+
+PanelAttachment::~PanelAttachment()
+{
+    instrument_attach_panel(nullptr);
+}
+
+}  // namespace zr50run

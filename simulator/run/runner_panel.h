@@ -1,0 +1,69 @@
+// zr50-run's panel: what the firmware hands the window, turned into standard output (the serial
+// lines) and kept for `dump`, `expect` and `wait` (the boxes, the lamp, the newest sentence).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include "core/panel.h"
+#include "serial/sentences.h"
+
+class InputSources;
+class SerialLine;
+
+namespace zr50run {
+
+class RunnerPanel final : public Panel {
+public:
+    RunnerPanel(std::ostream& out, std::ostream& err, SerialLine* line) : out_(out), err_(err), line_(line) {}
+
+    void append_serial_line(const char* sentence) override;
+    bool calibrate_checked() const override { return calibrate; }
+    bool keyfast_checked() const override { return keyfast; }
+    void set_lamp(LampColour colour) override { lamp = colour; }
+    void set_lcd_visible(bool) override {}
+    // `frame` prints lcd_frame itself: commands run only at event points or while the instrument
+    // is off, and there lcd_frame is exactly what was presented last.
+    void present_lcd(const LcdFrame&) override {}
+
+    bool serial_on = true;
+    bool calibrate = false;
+    bool keyfast = false;
+    LampColour lamp = LampColour::Red;  // the lamp's colour when the window opens
+    // Each serial line goes out at once (a program reading the output live sees it when it
+    // happens), not when the output's buffer fills. Costs a write per cycle, so only when paced
+    // or running forever.
+    bool flush_each_sentence = false;
+
+    // Sentences sent since program start, and the newest of them as the receiver got it.
+    uint64_t sentence_count() const { return sentence_count_; }
+    std::string_view newest_sentence() const { return {newest_.data(), newest_length_}; }
+
+    // The sources `dump` reports on (not owned): the replay and the feed, through their owner.
+    const InputSources* sources = nullptr;
+
+private:
+    void send(const char* sentence, std::size_t length);
+
+    std::ostream& out_;
+    std::ostream& err_;
+    SerialLine* line_;
+    std::string text_;  // reused, so a cycle allocates nothing
+    std::array<char, SERIAL_LINE_SIZE> newest_{};
+    std::size_t newest_length_ = 0;
+    uint64_t sentence_count_ = 0;
+};
+
+// Detaches the panel however the run ends, so no dangling pointer is left in the core.
+struct PanelAttachment {
+    explicit PanelAttachment(Panel& panel);
+    ~PanelAttachment();
+    PanelAttachment(const PanelAttachment&) = delete;
+    PanelAttachment& operator=(const PanelAttachment&) = delete;
+};
+
+}  // namespace zr50run

@@ -1,0 +1,2 @@
+// Fixture: the header the wrong include reaches.
+#pragma once
