@@ -13,7 +13,8 @@
 //               start and at the end
 //   cycle       firmware_cycle calls a second, the same loop natively and as WebAssembly in node
 // Usage: node scripts/measure_web.mjs NATIVE_CYCLE_LOOP WASM_CYCLE_LOOP_JS [MINUTES]
-// (ZR50_MEASURE=memory,load or the like measures only those.)
+// (ZR50_MEASURE=memory,load or the like measures only those; ZR50_MEASURE_SPEED=1 runs the
+// memory run at x1 instead of x60.)
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
@@ -23,6 +24,7 @@ import { SITE_DIR } from '../tests/web/support/paths.js';
 
 const [nativeLoop, wasmLoop, minutesArgument] = process.argv.slice(2);
 const minutes = Number(minutesArgument ?? 3);
+const memorySpeed = Number(process.env.ZR50_MEASURE_SPEED ?? 60);
 const CLOCK_TICKS = 100;  // USER_HZ: /proc counts processor time in hundredths of a second
 
 function median(values) {
@@ -152,7 +154,7 @@ async function memory() {
   const browser = await openBrowser();
   try {
     const page = await startInstrument(browser);
-    await page.getByRole('combobox', { name: 'Speed', exact: true }).selectOption('60');
+    await page.getByRole('combobox', { name: 'Speed', exact: true }).selectOption(String(memorySpeed));
     const renderer = browserThreads(browser.profile).find((p) => p.renderer && Object.keys(p.threads)
       .some((t) => t.endsWith('/DedicatedWorker'))).pid;
     const cdp = await browser.context.newCDPSession(page);
@@ -181,7 +183,7 @@ async function memory() {
     const first = samples[1];
     const last = samples.at(-1);
     const most = Math.max(...samples.slice(1).map((s) => s.rss));
-    console.log(`memory over ${minutes} min at x60 (${minutes * 60 * 1200} cycles' time): renderer ` +
+    console.log(`memory over ${minutes} min at x${memorySpeed} (${minutes * 60 * 20 * memorySpeed} cycles): renderer ` +
       `${samples[0].rss.toFixed(1)} MB at the start, ${first.rss.toFixed(1)} MB after ${first.at.toFixed(0)} s, ` +
       `${last.rss.toFixed(1)} MB at the end (most ${most.toFixed(1)} MB); after a collection ` +
       `${collectedFirst.toFixed(1)} MB at the start and ${collectedLast.toFixed(1)} MB at the end; ` +

@@ -70,7 +70,9 @@ int main(int argc, char** argv)
         }
     }
     // The sentence bytes keep the cycles' output alive, so they cannot be optimised away.
-    std::printf("cycles_per_s %.0f sentence_bytes %llu frame_bits %u\n", static_cast<double>(cycles) / best_s,
-                static_cast<unsigned long long>(panel.serial_bytes), static_cast<unsigned>(panel.first_byte));
+    std::printf("cycles_per_s %.0f sentence_bytes %llu frame_bits %u\n",
+                static_cast<double>(cycles) / best_s,
+                static_cast<unsigned long long>(panel.serial_bytes),
+                static_cast<unsigned>(panel.first_byte));
     return 0;
 }

@@ -16,7 +16,7 @@
 
 #include "core/flight_log.h"
 #include "core/frame_image.h"
-#include "core/input_source.h"
+#include "core/input_sources.h"
 #include "core/instrument.h"
 #include "core/panel.h"
 #include "core/panel_input.h"
@@ -73,7 +73,8 @@ private:
 };
 
 WebPanel panel;
-std::unique_ptr<Replay> replay;
+// The page has sliders and replays; the owner applies the same rule as in the window and zr50-run.
+InputSources sources;
 // What the last call that reports text or bytes made: a message, the replay's notes, a PNG.
 std::string result;
 
@@ -103,12 +104,10 @@ int32_t clamp_ms(int64_t ms)
     return ms > INT32_MAX ? INT32_MAX : static_cast<int32_t>(ms);
 }
 
-void stop_replay()
+// The replay that drives the inputs, or nullptr.
+const Replay* driving_replay()
 {
-    if (replay && input_source_active() == replay.get()) {
-        input_source_set(nullptr);
-    }
-    replay.reset();
+    return sources.driver() == InputSources::Driver::Played ? sources.played_as<Replay>() : nullptr;
 }
 
 }  // namespace
@@ -118,7 +117,7 @@ extern "C" {
 // Program start: every piece of firmware state zero, the instrument off, the lamp red.
 EMSCRIPTEN_KEEPALIVE void zr50_init()
 {
-    stop_replay();
+    sources.clear();
     firmware_reset_all();
     panel = WebPanel{};
     instrument_attach_panel(&panel);
@@ -253,11 +252,7 @@ EMSCRIPTEN_KEEPALIVE int zr50_replay_start(const char* bytes, int length, const 
         result = "Cannot replay " + std::string(file_name) + ": " + read.error;
         return 0;
     }
-    auto next = std::make_unique<Replay>(std::move(read.log));
-    // The new source takes over before the old one is freed: the instrument never holds a
-    // dangling one.
-    input_source_set(next.get());
-    replay = std::move(next);
+    sources.choose_played(std::make_unique<Replay>(std::move(read.log)));
     result.clear();
     return 1;
 }
@@ -265,14 +260,15 @@ EMSCRIPTEN_KEEPALIVE int zr50_replay_start(const char* bytes, int length, const 
 // Gives the inputs back to the sliders, which keep the last replayed counts until moved.
 EMSCRIPTEN_KEEPALIVE void zr50_replay_stop()
 {
-    stop_replay();
+    sources.stop_played();
 }
 
 // The replay's notes and skipped lines, one a line, for the strip's tooltip; into zr50_result().
 EMSCRIPTEN_KEEPALIVE int zr50_replay_notes()
 {
     result.clear();
-    if (!replay) {
+    const Replay* replay = driving_replay();
+    if (replay == nullptr) {
         return 0;
     }
     const FlightLog& log = replay->log();
@@ -293,7 +289,7 @@ EMSCRIPTEN_KEEPALIVE int zr50_replay_notes()
 EMSCRIPTEN_KEEPALIVE const int32_t* zr50_replay_state()
 {
     replay_state.fill(0);
-    if (replay && input_source_active() == replay.get()) {
+    if (const Replay* replay = driving_replay()) {
         const SensorReading& reading = replay->last_reading();
         replay_state[REPLAY_ACTIVE] = 1;
         replay_state[REPLAY_NEXT_MS] = clamp_ms(replay->next_ms());

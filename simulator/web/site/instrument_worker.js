@@ -41,7 +41,9 @@ const REPLAY_FIELDS = 10;
 let zr50 = null;
 const early = [];  // messages that came before the module was ready
 
-let held = false;
+// The tests' pages hold the instrument from the start: event points and blink ticks only on
+// request, as zr50-run takes them.
+let held = new URLSearchParams(self.location.search).has('test');
 let paused = false;
 let speed = 1;
 let serialLive = false;
@@ -73,12 +75,9 @@ function advance(count) {
 
 // ---- what goes to the page ----
 
+// One char a byte, made at once rather than a char at a time (a sentence is at most 56 bytes).
 function latin1(bytes, start, end) {
-  let text = '';
-  for (let i = start; i < end; ++i) {
-    text += String.fromCharCode(bytes[i]);
-  }
-  return text;
+  return String.fromCharCode.apply(null, bytes.subarray(start, end));
 }
 
 function takeSentences() {

@@ -13,7 +13,8 @@ const FLIGHT_LOG_MAX_BYTES = 256 * 1024 * 1024;
 const SLIDERS = ['pressure', 'vsi', 'oat'];
 
 const $ = (selector) => document.querySelector(selector);
-const worker = new Worker('instrument_worker.js');
+// Started by the page's first script, so the WebAssembly loads while these modules do.
+const { worker, messages: earlyMessages } = window.zr50Early;
 const send = (message, transfer = []) => worker.postMessage(message, transfer);
 
 const lcd = new LcdView($('.lcd'), $('.lcd-picture'));
@@ -180,7 +181,7 @@ function ask(message) {
   });
 }
 
-worker.onmessage = ({ data }) => {
+function onWorkerMessage({ data }) {
   switch (data.type) {
     case 'frame':
       if (data.bytes.length === LCD_FRAME_BYTES) {
@@ -228,7 +229,9 @@ worker.onmessage = ({ data }) => {
     default:
       break;
   }
-};
+}
+worker.onmessage = onWorkerMessage;
+earlyMessages.splice(0).forEach(onWorkerMessage);
 
 fitToWindow($('#stage'), (deviceScale) => lcd.setScale(deviceScale));
 
@@ -244,7 +247,6 @@ if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
 // Event-point-exact control for the tests, as zr50-run's `run N` and `tick N`: with ?test the
 // instrument stands still until told to go on.
 if (new URLSearchParams(location.search).has('test')) {
-  send({ type: 'hold', held: true });
   window.zr50Test = {
     hold: (held) => ask({ type: 'hold', held }),
     run: (count) => ask({ type: 'run', count }),
