@@ -19,7 +19,7 @@ packages=(
   man-db groff-base         # the manual pages render in the tests
   file binutils             # the installed icons' sizes; readelf finds run paths into the build
   emscripten                # the page: firmware and core compiled to WebAssembly (scripts/web.sh)
-  nodejs npm                # the page's tests (node --test) and their pinned driver (npm ci)
+  nodejs                    # the page's tests (node --test); npm comes with it or from web.sh
   chromium                  # the page's tests run in headless Chromium
   python3                   # scripts/web.sh serves the page with its http.server
   locales libc-l10n         # localedef and system messages: a decimal-comma locale for the number

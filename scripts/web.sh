@@ -19,6 +19,15 @@ case "${1:-}" in
 esac
 
 bash scripts/bootstrap.sh
+# npm is Debian's package beside Debian's node, but comes with a node installed from elsewhere,
+# whose package conflicts with Debian's: only a missing command is installed.
+if ! command -v npm > /dev/null; then
+  sudo_cmd=()
+  if [[ $(id -u) -ne 0 ]]; then
+    sudo_cmd=(sudo)
+  fi
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq npm
+fi
 
 # Debian's Emscripten finds its node modules here.
 export NODE_PATH=/usr/share/nodejs
