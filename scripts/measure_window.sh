@@ -20,7 +20,7 @@ slider vsi 2300
 slider oat 2600'
 
 run_window() {
-  QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" "$sim" --script "$1" "${@:2}" 2>/dev/null
+  QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" "$sim" --no-settings --script "$1" "${@:2}" 2>/dev/null
 }
 
 printf '%s\non\nrun 100\ncpu\nrun 1200\ncpu\nclose\n' "$inputs" >"$work/cpu.txt"

@@ -17,10 +17,10 @@ slider pressure 2950
 run 200
 screenshot $PWD/docs/window.png
 SCRIPT
-QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" "$sim" --script "$script" --unpaced
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" "$sim" --no-settings --script "$script" --unpaced
 echo "wrote docs/window.png"
 sed -i 's|docs/window.png|docs/window-zoom2.png|' "$script"
-QT_SCALE_FACTOR=2 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1200x24" "$sim" --script "$script" --unpaced
+QT_SCALE_FACTOR=2 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1200x24" "$sim" --no-settings --script "$script" --unpaced
 echo "wrote docs/window-zoom2.png"
 
 # docs/window-replay.png: the example flight replayed, its VSI zeroed on the ground (the message
@@ -68,5 +68,5 @@ key f2
 run 3400
 screenshot $PWD/docs/window-replay.png
 SCRIPT
-QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" "$sim" --script "$script" --unpaced
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" "$sim" --no-settings --script "$script" --unpaced
 echo "wrote docs/window-replay.png"

@@ -269,6 +269,13 @@ bool read_replay(const Words& words, const ScriptDialect&, ScriptCommand& comman
     return true;
 }
 
+bool read_record(const Words& words, const ScriptDialect&, ScriptCommand& command, std::string&)
+{
+    command.verb = words.word[1] == "off" ? ScriptVerb::RecordOff : ScriptVerb::Record;
+    command.text = words.word[1];
+    return true;
+}
+
 bool read_screenshot(const Words& words, const ScriptDialect&, ScriptCommand& command, std::string&)
 {
     command.verb = ScriptVerb::Screenshot;
@@ -428,7 +435,7 @@ bool read_wait(const Words& words, const ScriptDialect& dialect, ScriptCommand& 
 // ---- the table ------------------------------------------------------------------------------
 
 // In the order the messages list them.
-constexpr std::array<Command, 20> commands = {{
+constexpr std::array<Command, 21> commands = {{
     {"on", 0, 0, "on", BOTH, plain<ScriptVerb::On>},
     {"off", 0, 0, "off", BOTH, plain<ScriptVerb::Off>},
     {"key", 1, 1, "key select|cw|ccw|f1|f2", BOTH, read_key},
@@ -438,6 +445,7 @@ constexpr std::array<Command, 20> commands = {{
     {"tick", 0, 1, "tick [N] (N 0..100000000)", BOTH, read_tick},
     {"run", 1, 1, "run N (N 0..100000000) or run forever", BOTH, read_run},
     {"frame", 0, 1, "frame [FILE]", BOTH, read_frame},
+    {"record", 1, 1, "record FILE or record off", BOTH, read_record},
     {"dump", 0, 0, "dump", RUNNER, plain<ScriptVerb::Dump>},
     {"serial", 1, 1, "serial on|off", RUNNER, read_serial},
     {"replay", 1, 1, "replay FILE or replay off", BOTH, read_replay},
@@ -600,6 +608,11 @@ ScriptLineKind read_script_line(std::string_view line, const ScriptDialect& dial
         return ScriptLineKind::Error;
     }
     return entry.read(words, dialect, command, error) ? ScriptLineKind::Command : ScriptLineKind::Error;
+}
+
+std::string script_record_write_error(std::string_view path, std::string_view reason)
+{
+    return "cannot write recording " + quote_word(path) + ": " + std::string(reason) + "; expected a writable path for the GIF";
 }
 
 std::string script_frame_write_error(std::string_view path, std::string_view reason)

@@ -12,6 +12,7 @@
 //   calibrate on|off                   keyfast on|off
 //   tick [N]                           run N | run forever          N 0..100000000
 //   frame [FILE]                       replay FILE | replay off
+//   record FILE | record off
 //   dump                               serial on|off
 //   expect NAME OP VALUE               expect serial TEXT           expect frame FILE
 //   wait NAME OP VALUE within N        wait serial REGEX within N
@@ -96,6 +97,8 @@ enum class ScriptVerb : uint8_t {
     Run,
     RunForever,
     Frame,
+    Record,
+    RecordOff,
     Dump,
     Serial,
     Replay,
@@ -168,7 +171,7 @@ struct ScriptCommand {
     bool on = false;                   // Calibrate, Keyfast, Serial
     // The slider's position, the count of Tick and Run, the N of a Wait's or WaitSerial's within.
     uint32_t count = 0;
-    // FILE of Frame (empty: the frame as text), Replay, ExpectFrame, Screenshot; TEXT of
+    // FILE of Frame (empty: the frame as text), Record, Replay, ExpectFrame, Screenshot; TEXT of
     // ExpectSerial; REGEX of WaitSerial.
     std::string_view text;
     ScriptCondition condition;  // Expect, Wait
@@ -186,3 +189,5 @@ ScriptLineKind read_script_line(std::string_view line, const ScriptDialect& dial
 
 // `frame FILE` could not write FILE, for `reason`.
 std::string script_frame_write_error(std::string_view path, std::string_view reason);
+// `record FILE` could not write the GIF FILE (or a recording into it failed), for `reason`.
+std::string script_record_write_error(std::string_view path, std::string_view reason);

@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 
 #include "core/feed.h"
+#include "core/xplane_packets.h"
 #include "firmware_driver.h"
 #include "pcmain.h"
 
@@ -46,6 +47,24 @@ bool parse_feed(const QString& value, SimOptions& options, QString& error)
         return false;
     }
     options.feed = value;
+    return true;
+}
+
+// One live feed at a time, and no replay beside it; the table applies --replay and --feed first.
+bool parse_xplane(const QString& value, SimOptions& options, QString& error)
+{
+    if (!options.replay.isEmpty() || !options.feed.isEmpty()) {
+        error = QStringLiteral("--xplane cannot be used with %1: the inputs have one source.")
+                    .arg(options.feed.isEmpty() ? QStringLiteral("--replay") : QStringLiteral("--feed"));
+        return false;
+    }
+    XplaneHost host;
+    std::string why;
+    if (!parse_xplane_host(value.toStdString(), host, why)) {
+        error = QStringLiteral("--xplane: %1").arg(QString::fromStdString(why));
+        return false;
+    }
+    options.xplane = QString::fromStdString(xplane_host_text(host));
     return true;
 }
 
@@ -93,6 +112,10 @@ const std::vector<OptionEntry>& option_table()
                             QStringLiteral("Take the inputs from a live UDP feed on [ADDRESS:]PORT (127.0.0.1 unless named)."),
                             QStringLiteral("[ADDRESS:]PORT")),
          parse_feed},
+        {QCommandLineOption(QStringLiteral("xplane"),
+                            QStringLiteral("Take the inputs from X-Plane at [HOST][:PORT] (127.0.0.1:49000 when empty)."),
+                            QStringLiteral("[HOST][:PORT]")),
+         parse_xplane},
         {QCommandLineOption(QStringLiteral("serial"),
                             QStringLiteral("Send the sentences to a serial port, or with 'pty' to a new pseudo-terminal."),
                             QStringLiteral("DEVICE")),
@@ -104,6 +127,12 @@ const std::vector<OptionEntry>& option_table()
                             QStringLiteral("Baud rate, data bits, parity, stop bits of the serial line (9600,8N1)."),
                             QStringLiteral("SETTINGS")),
          parse_line},
+        {QCommandLineOption(QStringLiteral("no-settings"),
+                            QStringLiteral("Start from the default zoom, place, serial line and folders, and save none.")),
+         [](const QString&, SimOptions& o, QString&) {
+             o.noSettings = true;
+             return true;
+         }},
     };
     return table;
 }
@@ -142,7 +171,8 @@ CommandLineResult parse_command_line(const QStringList& arguments, SimOptions& o
         return result;
     }
     for (const OptionEntry& entry : option_table()) {
-        const QString& name = entry.option.names().first();
+        // A copy: names() returns a new list, so a reference into it would dangle.
+        const QString name = entry.option.names().first();
         if (!parser.isSet(name)) {
             continue;
         }
@@ -152,6 +182,7 @@ CommandLineResult parse_command_line(const QStringList& arguments, SimOptions& o
             result.usage = parser.helpText();
             return result;
         }
+        options.given.insert(name);
     }
     return result;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QCommandLineOption>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -18,8 +19,11 @@ struct SimOptions {
     int speed = 1;         // --speed N
     QString replay;        // --replay FILE
     QString feed;          // --feed [ADDRESS:]PORT, checked
+    QString xplane;        // --xplane [HOST][:PORT], checked, as HOST:PORT; empty for none
     QString serial;        // --serial DEVICE|pty
     LineSettings line;     // --line 9600,8N1
+    bool noSettings = false;  // --no-settings: start from the defaults and save nothing
+    QSet<QString> given;      // the options on the command line, by name: they win over the settings
 };
 
 struct OptionEntry {

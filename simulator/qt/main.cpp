@@ -6,7 +6,13 @@
 #include <QFile>
 #include <QIcon>
 #include <QMessageBox>
+#include <QSettings>
+#include <QSocketNotifier>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -17,6 +23,7 @@
 #include "script_runner.h"
 #include "source_controls.h"
 #include "serial_output.h"
+#include "window_setup.h"
 
 namespace {
 
@@ -46,15 +53,73 @@ int read_command_line(int argc, char* argv[], SimOptions& options, bool& run_win
     return 0;
 }
 
+// SIGINT and SIGTERM end the event loop as closing the window does, so everything is let go of
+// in order (X-Plane is told to stop sending); main() then ends by the same signal, as before.
+// The handler only writes the signal's number to a socket the event loop watches.
+class StopSignals {
+public:
+    StopSignals()
+    {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s_fds) != 0) {
+            return;
+        }
+        m_notifier = std::make_unique<QSocketNotifier>(s_fds[1], QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
+            unsigned char number = 0;
+            if (::read(s_fds[1], &number, 1) == 1 && m_received == 0) {
+                m_received = number;
+                QCoreApplication::quit();
+            }
+        });
+        for (const int number : {SIGINT, SIGTERM}) {
+            std::signal(number, on_signal);
+        }
+    }
+    ~StopSignals()
+    {
+        for (const int number : {SIGINT, SIGTERM}) {
+            std::signal(number, SIG_DFL);
+        }
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+    // The signal that ended the event loop, 0 if none.
+    int received() const { return m_received; }
+
+private:
+    static void on_signal(int number)
+    {
+        const auto byte = static_cast<unsigned char>(number);
+        [[maybe_unused]] const ssize_t written = ::write(s_fds[0], &byte, 1);
+    }
+
+    static inline int s_fds[2] = {-1, -1};
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    int m_received = 0;
+};
+// The window's set-up from its settings file, unless --no-settings; problems are notes only.
+WindowSetup remembered_setup(const SimOptions& options)
+{
+    if (options.noSettings) {
+        return WindowSetup{};
+    }
+    QSettings settings;
+    QStringList notes;
+    const WindowSetup setup = read_window_setup(settings, notes);
+    for (const QString& note : notes) {
+        std::fprintf(stderr, "zr50-sim: note: %s\n", qPrintable(note));
+    }
+    return setup;
+}
+
 int run(const SimOptions& options)
 {
     TForm1 Form1;
-    Form1.setZoom(options.zoom);
-    Form1.driver().setSpeed(options.speed);
+    apply_window_setup(Form1, remembered_setup(options), options);
     if (options.unpaced) {
         Form1.driver().setPaced(false);
     }
-    Form1.commWindowMenu().output().startFromCommandLine(options.serial, options.line);
 
     // A log that cannot be read ends the program as a bad script does; a busy port does not:
     // the window opens and its strip says why the feed is not running.
@@ -66,6 +131,11 @@ int run(const SimOptions& options)
     if (!options.feed.isEmpty()) {
         Form1.sources().setFeedAddress(options.feed);
         Form1.sources().startFeed(options.feed, source_error);
+    }
+    // A host that cannot be found opens the window with the reason in the strip, as a busy port does.
+    if (!options.xplane.isEmpty()) {
+        Form1.sources().setXplaneHost(options.xplane);
+        Form1.sources().startXplane(options.xplane, source_error);
     }
 
     std::unique_ptr<ScriptRunner> script;
@@ -80,13 +150,25 @@ int run(const SimOptions& options)
     }
 
     Form1.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    if (!options.noSettings) {
+        QSettings settings;
+        write_window_setup(settings, window_setup_of(Form1));
+        if (settings.status() != QSettings::NoError) {
+            std::fprintf(stderr, "zr50-sim: note: the settings file %s cannot be written\n",
+                         qPrintable(settings.fileName()));
+        }
+    }
+    return status;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[])
 {
+    // QSettings keeps the window's set-up under these names (~/.config/zr50sim/zr50-sim.conf).
+    QCoreApplication::setOrganizationName(QStringLiteral("zr50sim"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("zr50sim.org"));
     QCoreApplication::setApplicationName(QStringLiteral("zr50-sim"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ZR50_VERSION));
     SimOptions options;
@@ -107,7 +189,13 @@ int main(int argc, char* argv[])
 
     // Whatever escapes start-up or the event loop is shown to the user before the program ends.
     try {
-        return run(options);
+        StopSignals stop;
+        const int status = run(options);
+        if (stop.received() != 0) {
+            std::signal(stop.received(), SIG_DFL);
+            std::raise(stop.received());
+        }
+        return status;
     } catch (const std::exception& error) {
         QMessageBox::critical(nullptr, QStringLiteral("zr50-sim"), QString::fromLocal8Bit(error.what()));
     } catch (...) {

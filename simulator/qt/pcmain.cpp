@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -36,8 +37,10 @@
 #include "key_bindings.h"
 #include "lcd_picture.h"
 #include "pace_controls.h"
+#include "recording_controls.h"
 #include "panel_widgets.h"
 #include "source_controls.h"
+#include "window_setup.h"
 #include "source_strip.h"
 #include "serial_output.h"
 #include "ui/panel_state.h"
@@ -138,6 +141,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     connectHandlers();
     setupSources();
     setupPace();
+    setupRecording();
     setupFaceMenu();
     setupCommWindowMenu();
     instrument_attach_panel(this);
@@ -297,6 +301,7 @@ void TForm1::setupFaceMenu()
     m_saveLcd = m_faceMenu->addAction(QStringLiteral("Save LCD picture..."), this, &TForm1::saveLcdPictureAs);
     m_saveLcd->setShortcut(QKeySequence::Save);
     m_faceMenu->addAction(QStringLiteral("Save window picture..."), this, &TForm1::saveWindowPictureAs);
+    m_recording->addMenuEntries(*m_faceMenu);
     for (QAction* action : {m_copyLcd, m_saveLcd}) {
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
@@ -321,12 +326,24 @@ void TForm1::setupPace()
     connect(m_pace, &PaceControls::paceChanged, m_sources, &SourceControls::refresh);
 }
 
+// The recording's mark shares the strip with the source's state.
+void TForm1::setupRecording()
+{
+    m_recording = new RecordingControls(
+        *this, m_driver, *m_sourceStrip,
+        [this] {
+            return chooseSavePath(dialog_folder::RECORDING, QStringLiteral("Record LCD"),
+                                  QStringLiteral("GIF animation (*.gif)"));
+        },
+        this);
+}
+
 // Made after setupKeyboard(): the instrument's keys must not take the arrow keys from its menu.
 void TForm1::setupCommWindowMenu()
 {
     m_commMenu = new CommWindowMenu(*GroupBox1, *Memo1, *m_commFeed,
                                     [this](const QString& caption, const QString& filter) {
-                                        return chooseSavePath(caption, filter);
+                                        return chooseSavePath(dialog_folder::COMM_LOG, caption, filter);
                                     },
                                     this);
 }
@@ -425,17 +442,20 @@ void TForm1::copyLcdPicture()
     QGuiApplication::clipboard()->setImage(lcdImage());
 }
 
-QString TForm1::chooseSavePath(const QString& caption, const QString& filter)
+QString TForm1::chooseSavePath(const char* folder, const QString& caption, const QString& filter)
 {
-    if (m_chooseSavePath) {
-        return m_chooseSavePath(caption, filter);
+    const QString key = QString::fromLatin1(folder);
+    const QString path = m_chooseSavePath ? m_chooseSavePath(caption, filter)
+                                          : QFileDialog::getSaveFileName(this, caption, m_dialogFolders.value(key), filter);
+    if (!path.isEmpty()) {
+        m_dialogFolders.insert(key, QFileInfo(path).absolutePath());
     }
-    return QFileDialog::getSaveFileName(this, caption, QString(), filter);
+    return path;
 }
 
 void TForm1::saveLcdPictureAs()
 {
-    QString path = chooseSavePath(QStringLiteral("Save LCD picture"),
+    QString path = chooseSavePath(dialog_folder::LCD_PICTURE, QStringLiteral("Save LCD picture"),
                                   QStringLiteral("PNG image, 2 x 2 (*.png);;PBM image, 1:1 (*.pbm)"));
     if (path.isEmpty()) {
         return;
@@ -451,7 +471,8 @@ void TForm1::saveLcdPictureAs()
 
 void TForm1::saveWindowPictureAs()
 {
-    QString path = chooseSavePath(QStringLiteral("Save window picture"), QStringLiteral("PNG image (*.png)"));
+    QString path = chooseSavePath(dialog_folder::WINDOW_PICTURE, QStringLiteral("Save window picture"),
+                                  QStringLiteral("PNG image (*.png)"));
     if (path.isEmpty()) {
         return;
     }
@@ -577,6 +598,11 @@ void TForm1::sliderMoved(QSlider* slider, QLabel* positionLabel, Slider which)
 // here, so nothing of the instrument runs after the window has gone.
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    // A recording still running is written, as zr50-run writes one at its script's end.
+    QString error;
+    if (!m_recording->stop(error)) {
+        std::fprintf(stderr, "zr50-sim: %s\n", qPrintable(error));
+    }
     m_driver.shutdown();
     Timer1->stop();
     event->accept();

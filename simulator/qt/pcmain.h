@@ -4,6 +4,7 @@
 // The window is also the Panel the firmware cycle talks to.
 #pragma once
 
+#include <QHash>
 #include <QWidget>
 
 #include <functional>
@@ -31,6 +32,7 @@ class QSlider;
 class QStatusBar;
 class QTimer;
 class PaceControls;
+class RecordingControls;
 class SourceControls;
 class SourceStrip;
 
@@ -59,6 +61,11 @@ public:
     FirmwareDriver& driver() { return m_driver; }
     // Replays and the live feed as the inputs, with the strip that shows them.
     SourceControls& sources() { return *m_sources; }
+    // Record LCD... and Stop recording: the LCD as an animated GIF.
+    RecordingControls& recording() { return *m_recording; }
+    // The folder each save dialog last saved into, by its key (window_setup.h's dialog_folder).
+    QHash<QString, QString> dialogFolders() const { return m_dialogFolders; }
+    void setDialogFolders(const QHash<QString, QString>& folders) { m_dialogFolders = folders; }
 
     void setZoom(double zoom);
     double zoom() const { return m_zoom; }
@@ -118,10 +125,12 @@ private:
     void setupFaceMenu();
     void setupSources();
     void setupPace();
+    void setupRecording();
     void setupCommWindowMenu();
     QRect faceOnScreen() const;
     void showFacePicture();
-    QString chooseSavePath(const QString& caption, const QString& filter);
+    // `folder` names the dialog (dialog_folder::...): it opens where that dialog last saved.
+    QString chooseSavePath(const char* folder, const QString& caption, const QString& filter);
     void applyLcdVisibility();
     // A keyboard key bound to an instrument key: delivers it (unless it is a held key's repeat
     // of one that must not repeat) and returns true.
@@ -170,4 +179,6 @@ private:
     SourceStrip* m_sourceStrip = nullptr;
     SourceControls* m_sources = nullptr;
     PaceControls* m_pace = nullptr;
+    RecordingControls* m_recording = nullptr;
+    QHash<QString, QString> m_dialogFolders;
 };

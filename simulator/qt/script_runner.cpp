@@ -18,6 +18,7 @@
 #include "lcd_picture.h"
 #include "panel_widgets.h"
 #include "pcmain.h"
+#include "recording_controls.h"
 #include "source_controls.h"
 
 namespace {
@@ -200,6 +201,22 @@ bool ScriptRunner::execute(const ScriptCommand& command)
         }
         return true;
     }
+    case ScriptVerb::Record: {
+        QString error;
+        if (!m_window.recording().start(text_of(command.text), error)) {
+            fail(error);
+            return false;
+        }
+        return true;
+    }
+    case ScriptVerb::RecordOff: {
+        QString error;
+        if (!m_window.recording().stop(error)) {
+            fail(error);
+            return false;
+        }
+        return true;
+    }
     case ScriptVerb::Screenshot: {
         QString error;
         if (!m_window.saveWindowPicture(text_of(command.text), error)) {
@@ -250,6 +267,9 @@ void ScriptRunner::fail(const QString& message)
 {
     m_failed = true;
     std::fprintf(stderr, "zr50-sim: line %d: %s\n", m_lineNumber, message.toUtf8().constData());
+    // As zr50-run: a recording still open is written when the script ends, failed or not.
+    QString ignored;
+    m_window.recording().stop(ignored);
     m_window.driver().shutdown();
     QCoreApplication::exit(2);
 }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -38,6 +39,32 @@ QStringList held_inputs(const SensorReading& reading)
         held << QStringLiteral("OAT held");
     }
     return held;
+}
+
+// "live", "lost 3 s" or "off".
+QString feed_state_text(FeedState state, SteadyClock::duration lost_for)
+{
+    switch (state) {
+    case FeedState::Live:
+        return QStringLiteral("live");
+    case FeedState::Lost:
+        return QStringLiteral("lost %1 s").arg(std::chrono::duration_cast<std::chrono::seconds>(lost_for).count());
+    case FeedState::Off:
+        break;
+    }
+    return QStringLiteral("off");
+}
+
+// "NAME: STATE, N samples/s, N rejected" and the held inputs of the newest sample.
+QString live_strip_text(const QString& name, const LiveFeed& feed, const QString& state, double rate)
+{
+    QStringList parts;
+    parts << QStringLiteral("%1: %2").arg(name, state) << QStringLiteral("%1 samples/s").arg(std::lround(rate))
+          << QStringLiteral("%1 rejected").arg(feed.rejected_total());
+    if (feed.has_sample()) {
+        parts << held_inputs(feed.last_reading());
+    }
+    return parts.join(QStringLiteral(", "));
 }
 
 // The one local file of a drop, or an empty string when the drop is anything else.
@@ -76,27 +103,15 @@ QString replay_strip_text(const PlayedSource& played, bool paused)
 QString feed_strip_text(const FeedInput& feed, SteadyClock::time_point now)
 {
     const FeedReceiver& receiver = feed.receiver();
-    QStringList parts;
-    QString state;
-    switch (receiver.state()) {
-    case FeedState::Off:
-        state = QStringLiteral("off");
-        break;
-    case FeedState::Live:
-        state = QStringLiteral("live");
-        break;
-    case FeedState::Lost:
-        state = QStringLiteral("lost %1 s")
-                    .arg(std::chrono::duration_cast<std::chrono::seconds>(receiver.lost_for(now)).count());
-        break;
-    }
-    parts << QStringLiteral("Live feed %1: %2").arg(QString::fromStdString(receiver.bound_address()), state)
-          << QStringLiteral("%1 samples/s").arg(std::lround(receiver.samples_per_second()))
-          << QStringLiteral("%1 rejected").arg(receiver.rejected_total());
-    if (feed.has_sample()) {
-        parts << held_inputs(feed.last_reading());
-    }
-    return parts.join(QStringLiteral(", "));
+    return live_strip_text(QStringLiteral("Live feed %1").arg(QString::fromStdString(receiver.bound_address())), feed,
+                           feed_state_text(receiver.state(), receiver.lost_for(now)), receiver.samples_per_second());
+}
+
+QString xplane_strip_text(const XplaneInput& xplane, SteadyClock::time_point now)
+{
+    const XplaneClient& client = xplane.client();
+    return live_strip_text(QStringLiteral("X-Plane %1").arg(QString::fromStdString(client.host_text())), xplane,
+                           feed_state_text(client.state(), client.lost_for(now)), client.samples_per_second());
 }
 
 QString replay_tooltip(const QString& path, const FlightLog& log)
@@ -139,6 +154,8 @@ void SourceControls::addMenuEntries(QMenu& menu)
     menu.addSeparator();
     m_startFeed = menu.addAction(QString(), this, &SourceControls::startMenuFeed);
     m_startFeed->setObjectName(QStringLiteral("liveFeed"));
+    m_startXplane = menu.addAction(QStringLiteral("Live from X-Plane..."), this, &SourceControls::chooseAndStartXplane);
+    m_startXplane->setObjectName(QStringLiteral("liveXplane"));
     m_stopFeed = menu.addAction(QStringLiteral("Stop live feed"), this, &SourceControls::stopFeed);
     m_stopFeed->setObjectName(QStringLiteral("stopFeed"));
     syncMenu();
@@ -163,12 +180,13 @@ void SourceControls::setFeedAddress(const QString& address)
 void SourceControls::chooseAndReplay()
 {
     const QString path = m_choosePath ? m_choosePath()
-                                      : QFileDialog::getOpenFileName(&m_window, QStringLiteral("Replay flight"), QString(),
+                                      : QFileDialog::getOpenFileName(&m_window, QStringLiteral("Replay flight"), m_replayFolder,
                                                                      QStringLiteral("Flight logs (*.igc *.csv);;IGC files (*.igc);;"
                                                                                     "CSV files (*.csv);;All files (*)"));
     if (path.isEmpty()) {
         return;
     }
+    m_replayFolder = QFileInfo(path).absolutePath();
     QString error;
     startReplay(path, error);
 }
@@ -177,6 +195,29 @@ void SourceControls::startMenuFeed()
 {
     QString error;
     startFeed(m_feedAddress, error);
+}
+
+void SourceControls::chooseAndStartXplane()
+{
+    std::optional<QString> host;
+    if (m_chooseHost) {
+        host = m_chooseHost(m_xplaneHost);
+    } else {
+        bool ok = false;
+        const QString text = QInputDialog::getText(&m_window, QStringLiteral("Live from X-Plane"),
+                                                   QStringLiteral("X-Plane's address, [HOST][:PORT]:"), QLineEdit::Normal,
+                                                   m_xplaneHost, &ok);
+        if (ok) {
+            host = text.trimmed();
+        }
+    }
+    if (!host) {
+        return;
+    }
+    // Kept even when it fails, so the next try starts from what was typed.
+    m_xplaneHost = host->isEmpty() ? QString::fromLatin1(DEFAULT_XPLANE_HOST) : *host;
+    QString error;
+    startXplane(m_xplaneHost, error);
 }
 
 bool SourceControls::startReplay(const QString& path, QString& error)
@@ -237,6 +278,33 @@ bool SourceControls::startFeed(const FeedAddress& address, QString& error)
     return true;
 }
 
+bool SourceControls::startXplane(const QString& host, QString& error)
+{
+    XplaneHost parsed;
+    std::string why;
+    if (!parse_xplane_host(host.toStdString(), parsed, why)) {
+        error = QStringLiteral("Cannot start X-Plane: %1").arg(QString::fromStdString(why));
+        showMessage(error);
+        return false;
+    }
+    // X-Plane already asked at that host: it drives again, without asking twice.
+    const XplaneInput* open = xplane();
+    if (open != nullptr && open->client().host_text() == xplane_host_text(parsed)) {
+        m_inputs.choose_open_feed();
+    } else {
+        auto fresh = std::make_unique<XplaneInput>();
+        if (!fresh->open(host.toStdString(), why)) {
+            error = QStringLiteral("Cannot start X-Plane: %1").arg(QString::fromStdString(why));
+            showMessage(error);
+            return false;
+        }
+        m_inputs.choose_feed(std::move(fresh));
+    }
+    m_message.clear();
+    sourceChanged();
+    return true;
+}
+
 void SourceControls::stopFeed()
 {
     if (!feedRunning()) {
@@ -283,6 +351,9 @@ void SourceControls::syncTooltip()
     if (const FeedInput* waiting = feed(); waiting != nullptr) {
         tip += QStringLiteral("\nThe live feed on %1 stands by: Stop replay returns to it.")
                    .arg(QString::fromStdString(waiting->receiver().bound_address()));
+    } else if (const XplaneInput* xplaneWaiting = xplane(); xplaneWaiting != nullptr) {
+        tip += QStringLiteral("\nX-Plane at %1 stands by: Stop replay returns to it.")
+                   .arg(QString::fromStdString(xplaneWaiting->client().host_text()));
     }
     m_strip.setToolTip(tip);
 }
@@ -351,12 +422,15 @@ void SourceControls::refreshStrip()
     }
     const PlayedSource* playing = m_inputs.played();
     const FeedInput* live = feed();
+    const XplaneInput* fromXplane = xplane();
     if (driver == InputSources::Driver::Played && playing != nullptr) {
         const double duration = static_cast<double>(playing->duration_ms());
         m_strip.display(replay_strip_text(*playing, m_driver.isPaused()),
                         duration > 0 ? static_cast<double>(playing->next_ms()) / duration : 1.0);
     } else if (driver == InputSources::Driver::Feed && live != nullptr) {
         m_strip.display(feed_strip_text(*live, SteadyClock::now()), -1);
+    } else if (driver == InputSources::Driver::Feed && fromXplane != nullptr) {
+        m_strip.display(xplane_strip_text(*fromXplane, SteadyClock::now()), -1);
     } else {
         m_strip.clear();
         m_refreshTimer->stop();

@@ -1,6 +1,6 @@
 // Where the window's three inputs come from, besides the sliders: a flight replay (a log opened
-// with --replay, dropped on the window or picked from the face's menu) or the live UDP feed
-// (--feed, or the face's menu). The rule between them is the core's (core/input_sources.h): the
+// with --replay, dropped on the window or picked from the face's menu) or a live feed: the UDP
+// feed (--feed) or X-Plane (--xplane), both also from the face's menu, one at a time. The rule between them is the core's (core/input_sources.h): the
 // one chosen last drives, and stopping a replay returns to a feed that is still open. While a
 // source drives, the sliders show its counts and cannot be moved; when none does, the inputs are
 // the sliders' again, which keep the last counts until moved.
@@ -15,10 +15,12 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 #include "core/feed_input.h"
 #include "core/input_sources.h"
 #include "core/replay.h"
+#include "core/xplane_input.h"
 
 class FirmwareDriver;
 class QAction;
@@ -36,6 +38,8 @@ QString flight_time_text(int64_t ms);
 QString replay_strip_text(const PlayedSource& played, bool paused);
 // "Live feed 127.0.0.1:5505: live, 20 samples/s, 0 rejected" or "... lost 3 s, ...".
 QString feed_strip_text(const FeedInput& feed, std::chrono::steady_clock::time_point now);
+// "X-Plane 127.0.0.1:49000: live, 20 samples/s, 0 rejected" or "... lost 3 s, ...".
+QString xplane_strip_text(const XplaneInput& xplane, std::chrono::steady_clock::time_point now);
 // The reader's notes and skipped lines, for the strip's tooltip.
 QString replay_tooltip(const QString& path, const FlightLog& log);
 
@@ -48,6 +52,7 @@ public:
     // A message about a refused log or port stays this long over a running source's state.
     static constexpr std::chrono::seconds MESSAGE_TIME{10};
     static constexpr const char* DEFAULT_FEED_ADDRESS = "127.0.0.1:5505";
+    static constexpr const char* DEFAULT_XPLANE_HOST = "127.0.0.1:49000";
 
     // A slider and the label that shows its position, for one input.
     struct SliderView {
@@ -56,13 +61,15 @@ public:
     };
     // Asks which log to replay; an empty answer cancels. The default is a file dialog.
     using PathChooser = std::function<QString()>;
+    // Asks for X-Plane's [HOST][:PORT], offering `last`; nullopt cancels. The default is an input dialog.
+    using HostChooser = std::function<std::optional<QString>(const QString& last)>;
 
     // `window` gets drag and drop of log files; the sliders are pressure, VSI and OAT.
     SourceControls(QWidget& window, FirmwareDriver& driver, SourceStrip& strip,
                    const std::array<SliderView, 3>& sliders, QObject* parent = nullptr);
     ~SourceControls() override;
 
-    // Replay flight..., Stop replay, Live feed on ..., Stop live feed.
+    // Replay flight..., Stop replay, Live feed on ..., Live from X-Plane..., Stop live feed.
     void addMenuEntries(QMenu& menu);
 
     // Reads the log and replays it from its first fix at the current event point; an open feed
@@ -76,20 +83,34 @@ public:
     bool startFeed(const QString& address, QString& error);
     // Port 0 takes a free port (tests).
     bool startFeed(const FeedAddress& address, QString& error);
+    // Asks X-Plane at "[HOST][:PORT]" for its datarefs and drives, ending a replay and closing
+    // another feed; X-Plane already asked at that host simply drives again. On failure nothing
+    // changes: false with `error`, also shown.
+    bool startXplane(const QString& host, QString& error);
+    // Ends the feed of either kind (X-Plane is told to stop sending).
     void stopFeed();
 
     // A replay is loaded (it drives: a feed chosen after it would have ended it).
     bool replayRunning() const { return m_inputs.played() != nullptr; }
-    // The feed is open, driving or standing by under a replay.
+    // A feed of either kind is open, driving or standing by under a replay.
     bool feedRunning() const { return m_inputs.feed() != nullptr; }
     const Replay* replay() const { return m_inputs.played_as<Replay>(); }
+    // The feed as the UDP feed or as X-Plane: nullptr when it is the other kind, or none.
     const FeedInput* feed() const { return m_inputs.feed_as<FeedInput>(); }
+    const XplaneInput* xplane() const { return m_inputs.feed_as<XplaneInput>(); }
     const InputSources& inputs() const { return m_inputs; }
 
     // The address the menu's "Live feed on ..." listens on; --feed sets it too.
     QString feedAddress() const { return m_feedAddress; }
     void setFeedAddress(const QString& address);
+    // The folder "Replay flight..." opens in: the one its last log came from.
+    QString replayFolder() const { return m_replayFolder; }
+    void setReplayFolder(const QString& folder) { m_replayFolder = folder; }
     void setReplayPathChooser(PathChooser chooser) { m_choosePath = std::move(chooser); }
+    // The host "Live from X-Plane..." offers: the last one asked for in this session (--xplane too).
+    QString xplaneHost() const { return m_xplaneHost; }
+    void setXplaneHost(const QString& host) { m_xplaneHost = host; }
+    void setXplaneHostChooser(HostChooser chooser) { m_chooseHost = std::move(chooser); }
 
     // What the timer does: the sliders and the strip show the source's state now.
     void refresh();
@@ -100,6 +121,7 @@ protected:
 private:
     void chooseAndReplay();
     void startMenuFeed();
+    void chooseAndStartXplane();
     void showMessage(const QString& message);
     void sourceChanged();
     void syncMenu();
@@ -117,12 +139,16 @@ private:
     InputSources m_inputs;
     QString m_replayPath;
     QString m_feedAddress = QString::fromLatin1(DEFAULT_FEED_ADDRESS);
+    QString m_xplaneHost = QString::fromLatin1(DEFAULT_XPLANE_HOST);
+    QString m_replayFolder;
 
     QString m_message;
     std::chrono::steady_clock::time_point m_messageUntil{};
 
     PathChooser m_choosePath;
+    HostChooser m_chooseHost;
     QAction* m_stopReplay = nullptr;
     QAction* m_startFeed = nullptr;
+    QAction* m_startXplane = nullptr;
     QAction* m_stopFeed = nullptr;
 };

@@ -43,7 +43,33 @@ void SourceStrip::clear()
     m_progress = -1;
     m_tone = Tone::Normal;
     setToolTip(QString());
-    setVisible(false);
+    updateVisibility();
+    update();
+}
+
+void SourceStrip::setRecording(const QString& length)
+{
+    if (length == m_recording) {
+        return;
+    }
+    m_recording = length;
+    updateVisibility();
+    update();
+}
+
+void SourceStrip::updateVisibility()
+{
+    setVisible(!m_text.isEmpty() || m_progress >= 0 || !m_recording.isEmpty());
+}
+
+QRect SourceStrip::recordingRect() const
+{
+    if (m_recording.isEmpty()) {
+        return QRect();
+    }
+    // Room for the mark and "99:59:59" at the window's font.
+    const int w = height() + fontMetrics().horizontalAdvance(QStringLiteral("00:00:00"));
+    return QRect(width() - w - height() / 4, 0, w, height());
 }
 
 QRect SourceStrip::barRect() const
@@ -68,8 +94,21 @@ void SourceStrip::paintEvent(QPaintEvent*)
         painter.fillRect(QRect(bar.left(), bar.top(), barFill(), bar.height()), QColor(0, 0, 128));
         textLeft = bar.right() + height() / 2;
     }
+    int textRight = width();
+    if (!m_recording.isEmpty()) {
+        // A red dot, as recorders mark it, and the length beside it.
+        const QRect at = recordingRect();
+        const int d = std::max(4, height() / 2);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(vcl::clRed));
+        painter.drawEllipse(QRect(at.left(), (height() - d) / 2, d, d));
+        painter.setPen(QColor(vcl::clBlack));
+        painter.drawText(at.adjusted(d + height() / 4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, m_recording);
+        textRight = at.left() - height() / 4;
+    }
     painter.setPen(m_tone == Tone::Error ? QColor(vcl::clMaroon) : QColor(vcl::clBlack));
-    const QRect area(textLeft, 0, std::max(0, width() - textLeft), height());
+    const QRect area(textLeft, 0, std::max(0, textRight - textLeft), height());
     painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
                      fontMetrics().elidedText(m_text, Qt::ElideRight, area.width()));
 }

@@ -1,6 +1,7 @@
 // The strip between the face and ON/OFF that says what the inputs come from: a replay's flight
 // time as a thin bar and "0:12:34 / 2:05:10", a live feed's state, or why a log or a port could
-// not be used. Hidden while the sliders are the inputs and there is nothing to say.
+// not be used. Hidden while the sliders are the inputs and there is nothing to say. While the LCD
+// is being recorded, its right end shows a red mark and the recording's length, "0:42".
 //
 // It lies at 0,310 344 x 18 in the layout: the 8 px under ON and OFF (above the status bar) hold no
 // readable text, while the band between the knob buttons (ending at y 310) and ON/OFF (from y 328)
@@ -25,6 +26,11 @@ public:
     // `progress` 0..1 draws the bar, a negative one none. Repaints only on a change.
     void display(const QString& text, double progress, Tone tone = Tone::Normal);
     void clear();
+    // The recording's mark and length; an empty `length` takes the mark away.
+    void setRecording(const QString& length);
+    QString recordingLength() const { return m_recording; }
+    // Where the mark and the length are painted; empty while not recording.
+    QRect recordingRect() const;
 
     QString text() const { return m_text; }
     double progress() const { return m_progress; }
@@ -37,7 +43,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void updateVisibility();
+
     QString m_text;
+    QString m_recording;
     double m_progress = -1;
     Tone m_tone = Tone::Normal;
 };

@@ -159,7 +159,13 @@ bool is_feed_name(std::string_view word)
            word == feed_state_name(FeedState::Lost);
 }
 
-constexpr std::array<Field, 12> state_fields = {{
+// The kinds of live feed (LiveFeed::kind), and none.
+bool is_feed_kind_name(std::string_view word)
+{
+    return word == "none" || word == "flightgear" || word == "xplane";
+}
+
+constexpr std::array<Field, 13> state_fields = {{
     {"key_pending", [](const RunnerPanel&) { return number(key_pending); }},
     {"flight_page", [](const RunnerPanel&) { return number(flight_page); }},
     {"menu_cursor", [](const RunnerPanel&) { return number(menu_cursor); }},
@@ -191,6 +197,12 @@ constexpr std::array<Field, 12> state_fields = {{
          const LiveFeed* feed = open_feed(p);
          return number(feed != nullptr ? feed->rejected_total() : 0);
      }},
+    {"feed_kind",
+     [](const RunnerPanel& p) {
+         const LiveFeed* feed = open_feed(p);
+         return FieldValue{feed != nullptr ? feed->kind() : "none"};
+     },
+     is_feed_kind_name},
 }};
 
 void put_value(std::string& out, const FieldValue& value)

@@ -28,6 +28,9 @@ Interpreter::Interpreter(RunnerPanel& panel, std::ostream& out, std::ostream& er
     // each command only, or a million cycles would be a million writes.
     panel_.flush_each_sentence = options_.paced;
     start_source();
+    if (options_.keep_failure_recording && options_.write_frame_files) {
+        tail_ = std::make_unique<LcdTailRecorder>();
+    }
 }
 
 Interpreter::~Interpreter()
@@ -49,6 +52,7 @@ bool Interpreter::execute(const ScriptCommand& command)
         // The pace starts over with the power-on sequence, as the window's timer does.
         paced_anchor_set_ = false;
         instrument_on();
+        event_point();
         return true;
     case ScriptVerb::Off:
         instrument_off();
@@ -79,6 +83,10 @@ bool Interpreter::execute(const ScriptCommand& command)
         return true;
     case ScriptVerb::Frame:
         return frame(command.text);
+    case ScriptVerb::Record:
+        return record(command.text);
+    case ScriptVerb::RecordOff:
+        return record_off();
     case ScriptVerb::Dump:
         dump();
         return true;
@@ -133,7 +141,19 @@ Interpreter::Step Interpreter::step()
     if (options_.paced && power_state != PowerState::Off && !wait_for_deadline()) {
         return Step::NotTaken;
     }
-    return instrument_advance() ? Step::Taken : Step::Off;
+    if (!instrument_advance()) {
+        return Step::Off;
+    }
+    event_point();
+    return Step::Taken;
+}
+
+void Interpreter::event_point()
+{
+    recorder_.frame(lcd_frame);
+    if (tail_) {
+        tail_->frame(lcd_frame);
+    }
 }
 
 void Interpreter::tick(uint32_t count)
@@ -210,6 +230,63 @@ bool Interpreter::frame(std::string_view path)
         return fail(script_frame_write_error(path, reason));
     }
     return true;
+}
+
+// ---- recordings ---------------------------------------------------------------------------
+
+bool Interpreter::record(std::string_view path)
+{
+    if (!record_off()) {
+        return false;
+    }
+    if (!options_.write_frame_files) {
+        return true;
+    }
+    std::string reason;
+    // The event point the instrument stands at is the recording's first.
+    if (!recorder_.start(std::string(path), lcd_frame, reason)) {
+        return fail(script_record_write_error(path, reason));
+    }
+    recording_path_ = path;
+    recording_line_ = line_number_;
+    return true;
+}
+
+bool Interpreter::record_off()
+{
+    std::string reason;
+    if (!recorder_.finish(reason)) {
+        return fail(script_record_write_error(recording_path_, reason));
+    }
+    return true;
+}
+
+bool Interpreter::finish_recording()
+{
+    if (!recorder_.recording()) {
+        return true;
+    }
+    line_number_ = recording_line_;
+    return record_off();
+}
+
+void Interpreter::write_failure_recording(std::string& note) const
+{
+    if (!tail_ || tail_->frames() == 0) {
+        note.clear();
+        return;
+    }
+    namespace fs = std::filesystem;
+    const fs::path dir(options_.artifacts_dir.empty() ? "." : options_.artifacts_dir);
+    const std::string path = (dir / (options_.artifact_prefix + "last_10s.gif")).string();
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    std::string reason;
+    if (!tail_->write(path, reason)) {
+        note = "could not write the LCD's last 10 s to " + quote_path(path) + ": " + reason;
+        return;
+    }
+    note = "the LCD's last 10 s are in " + path;
 }
 
 void Interpreter::dump()

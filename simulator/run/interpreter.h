@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/input_sources.h"
+#include "core/lcd_recorder.h"
 #include "core/script_reader.h"
 #include "display/lcd.h"
 #include "run/script.h"
@@ -45,12 +46,25 @@ public:
     }
     // The line being carried out, for the names of the pictures a frame check writes.
     void set_line(uint64_t number) { line_number_ = number; }
+    uint64_t line() const { return line_number_; }
+
+    // The script has ended: a recording `record FILE` left open is written now. False, with
+    // error() naming the line of its `record`, when it cannot be.
+    bool finish_recording();
+    // A failed script with keep_failure_recording: the LCD's last 10 s as a GIF into the artifacts
+    // folder. `note` says where it went, or why it could not.
+    void write_failure_recording(std::string& note) const;
 
 private:
     void tick(uint32_t count);
     void run(uint32_t count);
     void run_forever();
     bool frame(std::string_view path);
+    bool record(std::string_view path);
+    bool record_off();
+    // The instrument stands at a new event point (ON's first, or one more): the recordings take
+    // its frame.
+    void event_point();
     void dump();
     bool expect(const ScriptCondition& condition);
     bool expect_serial(std::string_view text);
@@ -107,6 +121,10 @@ private:
     std::string failure_;
     uint64_t steps_taken_ = 0;
     uint64_t line_number_ = 0;
+    LcdRecorder recorder_;
+    std::string recording_path_;
+    uint64_t recording_line_ = 0;
+    std::unique_ptr<LcdTailRecorder> tail_;  // with keep_failure_recording only
     std::string sentence_text_;
     uint64_t sentence_text_of_ = 0;  // sentence_count() when sentence_text_ was made
 };

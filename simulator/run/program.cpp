@@ -19,6 +19,7 @@
 
 #include "core/feed_input.h"
 #include "core/serial_line.h"
+#include "core/xplane_input.h"
 #include "run/script.h"
 
 #ifndef ZR50_VERSION
@@ -39,7 +40,10 @@ struct ProgramOptions {
     std::string serial;  // "pty", a device, or empty for none
     std::string line = "9600,8N1";
     std::string feed;    // "[ADDRESS:]PORT", or empty for none
+    bool xplane_given = false;
+    std::string xplane;  // "[HOST][:PORT]": empty is 127.0.0.1:49000
     std::string artifacts = ".";
+    bool artifacts_given = false;  // only then does a failed script leave a recording
     std::string junit;
     std::vector<std::string> scripts;
 };
@@ -53,7 +57,7 @@ struct Option {
     void (*apply)(ProgramOptions&, std::string_view value);
 };
 
-constexpr std::array<Option, 9> options_table = {{
+constexpr std::array<Option, 10> options_table = {{
     {'h', "help", "", "Displays help on commandline options.",
      [](ProgramOptions& o, std::string_view) { o.help = true; }},
     {'v', "version", "", "Displays version information.",
@@ -62,8 +66,11 @@ constexpr std::array<Option, 9> options_table = {{
      [](ProgramOptions& o, std::string_view) { o.keep_going = true; }},
     {'\0', "artifacts", "DIR",
      "Writes the actual frame and a difference picture of a failed frame check into DIR (default: the "
-     "current folder).",
-     [](ProgramOptions& o, std::string_view value) { o.artifacts = value; }},
+     "current folder). Given, a failed script also leaves the LCD's last 10 s there, as last_10s.gif.",
+     [](ProgramOptions& o, std::string_view value) {
+         o.artifacts = value;
+         o.artifacts_given = true;
+     }},
     {'\0', "junit", "FILE", "Writes a JUnit XML report of the scripts to FILE.",
      [](ProgramOptions& o, std::string_view value) { o.junit = value; }},
     {'\0', "serial", "DEVICE",
@@ -76,6 +83,14 @@ constexpr std::array<Option, 9> options_table = {{
      "Listens for the live feed on UDP (127.0.0.1 unless an address is given); it is the input source "
      "from the start of each script.",
      [](ProgramOptions& o, std::string_view value) { o.feed = value; }},
+    {'\0', "xplane", "[HOST][:PORT]",
+     "Asks X-Plane at HOST (127.0.0.1 unless named) on UDP PORT (49000 unless named) for its pressure "
+     "altitude, vertical speed and outside air temperature; it is the input source from the start of each "
+     "script, as --feed is. Not with --feed.",
+     [](ProgramOptions& o, std::string_view value) {
+         o.xplane_given = true;
+         o.xplane = value;
+     }},
     {'\0', "paced", "",
      "Runs the splash frames and cycles at 20 a second in real time, as the instrument does.",
      [](ProgramOptions& o, std::string_view) { o.paced = true; }},
@@ -203,6 +218,8 @@ bool parse_arguments(int argc, const char* const* argv, ProgramOptions& options,
 
 // The handler's only reader is the interpreter, through RunOptions::stop.
 StopSignal stop_signal;
+// X-Plane, asked by --xplane: told to stop sending when a signal ends the program.
+const XplaneClient* signal_xplane = nullptr;
 
 extern "C" void on_stop_signal(int number)
 {
@@ -210,17 +227,23 @@ extern "C" void on_stop_signal(int number)
         stop_signal.received = number;
         return;
     }
-    // Outside `run forever` the signal does what it always did: end the program.
+    // Outside `run forever` the signal does what it always did: end the program, X-Plane told
+    // first (the stop requests are ready-made: sendto alone).
+    if (signal_xplane != nullptr) {
+        signal_xplane->send_stop_requests();
+    }
     ::signal(number, SIG_DFL);
     ::raise(number);
 }
 
 // SIGINT and SIGTERM go to on_stop_signal for the program's run, and back to what they were after.
-// No SA_RESTART: the paced sleep must wake.
+// No SA_RESTART: the paced sleep must wake. `xplane` (or nullptr) is told to stop by a signal that
+// ends the program.
 class StopSignalHandlers {
 public:
-    StopSignalHandlers()
+    explicit StopSignalHandlers(const XplaneClient* xplane)
     {
+        signal_xplane = xplane;
         stop_signal.armed = 0;
         stop_signal.received = 0;
         struct sigaction action {};
@@ -233,6 +256,7 @@ public:
     {
         ::sigaction(SIGINT, &previous_int_, nullptr);
         ::sigaction(SIGTERM, &previous_term_, nullptr);
+        signal_xplane = nullptr;
     }
     StopSignalHandlers(const StopSignalHandlers&) = delete;
     StopSignalHandlers& operator=(const StopSignalHandlers&) = delete;
@@ -243,8 +267,8 @@ private:
 };
 
 // Opens what the options name, once for every script. False with a one-line message.
-bool open_outside(const ProgramOptions& program, SerialLine& line, FeedInput& feed, std::ostream& err,
-                  std::string& error)
+bool open_outside(const ProgramOptions& program, SerialLine& line, FeedInput& feed, XplaneInput& xplane,
+                  std::ostream& err, std::string& error)
 {
     LineSettings settings;
     std::string reason;
@@ -252,9 +276,17 @@ bool open_outside(const ProgramOptions& program, SerialLine& line, FeedInput& fe
         error = "--line " + quote_word(program.line) + ": " + reason;
         return false;
     }
+    if (!program.feed.empty() && program.xplane_given) {
+        error = "--xplane cannot be used with --feed: the inputs have one live feed";
+        return false;
+    }
     // The feed first: once `serial line: PATH` is out, a sender may start.
     if (!program.feed.empty() && !feed.open(program.feed, reason)) {
         error = "--feed: " + reason;
+        return false;
+    }
+    if (program.xplane_given && !xplane.open(program.xplane, reason)) {
+        error = "--xplane: " + reason;
         return false;
     }
     if (!program.serial.empty() && !open_serial_destination(line, program.serial, settings, err, reason)) {
@@ -451,12 +483,19 @@ int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
     }
     SerialLine line;
     FeedInput feed;
-    if (!open_outside(program, line, feed, err, error)) {
+    XplaneInput xplane;  // tells X-Plane to stop sending when the program ends
+    if (!open_outside(program, line, feed, xplane, err, error)) {
         err << PROGRAM << ": " << error << '\n';
         err.flush();
         return EXIT_BAD_INPUT;
     }
-    const StopSignalHandlers handlers;
+    LiveFeed* live = nullptr;
+    if (!program.feed.empty()) {
+        live = &feed;
+    } else if (program.xplane_given) {
+        live = &xplane;
+    }
+    const StopSignalHandlers handlers(program.xplane_given ? &xplane.client() : nullptr);
 
     // One script behaves as zr50-run always has: its messages as they happen, no summary.
     const bool several = program.scripts.size() > 1;
@@ -466,9 +505,10 @@ int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
         RunOptions options;
         options.keep_going = program.keep_going;
         options.artifacts_dir = program.artifacts;
+        options.keep_failure_recording = program.artifacts_given;
         options.print_failures = !several;
         options.serial_line = program.serial.empty() ? nullptr : &line;
-        options.feed = program.feed.empty() ? nullptr : &feed;
+        options.feed = live;
         options.paced = program.paced;
         options.stop = &stop_signal;
         if (several) {

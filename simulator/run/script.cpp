@@ -35,6 +35,23 @@ ScriptResult check_script(std::istream& script, std::ostream& out, std::ostream&
         result.status = status;
     };
 
+    // However the script ends: an open recording is written, and a failed script leaves its last
+    // seconds of the LCD beside its frame pictures.
+    const auto end_script = [&] {
+        if (!interpreter.finish_recording() && result.status != EXIT_BAD_INPUT) {
+            report("line " + std::to_string(interpreter.line()) + ": " + interpreter.error(), EXIT_BAD_INPUT);
+        }
+        std::string note;
+        if (result.status != EXIT_OK) {
+            interpreter.write_failure_recording(note);
+        }
+        if (!note.empty() && options.print_failures) {
+            out.flush();
+            err << "zr50-run: " << note << '\n';
+            err.flush();
+        }
+    };
+
     std::streambuf* const in = script.rdbuf();
     const auto next_byte = [in]() -> int {
         if (in == nullptr) {
@@ -57,6 +74,7 @@ ScriptResult check_script(std::istream& script, std::ostream& out, std::ostream&
         const auto where = [number] { return "line " + std::to_string(number) + ": "; };
         if (status == ScriptLineStatus::TooLong) {
             report(where() + script_line_too_long_error(), EXIT_BAD_INPUT);
+            end_script();
             return result;
         }
         const ScriptLineKind kind = read_script_line(line, dialect, command, error);
@@ -66,6 +84,7 @@ ScriptResult check_script(std::istream& script, std::ostream& out, std::ostream&
         interpreter.set_line(number);
         if (kind == ScriptLineKind::Error || !interpreter.execute(command)) {
             report(where() + (kind == ScriptLineKind::Error ? error : interpreter.error()), EXIT_BAD_INPUT);
+            end_script();
             return result;
         }
         // A program reading the output as it comes sees each command's answer before it sends the
@@ -82,6 +101,7 @@ ScriptResult check_script(std::istream& script, std::ostream& out, std::ostream&
             break;
         }
     }
+    end_script();
     out.flush();
     return result;
 }

@@ -15,6 +15,9 @@
 //   tick [N]                           N ticks of the 100 ms blink timer (default 1)
 //   run N                              go on for N event points (nothing while off)
 //   frame [FILE]                       the LCD as text, or into FILE (.png, .pbm, else text)
+//   record FILE | record off           record the LCD into the animated GIF FILE from this event
+//                                      point on / end and write it (an open one is written at
+//                                      the script's end); each event point shows 50 ms
 //   dump                               name=value lines of the whole visible state
 //   serial on|off                      resume / stop the serial lines (printed and sent alike)
 //   replay FILE | replay off           a flight log becomes the input source / gives it back
@@ -73,6 +76,9 @@ struct RunOptions {
     bool write_frame_files = true;
     // Where `expect frame` writes the actual frame and the difference picture of a mismatch.
     std::string artifacts_dir = ".";
+    // A script that fails leaves the LCD's last 10 s there too, as <prefix>last_10s.gif (kept in a
+    // bounded ring of frames while the script runs).
+    bool keep_failure_recording = false;
     // Leads the names of those pictures, so the scripts of one run do not overwrite each other's.
     std::string artifact_prefix;
     // A failed check is reported and the script goes on; it still ends with EXIT_FAILED.

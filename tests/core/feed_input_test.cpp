@@ -11,7 +11,7 @@
 #include "core/sensor_model.h"
 #include "measure/measurements.h"
 #include "recording_panel.h"
-#include "udp_sender.h"
+#include "support/udp_sender.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "core/feed.h"
-#include "udp_sender.h"
+#include "support/udp_sender.h"
 
 // Counts operator new while a test asks, to show that polling allocates nothing.
 namespace {

@@ -19,7 +19,7 @@
 #include "measure/measurements.h"
 #include "recording_panel.h"
 #include "support/test_names.h"
-#include "udp_sender.h"
+#include "support/udp_sender.h"
 
 namespace {
 

@@ -83,7 +83,7 @@ constexpr ScriptDialect window{ScriptProgram::Window, nullptr};
 std::string verb_name(ScriptVerb verb)
 {
     static const char* const names[] = {"On", "Off", "Key", "Slider", "Calibrate", "Keyfast", "Tick", "Run",
-                                        "RunForever", "Frame", "Dump", "Serial", "Replay", "ReplayOff", "Expect",
+                                        "RunForever", "Frame", "Record", "RecordOff", "Dump", "Serial", "Replay", "ReplayOff", "Expect",
                                         "ExpectSerial", "ExpectFrame", "Wait", "WaitSerial", "Free", "Screenshot",
                                         "Rss", "Cpu", "Startup", "Close"};
     const auto index = static_cast<std::size_t>(verb);
@@ -161,6 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{"FrameAsText", WIN, "frame", "Frame"}, GoodLine{"FrameFile", RUN, "frame a.png", "Frame [a.png]"},
         GoodLine{"Replay", WIN, "replay flight.igc", "Replay [flight.igc]"},
         GoodLine{"ReplayOff", RUN, "replay off", "ReplayOff [off]"}, GoodLine{"Dump", RUN, "dump", "Dump"},
+        GoodLine{"Record", RUN, "record lcd.gif", "Record [lcd.gif]"},
+        GoodLine{"RecordOffInTheWindow", WIN, "record off", "RecordOff [off]"},
         GoodLine{"ExpectNegativeNumber", RUN, "expect qnh >= -12", "Expect [qnh >= -12] field 7 number -12"},
         GoodLine{"ExpectWord", RUN, "expect  power  !=  off", "Expect [power != off] field 11 word off"},
         GoodLine{"ExpectSerialKeepsBlanksInside", RUN, "expect serial #AL  +00000T\\r \r",
@@ -243,9 +245,10 @@ TEST_P(ScriptRefusesLine, WithItsOneLineMessage)
 }
 
 const std::string RUNNER_COMMANDS =
-    "on, off, key, slider, calibrate, keyfast, tick, run, frame, dump, serial, replay, expect or wait";
+    "on, off, key, slider, calibrate, keyfast, tick, run, frame, record, dump, serial, replay, expect or wait";
 const std::string WINDOW_COMMANDS =
-    "on, off, key, slider, calibrate, keyfast, tick, run, frame, replay, free, screenshot, rss, cpu, startup or close";
+    "on, off, key, slider, calibrate, keyfast, tick, run, frame, record, replay, free, screenshot, rss, cpu, startup or "
+    "close";
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ScriptRefusesLine,

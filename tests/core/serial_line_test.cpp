@@ -22,6 +22,7 @@
 #include "measure/measurements.h"
 #include "serial/sentences.h"
 #include "support/frame_check.h"
+#include "support/pty_reader.h"
 #include "ui/settings.h"
 
 namespace {
@@ -30,71 +31,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto DEADLINE = 5s;
-
-// Reads from fd until `count` bytes have come or the deadline passes; returns what came.
-std::string read_from(int fd, std::size_t count)
-{
-    std::string got;
-    const auto deadline = Clock::now() + DEADLINE;
-    char buffer[4096];
-    while (got.size() < count && Clock::now() < deadline) {
-        pollfd wait{fd, POLLIN, 0};
-        if (::poll(&wait, 1, 50) <= 0) {
-            continue;
-        }
-        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, count - got.size()));
-        if (n <= 0) {
-            break;
-        }
-        got.append(buffer, static_cast<std::size_t>(n));
-    }
-    return got;
-}
-
-// A receiver program: opens the slave side, optionally sets it raw, and reads with a deadline.
-class Receiver {
-public:
-    explicit Receiver(const std::string& path, bool set_raw = true)
-    {
-        fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (fd_ >= 0 && set_raw) {
-            termios options {};
-            ::tcgetattr(fd_, &options);
-            ::cfmakeraw(&options);
-            ::tcsetattr(fd_, TCSANOW, &options);
-        }
-    }
-    ~Receiver() { close(); }
-    Receiver(const Receiver&) = delete;
-    Receiver& operator=(const Receiver&) = delete;
-
-    bool is_open() const { return fd_ >= 0; }
-    int fd() const { return fd_; }
-    void close()
-    {
-        if (fd_ >= 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-
-    std::string read_bytes(std::size_t count) { return read_from(fd_, count); }
-
-    // What is there now, waiting up to 50 ms for something to come.
-    std::string read_available()
-    {
-        char buffer[4096];
-        pollfd wait{fd_, POLLIN, 0};
-        if (::poll(&wait, 1, 50) <= 0) {
-            return {};
-        }
-        const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-        return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
-    }
-
-private:
-    int fd_ = -1;
-};
 
 template <typename Condition>
 bool eventually(Condition condition)
@@ -168,7 +104,7 @@ protected:
 
 TEST_F(SerialLineTest, EveryFormatReachesTheReaderByteForByte)
 {
-    Receiver receiver(line.device_path());
+    PtyReader receiver(line.device_path());
     ASSERT_TRUE(receiver.is_open()) << line.device_path();
     uint64_t count = 0;
     for (const int32_t altitude : {1234, -55, 50860}) {
@@ -176,7 +112,7 @@ TEST_F(SerialLineTest, EveryFormatReachesTheReaderByteForByte)
             const std::string expected = sentence(protocol, altitude);
             send(expected);
             ++count;
-            EXPECT_EQ(visible(receiver.read_bytes(expected.size())), visible(expected))
+            EXPECT_EQ(visible(receiver.take(expected.size())), visible(expected))
                 << "format " << int{protocol} << " at " << altitude;
         }
     }
@@ -189,12 +125,12 @@ TEST_F(SerialLineTest, EveryFormatReachesTheReaderByteForByte)
 // feed and echo the sentence back into the line.
 TEST_F(SerialLineTest, ReaderThatSetsNothingStillGetsCrStxAndEtxUntouched)
 {
-    Receiver receiver(line.device_path(), false);
+    PtyReader receiver(line.device_path(), PtyReader::Mode::AsIs);
     ASSERT_TRUE(receiver.is_open());
     const std::string expected = sentence(SERIAL_GARMIN_AT, 1234) + sentence(SERIAL_MICROAIR, 1234);
     send(sentence(SERIAL_GARMIN_AT, 1234));
     send(sentence(SERIAL_MICROAIR, 1234));
-    EXPECT_EQ(visible(receiver.read_bytes(expected.size())), visible(expected));
+    EXPECT_EQ(visible(receiver.take(expected.size())), visible(expected));
 }
 
 // Splits what a reader got into the known sentences; fails at the first byte that starts none.
@@ -223,7 +159,7 @@ TEST_F(SerialLineTest, ReaderThatSetsNothingStillGetsCrStxAndEtxUntouched)
 
 TEST_F(SerialLineTest, StalledReaderCostsDropsNotMemoryAndNeverATornSentence)
 {
-    Receiver receiver(line.device_path());
+    PtyReader receiver(line.device_path());
     ASSERT_TRUE(receiver.is_open());
     // Three lengths (17, 9, 30 bytes) so a cut or a splice shows.
     const std::vector<std::string> known = {sentence(SERIAL_GARMIN_AT, 1234), sentence(SERIAL_MICROAIR, -55),
@@ -253,7 +189,7 @@ TEST_F(SerialLineTest, StalledReaderCostsDropsNotMemoryAndNeverATornSentence)
     const auto deadline = Clock::now() + DEADLINE;
     do {
         send(marker);
-        got += receiver.read_available();
+        got += receiver.take_available();
     } while (!(got.ends_with(marker) && whole_sentences(got, readable, whole) && whole == line.sent())
              && Clock::now() < deadline);
     EXPECT_TRUE(whole_sentences(got, readable, whole));
@@ -267,15 +203,15 @@ TEST_F(SerialLineTest, ReaderThatClosesAndReopensKeepsReceiving)
     const std::string between = sentence(SERIAL_GARMIN_AT, 200);
     const std::string last = sentence(SERIAL_GARMIN_AT, 300);
     {
-        Receiver receiver(line.device_path());
+        PtyReader receiver(line.device_path());
         send(first);
-        EXPECT_EQ(visible(receiver.read_bytes(first.size())), visible(first));
+        EXPECT_EQ(visible(receiver.take(first.size())), visible(first));
     }
     send(between);  // nobody reads: it waits for the next reader
-    Receiver again(line.device_path());
+    PtyReader again(line.device_path());
     ASSERT_TRUE(again.is_open());
     send(last);
-    EXPECT_EQ(visible(again.read_bytes(between.size() + last.size())), visible(between + last));
+    EXPECT_EQ(visible(again.take(between.size() + last.size())), visible(between + last));
     EXPECT_EQ(line.state(), SerialLine::State::Open) << line.fault();
     EXPECT_EQ(line.sent(), 3u);
 }
@@ -283,7 +219,7 @@ TEST_F(SerialLineTest, ReaderThatClosesAndReopensKeepsReceiving)
 TEST_F(SerialLineTest, ClosingReleasesThePseudoTerminal)
 {
     const std::string path = line.device_path();
-    Receiver receiver(path);
+    PtyReader receiver(path);
     ASSERT_TRUE(receiver.is_open());
     line.close();
     EXPECT_EQ(line.state(), SerialLine::State::Off);
@@ -302,12 +238,12 @@ TEST_F(SerialLineTest, ClosingReleasesThePseudoTerminal)
 
 TEST_F(SerialLineTest, SentenceLongerThanTheLineCanFinishIsDroppedWhole)
 {
-    Receiver receiver(line.device_path());
+    PtyReader receiver(line.device_path());
     const std::string too_long(SerialLine::MAX_SENTENCE + 1, 'A');
     const std::string next = sentence(SERIAL_MAGELLAN, 1234);
     send(too_long);
     send(next);
-    EXPECT_EQ(visible(receiver.read_bytes(next.size())), visible(next));
+    EXPECT_EQ(visible(receiver.take(next.size())), visible(next));
     EXPECT_EQ(line.dropped(), 1u);
     EXPECT_EQ(line.sent(), 1u);
 }
@@ -335,7 +271,7 @@ TEST_F(SerialLineTest, UnpluggedPortFailsWithAMessageAndReopeningWorks)
     EXPECT_EQ(adapter.describe(), port + " 4800,7E1");
     const std::string expected = sentence(SERIAL_QND, 1234);
     adapter.send(expected.data(), expected.size());
-    EXPECT_EQ(visible(read_from(master, expected.size())), visible(expected));
+    EXPECT_EQ(visible(PtyReader(master, false).take(expected.size())), visible(expected));
 
     ::close(master);
     adapter.send(expected.data(), expected.size());
@@ -449,7 +385,7 @@ TEST_P(PtyTermiosTest, SlaveIsRawWithTheChosenSettings)
     std::string error;
     ASSERT_TRUE(line.open_pty(c.settings, error)) << error;
     EXPECT_EQ(line.describe(), line.device_path() + ' ' + format_line_settings(c.settings));
-    Receiver receiver(line.device_path(), false);
+    PtyReader receiver(line.device_path(), PtyReader::Mode::AsIs);
     ASSERT_TRUE(receiver.is_open());
     termios options {};
     ASSERT_EQ(::tcgetattr(receiver.fd(), &options), 0);

@@ -46,6 +46,11 @@ TEST(Fields, WordFieldsKnowTheWordsTheyTake)
     ASSERT_TRUE(zr50run::find_script_field("power", field));
     EXPECT_TRUE(field.known_word("splash"));
     EXPECT_FALSE(field.known_word("on"));
+    ASSERT_TRUE(zr50run::find_script_field("feed_kind", field));
+    for (const char* kind : {"none", "flightgear", "xplane"}) {
+        EXPECT_TRUE(field.known_word(kind)) << kind;
+    }
+    EXPECT_FALSE(field.known_word("x-plane"));
     ASSERT_TRUE(zr50run::find_script_field("qnh", field));
     EXPECT_EQ(field.known_word, nullptr) << "a number";
 }
@@ -74,7 +79,7 @@ TEST(Runner, DumpNamesEveryFieldOnce)
         "altitude_x8", "altitude_shown", "altitude_max", "vsi_factor", "dev_alarm_active", "dev_alarm_ack",
         "vsi_smooth", "vsi_drift", "vsi_prev_altitude", "vsi_fpm", "vsi_shown", "oat_c", "oat_shown", "oat_min",
         "oat_max", "oat_page_min", "oat_page_max", "key_pending", "flight_page", "menu_cursor", "menu_editing",
-        "screen", "blink_phase", "power", "lamp", "replay_ms", "replay_ended", "feed", "feed_rejected"};
+        "screen", "blink_phase", "power", "lamp", "replay_ms", "replay_ended", "feed", "feed_rejected", "feed_kind"};
     int lines = 0;
     for (const char* name : names) {
         EXPECT_EQ(count_lines_starting(r.out, std::string(name) + "="), 1) << name;

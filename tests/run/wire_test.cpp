@@ -22,12 +22,13 @@
 #include <string>
 #include <vector>
 
-#include "../core/udp_sender.h"
+#include "support/udp_sender.h"
 #include "core/feed.h"
 #include "core/sensor_model.h"
 #include "run/script.h"
 #include "script_run.h"
 #include "support/frame_check.h"
+#include "support/pty_reader.h"
 #include "support/test_names.h"
 
 extern char** environ;
@@ -187,47 +188,6 @@ private:
 
 // The receiver's side of the pseudo-terminal, opened as receiver software opens it (it was raw
 // from the start, so nothing is set).
-class PtyReader {
-public:
-    explicit PtyReader(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK)) {}
-    ~PtyReader()
-    {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    PtyReader(const PtyReader&) = delete;
-    PtyReader& operator=(const PtyReader&) = delete;
-
-    bool is_open() const { return fd_ >= 0; }
-    // Reads on until `enough(received)` holds or the deadline passes.
-    template <class Enough>
-    bool read_until(Enough enough, Clock::duration within = DEADLINE)
-    {
-        const auto end = Clock::now() + within;
-        while (!enough(received)) {
-            if (Clock::now() > end) {
-                return false;
-            }
-            pollfd wait{fd_, POLLIN, 0};
-            if (::poll(&wait, 1, 20) <= 0) {
-                continue;
-            }
-            char buffer[4096];
-            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-            if (n > 0) {
-                received.append(buffer, static_cast<std::size_t>(n));
-            }
-        }
-        return true;
-    }
-
-    std::string received;
-
-private:
-    int fd_;
-};
-
 std::size_t count_of(const std::string& text, char c)
 {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), c));
@@ -276,13 +236,13 @@ TEST_P(SerialPty, TheReceiverGetsThePrintedSentencesByteForByte)
     // The script stays open, so the program (and its pty) waits for more while the test reads.
     child.write(std::string(SPLASH) + "slider pressure 3000\n" + c.script);
     ASSERT_TRUE(reader.read_until([&](const std::string& r) { return count_of(r, c.last_byte) >= c.sentences; }))
-        << "got " << reader.received.size() << " bytes";
+        << "got " << reader.received().size() << " bytes";
     child.close_input();
     ASSERT_EQ(child.wait_exit(), zr50run::EXIT_OK) << child.err();
 
-    EXPECT_EQ(reader.received, printed_sentences(child.out()));
-    EXPECT_EQ(count_of(reader.received, c.last_byte), c.sentences);
-    EXPECT_EQ(reader.received.back(), c.last_byte);
+    EXPECT_EQ(reader.received(), printed_sentences(child.out()));
+    EXPECT_EQ(count_of(reader.received(), c.last_byte), c.sentences);
+    EXPECT_EQ(reader.received().back(), c.last_byte);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -302,8 +262,8 @@ TEST(SerialPty, SerialOffStopsTheSendingAsWellAsThePrinting)
     ASSERT_TRUE(reader.read_until([](const std::string& r) { return count_of(r, '\r') >= 10; }));
     child.close_input();
     ASSERT_EQ(child.wait_exit(), zr50run::EXIT_OK) << child.err();
-    EXPECT_EQ(count_of(reader.received, '\r'), 10u);
-    EXPECT_EQ(reader.received, printed_sentences(child.out()));
+    EXPECT_EQ(count_of(reader.received(), '\r'), 10u);
+    EXPECT_EQ(reader.received(), printed_sentences(child.out()));
 }
 
 // ---- options refused at the start ------------------------------------------------------------
@@ -354,7 +314,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "zr50-run: --line '9600': line settings look like 9600,8N1: baud rate, data bits, parity, stop "
                   "bits\n"},
         StartCase{"feed port out of range", {"--feed", "70000"},
-                  "zr50-run: --feed: port \"70000\" is out of range: expected 1 to 65535\n"}),
+                  "zr50-run: --feed: port \"70000\" is out of range: expected 1 to 65535\n"},
+        StartCase{"xplane port zero", {"--xplane", "sim:0"},
+                  "zr50-run: --xplane: port \"0\" is out of range: expected 1 to 65535\n"},
+        StartCase{"xplane host with a blank", {"--xplane=my sim"},
+                  "zr50-run: --xplane: host \"my sim\" is not a host name or IPv4 address: expected [HOST][:PORT], "
+                  "such as 127.0.0.1:49000 or sim.local\n"},
+        StartCase{"xplane and feed", {"--feed", "5505", "--xplane", ""},
+                  "zr50-run: --xplane cannot be used with --feed: the inputs have one live feed\n"}),
     start_case_name);
 
 TEST(WireStart, ABusyFeedPortIsRefused)
@@ -615,7 +582,7 @@ TEST_P(Bridge, SentencesFollowTheFedPressureUntilASignalEndsItCleanly)
             sender.send(sample_for(feet));
             return std::abs(newest_altitude(r) - feet) <= 10;
         });
-        EXPECT_TRUE(followed) << feet << " ft; newest " << newest_altitude(reader.received);
+        EXPECT_TRUE(followed) << feet << " ft; newest " << newest_altitude(reader.received());
     }
     const auto before = Clock::now();
     child.signal(GetParam().signal);
@@ -655,10 +622,12 @@ TEST(FeedRun, DumpShowsTheFeedLiveLostAndItsRejectedDatagrams)
     child.write("on\nrun 81\nexpect feed == live\nexpect feed_rejected == 2\nexpect pressure_altitude > 950\ndump\n");
     child.close_input();
     EXPECT_EQ(child.wait_exit(), zr50run::EXIT_OK) << child.err();
-    EXPECT_NE(child.out().find("\nfeed=live\nfeed_rejected=2\n"), std::string::npos) << child.out();
+    EXPECT_NE(child.out().find("\nfeed=live\nfeed_rejected=2\nfeed_kind=flightgear\n"), std::string::npos)
+        << child.out();
 
-    // Without --feed the fields read off and 0.
-    const ScriptRun plain = run_script_text("expect feed == off\nexpect feed_rejected == 0\n");
+    // Without --feed the fields read off, 0 and none.
+    const ScriptRun plain =
+        run_script_text("expect feed == off\nexpect feed_rejected == 0\nexpect feed_kind == none\n");
     EXPECT_EQ(plain.status, zr50run::EXIT_OK) << plain.err;
 }
 

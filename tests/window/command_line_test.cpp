@@ -44,6 +44,37 @@ private slots:
         QCOMPARE(options.speed, speed);
     }
 
+    void xplaneHostIsCheckedAndOneSourceKept_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("xplane");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("empty is this machine") << QStringList{"--xplane", ""} << "127.0.0.1:49000" << "";
+        QTest::newRow("name alone") << QStringList{"--xplane=sim-pc.local"} << "sim-pc.local:49000" << "";
+        QTest::newRow("port alone") << QStringList{"--xplane", ":49010"} << "127.0.0.1:49010" << "";
+        QTest::newRow("port 0") << QStringList{"--xplane", "sim:0"} << ""
+                                << "--xplane: port \"0\" is out of range: expected 1 to 65535";
+        QTest::newRow("blank in name") << QStringList{"--xplane", "my sim"} << ""
+                                       << "--xplane: host \"my sim\" is not a host name or IPv4 address: expected "
+                                          "[HOST][:PORT], such as 127.0.0.1:49000 or sim.local";
+        QTest::newRow("with feed") << QStringList{"--xplane", "", "--feed", "5505"} << ""
+                                   << "--xplane cannot be used with --feed: the inputs have one source.";
+        QTest::newRow("with replay") << QStringList{"--replay", "f.igc", "--xplane", ""} << ""
+                                     << "--xplane cannot be used with --replay: the inputs have one source.";
+    }
+
+    void xplaneHostIsCheckedAndOneSourceKept()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, xplane);
+        QFETCH(QString, error);
+        SimOptions options;
+        const CommandLineResult result = parse_command_line(QStringList{"zr50-sim"} + arguments, options);
+        QCOMPARE(int(result.outcome), int(error.isEmpty() ? CommandLineOutcome::Run : CommandLineOutcome::Error));
+        QCOMPARE(result.error, error);
+        QCOMPARE(options.xplane, xplane);
+    }
+
     void programExitsWithItsStatusAndOneLine_data()
     {
         QTest::addColumn<QStringList>("arguments");

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "../core/udp_sender.h"
+#include "support/udp_sender.h"
 #include "core/feed.h"
 #include "core/input_source.h"
 #include "core/sensor_model.h"

@@ -28,7 +28,7 @@ int run_sim(const QByteArray& script, const QStringList& extra, QByteArray* out 
     file.write(script);
     file.flush();
     QProcess sim;
-    sim.start(QStringLiteral(ZR50_SIM_PATH), QStringList{QStringLiteral("--script"), file.fileName()} + extra);
+    sim.start(QStringLiteral(ZR50_SIM_PATH), QStringList{QStringLiteral("--no-settings"), QStringLiteral("--script"), file.fileName()} + extra);
     if (!sim.waitForFinished(timeout_ms)) {
         sim.kill();
         sim.waitForFinished();

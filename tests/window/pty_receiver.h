@@ -1,63 +1,32 @@
-// The receiver's side of a pseudo-terminal (or any serial device), opened as receiver software
-// opens it: raw, so CR, STX and ETX arrive untouched. Reads wait with a deadline, never a sleep.
+// The shared pseudo-terminal reader (tests/support/pty_reader.h) in the window tests' own terms:
+// each read returns what came during it, as a QByteArray.
 #pragma once
 
-#include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QString>
 
+#include <chrono>
 #include <functional>
+#include <string>
+
+#include "support/pty_reader.h"
 
 class PtyReceiver {
 public:
-    explicit PtyReceiver(const QString& path)
-    {
-        m_fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        termios options{};
-        if (m_fd >= 0 && ::tcgetattr(m_fd, &options) == 0) {
-            ::cfmakeraw(&options);
-            ::tcsetattr(m_fd, TCSANOW, &options);
-        }
-    }
+    explicit PtyReceiver(const QString& path) : m_reader(path.toLocal8Bit().toStdString()) {}
     // Reads from a descriptor already open (a pseudo-terminal's master), and closes it.
-    explicit PtyReceiver(int fd) : m_fd(fd) { ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK); }
-    ~PtyReceiver()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    PtyReceiver(const PtyReceiver&) = delete;
-    PtyReceiver& operator=(const PtyReceiver&) = delete;
+    explicit PtyReceiver(int fd) : m_reader(fd, true) {}
 
-    bool isOpen() const { return m_fd >= 0; }
-    int fd() const { return m_fd; }
+    bool isOpen() const { return m_reader.is_open(); }
+    int fd() const { return m_reader.fd(); }
 
     // Reads until `done` holds for everything read so far, or the deadline passes.
     QByteArray readUntil(const std::function<bool(const QByteArray&)>& done, int timeoutMs = 10000)
     {
-        QByteArray got;
-        const QDeadlineTimer deadline(timeoutMs);
-        while (!done(got) && !deadline.hasExpired()) {
-            pollfd wait{m_fd, POLLIN, 0};
-            if (::poll(&wait, 1, static_cast<int>(qMin<qint64>(deadline.remainingTime(), 100))) <= 0) {
-                continue;
-            }
-            char buffer[4096];
-            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
-            if (n > 0) {
-                got.append(buffer, static_cast<qsizetype>(n));
-            } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-                break;  // hung up
-            }
-        }
+        m_reader.read_until([&done](const std::string& got) { return done(QByteArray::fromStdString(got)); },
+                            std::chrono::milliseconds(timeoutMs));
+        QByteArray got = QByteArray::fromStdString(m_reader.received());
+        m_reader.received().clear();
         return got;
     }
 
@@ -67,5 +36,5 @@ public:
     }
 
 private:
-    int m_fd = -1;
+    PtyReader m_reader;
 };

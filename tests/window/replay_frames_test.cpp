@@ -37,7 +37,7 @@ private slots:
         file.close();
 
         QProcess sim;
-        sim.start(QStringLiteral(ZR50_SIM_PATH), {QStringLiteral("--unpaced"), QStringLiteral("--script"), script_path});
+        sim.start(QStringLiteral(ZR50_SIM_PATH), {QStringLiteral("--no-settings"), QStringLiteral("--unpaced"), QStringLiteral("--script"), script_path});
         QVERIFY(sim.waitForFinished(90000));
         QVERIFY2(sim.exitCode() == 0, sim.readAllStandardError().constData());
         const QStringList window = frames_of(sim.readAllStandardOutput());

@@ -291,7 +291,7 @@ private slots:
     {
         QProcess sim;
         sim.start(QStringLiteral(ZR50_SIM_PATH),
-                  {QStringLiteral("--replay"), dir.filePath(QStringLiteral("absent.igc"))});
+                  {QStringLiteral("--no-settings"), QStringLiteral("--replay"), dir.filePath(QStringLiteral("absent.igc"))});
         QVERIFY(sim.waitForFinished(30000));
         QCOMPARE(sim.exitCode(), 2);
         const QList<QByteArray> lines = sim.readAllStandardError().trimmed().split('\n');

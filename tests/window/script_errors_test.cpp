@@ -80,18 +80,24 @@ private slots:
         QTest::newRow("word after on") << QByteArray("on extra") << QByteArray("unexpected word 'extra'; expected on");
         QTest::newRow("unknown command") << QByteArray("bogus")
                                          << QByteArray("unknown command 'bogus'; expected on, off, key, slider, "
-                                                       "calibrate, keyfast, tick, run, frame, dump, serial, replay, "
-                                                       "expect or wait");
+                                                       "calibrate, keyfast, tick, run, frame, record, dump, serial, "
+                                                       "replay, expect or wait");
         QTest::newRow("bytes of no text") << QByteArray("\x01\xff", 2)
                                           << QByteArray("unknown command '\\x01\\xff'; expected on, off, key, slider, "
-                                                        "calibrate, keyfast, tick, run, frame, dump, serial, replay, "
-                                                        "expect or wait");
+                                                        "calibrate, keyfast, tick, run, frame, record, dump, serial, "
+                                                        "replay, expect or wait");
         QTest::newRow("line too long") << QByteArray(4097, 'a')
                                        << QByteArray("line too long; expected at most 4096 characters");
         QTest::newRow("unwritable frame file")
             << QByteArray("frame /nonexistent-zr50-dir/f.png")
             << QByteArray("cannot write frame file '/nonexistent-zr50-dir/f.png': cannot open for writing: No "
                           "such file or directory; expected a writable path (.png, .pbm, or anything else for text)");
+        QTest::newRow("unwritable recording")
+            << QByteArray("record /nonexistent-zr50-dir/lcd.gif")
+            << QByteArray("cannot write recording '/nonexistent-zr50-dir/lcd.gif': cannot open for writing: No "
+                          "such file or directory; expected a writable path for the GIF");
+        QTest::newRow("record without a file") << QByteArray("record")
+                                               << QByteArray("'record' is missing a word; expected record FILE or record off");
     }
 
     void aBadLineGivesTheSameMessageInBothPrograms()
@@ -107,7 +113,7 @@ private slots:
         // window's LCD shows a frame for `frame` to read.
         const QByteArray script = "# a bad line\n\non\n" + line + "\nslider oat 100\n";
         const Ending runner = run(QStringLiteral(ZR50_RUN_PATH), {}, dir, script);
-        const Ending window = run(QStringLiteral(ZR50_SIM_PATH), {QStringLiteral("--unpaced"), QStringLiteral("--script")},
+        const Ending window = run(QStringLiteral(ZR50_SIM_PATH), {QStringLiteral("--no-settings"), QStringLiteral("--unpaced"), QStringLiteral("--script")},
                                   dir, script);
         QCOMPARE(runner.status, 2);
         QCOMPARE(window.status, 2);
@@ -121,10 +127,10 @@ private slots:
         QTest::addColumn<bool>("window");
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QByteArray>("message");  // after "line 1: "
-        const QByteArray window_commands = "on, off, key, slider, calibrate, keyfast, tick, run, frame, replay, free, "
-                                           "screenshot, rss, cpu, startup or close";
-        const QByteArray runner_commands = "on, off, key, slider, calibrate, keyfast, tick, run, frame, dump, serial, "
-                                           "replay, expect or wait";
+        const QByteArray window_commands = "on, off, key, slider, calibrate, keyfast, tick, run, frame, record, replay, "
+                                           "free, screenshot, rss, cpu, startup or close";
+        const QByteArray runner_commands = "on, off, key, slider, calibrate, keyfast, tick, run, frame, record, dump, "
+                                           "serial, replay, expect or wait";
         QTest::newRow("dump in the window") << true << QByteArray("dump")
                                             << "'dump' is a command of zr50-run only; expected " + window_commands;
         QTest::newRow("expect in the window") << true << QByteArray("expect power == off")
@@ -150,7 +156,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const Ending ending =
-            window ? run(QStringLiteral(ZR50_SIM_PATH), {QStringLiteral("--unpaced"), QStringLiteral("--script")}, dir,
+            window ? run(QStringLiteral(ZR50_SIM_PATH), {QStringLiteral("--no-settings"), QStringLiteral("--unpaced"), QStringLiteral("--script")}, dir,
                          line + "\n")
                    : run(QStringLiteral(ZR50_RUN_PATH), {}, dir, line + "\n");
         QCOMPARE(ending.status, 2);

@@ -7,8 +7,10 @@
 #include <QSignalSpy>
 #include <QTextBlock>
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <clocale>

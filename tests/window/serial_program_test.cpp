@@ -28,7 +28,7 @@ void start_offscreen(QProcess& sim, const QStringList& arguments)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     sim.setProcessEnvironment(env);
-    sim.start(QStringLiteral(ZR50_SIM_PATH), arguments);
+    sim.start(QStringLiteral(ZR50_SIM_PATH), QStringList{QStringLiteral("--no-settings")} + arguments);
 }
 
 }  // namespace

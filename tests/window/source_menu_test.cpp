@@ -29,7 +29,7 @@ private slots:
         }
         const QStringList expected = {"Zoom", "-", "Copy LCD picture", "Save LCD picture...", "Save window picture...",
                                       "-", "Replay flight...", "Stop replay", "-", "Live feed on 127.0.0.1:5505",
-                                      "Stop live feed", "-", "Pause", "Step one cycle", "Speed"};
+                                      "Live from X-Plane...", "Stop live feed", "-", "Pause", "Step one cycle", "Speed"};
         QCOMPARE(texts, expected);
         QStringList speeds;
         for (QAction* entry : speedMenu()->actions()) {

@@ -52,7 +52,7 @@ inline QString run_window_and_runner(const QTemporaryDir& dir, const QByteArray&
     env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=" ZR50_LSAN_SUPPRESSIONS));
     window.setProcessEnvironment(env);
     window.start(xvfb_run, QStringList{QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 ") + screen,
-                                       QStringLiteral(ZR50_SIM_PATH)}
+                                       QStringLiteral(ZR50_SIM_PATH), QStringLiteral("--no-settings")}
                                + window_args + QStringList{QStringLiteral("--script"), window_script_path});
     if (!window.waitForFinished(90000)) {
         return QStringLiteral("zr50-sim did not finish");

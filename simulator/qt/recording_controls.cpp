@@ -1,0 +1,127 @@
+#include "recording_controls.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMessageBox>
+#include <QWidget>
+
+#include <string>
+
+#include "core/instrument.h"
+#include "core/script_reader.h"
+#include "display/lcd.h"
+#include "firmware_driver.h"
+#include "source_strip.h"
+
+RecordingControls::RecordingControls(
+    QWidget& window, FirmwareDriver& driver, SourceStrip& strip, PathChooser choosePath, QObject* parent)
+    : QObject(parent), m_window(window), m_driver(driver), m_strip(strip), m_choosePath(std::move(choosePath))
+{
+    connect(&m_driver, &FirmwareDriver::eventPoint, this, &RecordingControls::onEventPoint);
+}
+
+void RecordingControls::addMenuEntries(QMenu& menu)
+{
+    menu.addSeparator();
+    m_record = menu.addAction(QStringLiteral("Record LCD..."), this, &RecordingControls::recordAs);
+    m_record->setObjectName(QStringLiteral("recordLcd"));
+    m_stop = menu.addAction(QStringLiteral("Stop recording"), this, &RecordingControls::stopFromMenu);
+    m_stop->setObjectName(QStringLiteral("stopRecording"));
+    // One key starts and stops: only the entry that is enabled takes it.
+    for (QAction* action : {m_record, m_stop}) {
+        action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+        action->setShortcutContext(Qt::WindowShortcut);
+        m_window.addAction(action);
+    }
+    syncMenu();
+}
+
+bool RecordingControls::start(const QString& path, QString& error)
+{
+    if (isRecording() && !stop(error)) {
+        return false;
+    }
+    std::string reason;
+    // The frame the instrument stands at is the first event point, as zr50-run's `record`.
+    if (!m_recorder.start(path.toStdString(), lcd_frame, reason)) {
+        error = QString::fromStdString(script_record_write_error(path.toStdString(), reason));
+        return false;
+    }
+    m_path = path;
+    m_strip.setRecording(lengthText());
+    syncMenu();
+    return true;
+}
+
+bool RecordingControls::stop(QString& error)
+{
+    if (!isRecording()) {
+        return true;
+    }
+    std::string reason;
+    const bool written = m_recorder.finish(reason);
+    m_strip.setRecording(QString());
+    syncMenu();
+    if (!written) {
+        error = QString::fromStdString(script_record_write_error(m_path.toStdString(), reason));
+    }
+    return written;
+}
+
+QString RecordingControls::lengthText() const
+{
+    const qint64 seconds = m_recorder.event_points() * LCD_RECORDING_EVENT_POINT_MS / 1000;
+    const QString minutes_seconds =
+        QStringLiteral("%1:%2").arg(seconds / 60 % 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return seconds < 3600
+               ? minutes_seconds
+               : QStringLiteral("%1:%2").arg(seconds / 3600).arg(minutes_seconds.rightJustified(5, QLatin1Char('0')));
+}
+
+// Switched off, the instrument has reached no event point (zr50-run counts none either).
+void RecordingControls::onEventPoint()
+{
+    if (!isRecording() || power_state == PowerState::Off) {
+        return;
+    }
+    m_recorder.frame(lcd_frame);
+    m_strip.setRecording(lengthText());
+}
+
+void RecordingControls::recordAs()
+{
+    QString path = m_choosePath ? m_choosePath() : QString();
+    if (path.isEmpty()) {
+        return;
+    }
+    if (!path.endsWith(QLatin1String(".gif"), Qt::CaseInsensitive)) {
+        path += QLatin1String(".gif");
+    }
+    QString error;
+    if (!start(path, error)) {
+        warn(error);
+    }
+}
+
+void RecordingControls::stopFromMenu()
+{
+    QString error;
+    if (!stop(error)) {
+        warn(error);
+    }
+}
+
+void RecordingControls::syncMenu()
+{
+    if (m_record == nullptr) {
+        return;
+    }
+    m_record->setEnabled(!isRecording());
+    m_stop->setEnabled(isRecording());
+}
+
+void RecordingControls::warn(const QString& error)
+{
+    QMessageBox::warning(&m_window, m_window.windowTitle(), error);
+}

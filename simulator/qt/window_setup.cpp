@@ -1,0 +1,188 @@
+#include "window_setup.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+
+#include <string>
+
+#include "comm_window_menu.h"
+#include "command_line.h"
+#include "core/feed.h"
+#include "firmware_driver.h"
+#include "pcmain.h"
+#include "serial_output.h"
+#include "source_controls.h"
+
+namespace {
+
+// The keys, written once.
+constexpr const char* FORMAT = "format";
+constexpr const char* ZOOM = "window/zoom";
+constexpr const char* X = "window/x";
+constexpr const char* Y = "window/y";
+constexpr const char* SERIAL_DESTINATION = "serial/destination";
+constexpr const char* SERIAL_LINE = "serial/line";
+constexpr const char* REPLAY_SPEED = "replay/speed";
+constexpr const char* FEED_ADDRESS = "feed/address";
+constexpr const char* FOLDERS_GROUP = "folders";
+
+QString key(const char* name)
+{
+    return QString::fromLatin1(name);
+}
+
+std::optional<int> read_int(QSettings& settings, const char* name)
+{
+    bool ok = false;
+    const int value = settings.value(key(name)).toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+}  // namespace
+
+WindowSetup read_window_setup(QSettings& settings, QStringList& notes)
+{
+    WindowSetup setup;
+    const QString file = settings.fileName();
+    if (settings.status() != QSettings::NoError) {
+        notes << QStringLiteral("the settings file %1 cannot be read; the window starts as new").arg(file);
+        return setup;
+    }
+    const QStringList keys = settings.allKeys();
+    if (keys.isEmpty()) {
+        return setup;  // the first run
+    }
+    if (read_int(settings, FORMAT) != WINDOW_SETUP_FORMAT) {
+        notes << QStringLiteral("the settings file %1 is not this version's; the window starts as new").arg(file);
+        return setup;
+    }
+    const auto wrong = [&](const char* name) {
+        notes << QStringLiteral("the settings file %1 has a bad %2 (%3); its default is used")
+                     .arg(file, key(name), settings.value(key(name)).toString());
+    };
+
+    if (settings.contains(key(ZOOM))) {
+        bool ok = false;
+        const double zoom = settings.value(key(ZOOM)).toDouble(&ok);
+        if (ok && TForm1::isZoom(zoom)) {
+            setup.zoom = zoom;
+        } else {
+            wrong(ZOOM);
+        }
+    }
+    if (settings.contains(key(X)) || settings.contains(key(Y))) {
+        const std::optional<int> x = read_int(settings, X);
+        const std::optional<int> y = read_int(settings, Y);
+        if (x && y) {
+            setup.position = QPoint(*x, *y);
+        } else {
+            wrong(x ? Y : X);
+        }
+    }
+    setup.serialDestination = settings.value(key(SERIAL_DESTINATION)).toString();
+    if (settings.contains(key(SERIAL_LINE))) {
+        std::string error;
+        if (!parse_line_settings(settings.value(key(SERIAL_LINE)).toString().toStdString(), setup.line, error)) {
+            setup.line = LineSettings{};
+            wrong(SERIAL_LINE);
+        }
+    }
+    if (settings.contains(key(REPLAY_SPEED))) {
+        const std::optional<int> speed = read_int(settings, REPLAY_SPEED);
+        if (speed && FirmwareDriver::isSpeed(*speed)) {
+            setup.replaySpeed = *speed;
+        } else {
+            wrong(REPLAY_SPEED);
+        }
+    }
+    if (settings.contains(key(FEED_ADDRESS))) {
+        const QString address = settings.value(key(FEED_ADDRESS)).toString();
+        FeedAddress parsed;
+        std::string error;
+        if (parse_feed_address(address.toStdString(), parsed, error)) {
+            setup.feedAddress = address;
+        } else {
+            wrong(FEED_ADDRESS);
+        }
+    }
+    settings.beginGroup(key(FOLDERS_GROUP));
+    for (const QString& dialog : settings.childKeys()) {
+        const QString folder = settings.value(dialog).toString();
+        if (!folder.isEmpty()) {
+            setup.folders.insert(dialog, folder);
+        }
+    }
+    settings.endGroup();
+    return setup;
+}
+
+void write_window_setup(QSettings& settings, const WindowSetup& setup)
+{
+    settings.clear();
+    settings.setValue(key(FORMAT), WINDOW_SETUP_FORMAT);
+    settings.setValue(key(ZOOM), setup.zoom);
+    if (setup.position) {
+        settings.setValue(key(X), setup.position->x());
+        settings.setValue(key(Y), setup.position->y());
+    }
+    settings.setValue(key(SERIAL_DESTINATION), setup.serialDestination);
+    settings.setValue(key(SERIAL_LINE), QString::fromStdString(format_line_settings(setup.line)));
+    settings.setValue(key(REPLAY_SPEED), setup.replaySpeed);
+    if (!setup.feedAddress.isEmpty()) {
+        settings.setValue(key(FEED_ADDRESS), setup.feedAddress);
+    }
+    settings.beginGroup(key(FOLDERS_GROUP));
+    for (auto it = setup.folders.cbegin(); it != setup.folders.cend(); ++it) {
+        settings.setValue(it.key(), it.value());
+    }
+    settings.endGroup();
+    settings.sync();
+}
+
+void apply_window_setup(TForm1& window, const WindowSetup& setup, const SimOptions& options)
+{
+    const auto given = [&](const char* name) { return options.given.contains(QString::fromLatin1(name)); };
+    window.setZoom(given("zoom") ? options.zoom : setup.zoom);
+    window.driver().setSpeed(given("speed") ? options.speed : setup.replaySpeed);
+    // A place on a screen that is gone (an unplugged monitor) is left to the desktop.
+    if (setup.position && QGuiApplication::screenAt(*setup.position + QPoint(20, 20)) != nullptr) {
+        window.move(*setup.position);
+    }
+    window.setDialogFolders(setup.folders);
+    window.sources().setReplayFolder(setup.folders.value(QString::fromLatin1(dialog_folder::REPLAY)));
+    if (!setup.feedAddress.isEmpty() && !given("feed")) {
+        window.sources().setFeedAddress(setup.feedAddress);
+    }
+    // A remembered device that is gone fails to open, and the caption says so.
+    window.commWindowMenu().output().startFromCommandLine(given("serial") ? options.serial : setup.serialDestination,
+                                                          given("line") ? options.line : setup.line);
+}
+
+WindowSetup window_setup_of(TForm1& window)
+{
+    WindowSetup setup;
+    setup.zoom = window.zoom();
+    setup.position = window.pos();
+    const SerialOutput& output = window.commWindowMenu().output();
+    switch (output.destination()) {
+    case SerialOutput::Destination::Off:
+        break;
+    case SerialOutput::Destination::PseudoTerminal:
+        setup.serialDestination = QString::fromLatin1(PTY_DESTINATION.data(), PTY_DESTINATION.size());
+        break;
+    case SerialOutput::Destination::Device:
+        setup.serialDestination = output.devicePath();
+        break;
+    }
+    setup.line = output.settings();
+    setup.replaySpeed = window.driver().speed();
+    setup.folders = window.dialogFolders();
+    if (!window.sources().replayFolder().isEmpty()) {
+        setup.folders.insert(QString::fromLatin1(dialog_folder::REPLAY), window.sources().replayFolder());
+    }
+    if (window.sources().feedAddress() != QString::fromLatin1(SourceControls::DEFAULT_FEED_ADDRESS)) {
+        setup.feedAddress = window.sources().feedAddress();
+    }
+    return setup;
+}

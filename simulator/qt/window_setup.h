@@ -1,0 +1,55 @@
+// What the window remembers of how it was set up, from one run to the next: zoom, position, the
+// serial destination and its line settings, the replay speed, the last folder of each file dialog
+// and the live feed's address. Only the window's own set-up: the instrument itself starts from its
+// factory settings at every ON. Kept with QSettings in the desktop's usual place
+// (~/.config/zr50sim/zr50-sim.conf on Linux).
+#pragma once
+
+#include <QHash>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+#include "core/serial_line.h"
+
+class QSettings;
+class TForm1;
+struct SimOptions;
+
+struct WindowSetup {
+    double zoom = 1.0;
+    std::optional<QPoint> position;  // the frame's top-left corner; none lets the desktop place it
+    QString serialDestination;       // a device path, "pty", or empty for none
+    LineSettings line;
+    int replaySpeed = 1;
+    QHash<QString, QString> folders;  // the last folder of each file dialog, by the dialog's key
+    QString feedAddress;              // empty for the default
+};
+
+// The file dialogs' keys in `folders`.
+namespace dialog_folder {
+inline constexpr const char* LCD_PICTURE = "lcd-picture";
+inline constexpr const char* WINDOW_PICTURE = "window-picture";
+inline constexpr const char* RECORDING = "recording";
+inline constexpr const char* REPLAY = "replay";
+inline constexpr const char* COMM_LOG = "comm-log";
+}  // namespace dialog_folder
+
+// The format written by this version; a file of another format is left alone.
+constexpr int WINDOW_SETUP_FORMAT = 1;
+
+// Reads the set-up from `settings`. A file that cannot be read, that is not this program's or that
+// holds values out of range gives the defaults for what is wrong and a note for each, never an
+// error: the window always starts.
+WindowSetup read_window_setup(QSettings& settings, QStringList& notes);
+// Writes `setup` over what `settings` held.
+void write_window_setup(QSettings& settings, const WindowSetup& setup);
+
+// Sets the window up as `setup` says, except where the command line (`options.given`) names a
+// value itself: zoom, speed, place (when still on a screen), dialog folders, feed address, and the
+// serial destination with its line settings, opened as --serial opens it.
+void apply_window_setup(TForm1& window, const WindowSetup& setup, const SimOptions& options);
+// The window's set-up as it stands, to be written when it closes.
+WindowSetup window_setup_of(TForm1& window);
