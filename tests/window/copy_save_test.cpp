@@ -124,9 +124,9 @@ private slots:
             }
         }
         QCOMPARE(texts, QStringList({"Zoom", "Copy LCD picture", "Save LCD picture...", "Save window picture...",
-                                     "Replay flight...", "Stop replay", "Live feed on 127.0.0.1:5505", "Live from X-Plane...",
+                                     "Record LCD...", "Stop recording", "Replay flight...", "Stop replay", "Live feed on 127.0.0.1:5505", "Live from X-Plane...",
                                      "Stop live feed", "Pause", "Step one cycle", "Speed"}));
-        QCOMPARE(shortcuts, QStringList({"", "Ctrl+C", "Ctrl+S", "", "", "", "", "", "", "", "", ""}));
+        QCOMPARE(shortcuts, QStringList({"", "Ctrl+C", "Ctrl+S", "", "Ctrl+R", "Ctrl+R", "", "", "", "", "", "", "", ""}));
         QStringList zooms;
         for (QAction* action : menu->actions().first()->menu()->actions()) {
             zooms << action->text() + (action->isChecked() ? "*" : "");

@@ -28,7 +28,7 @@ private slots:
             texts << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
         }
         const QStringList expected = {"Zoom", "-", "Copy LCD picture", "Save LCD picture...", "Save window picture...",
-                                      "-", "Replay flight...", "Stop replay", "-", "Live feed on 127.0.0.1:5505",
+                                      "-", "Record LCD...", "Stop recording", "-", "Replay flight...", "Stop replay", "-", "Live feed on 127.0.0.1:5505",
                                       "Live from X-Plane...", "Stop live feed", "-", "Pause", "Step one cycle", "Speed"};
         QCOMPARE(texts, expected);
         QStringList speeds;
