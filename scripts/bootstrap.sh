@@ -19,6 +19,10 @@ packages=(
   dpkg-dev                  # dpkg-shlibdeps: the .deb's dependencies from its binaries
   man-db groff-base         # the manual pages render in the tests
   file binutils             # the installed icons' sizes; readelf finds run paths into the build
+  emscripten                # the page: firmware and core compiled to WebAssembly (scripts/web.sh)
+  nodejs                    # the page's tests (node --test); npm comes with it or from web.sh
+  chromium                  # the page's tests run in headless Chromium
+  python3                   # scripts/web.sh serves the page with its http.server
   locales libc-l10n         # localedef and system messages: a decimal-comma locale for the number
                             # reader's test, German messages for the serial caption's test
 )

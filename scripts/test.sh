@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test.
-#   bash scripts/test.sh             the normal build, in build/
+#   bash scripts/test.sh             the normal build, in build/, and the page (scripts/web.sh
+#                                    --build, in build-web/) with its browser tests
 #   bash scripts/test.sh --sanitize  everything with AddressSanitizer and UndefinedBehaviorSanitizer,
 #                                    in build-sanitize/
 set -euo pipefail
@@ -8,8 +9,12 @@ cd "$(dirname "$0")/.."
 
 build_dir=build
 options=(-DZR50_WARNINGS_AS_ERRORS=ON)
+web=0
 case "${1:-}" in
-  "") ;;
+  "")
+    web=1
+    options+=(-DZR50_TEST_WEB=ON)
+    ;;
   --sanitize)
     build_dir=build-sanitize
     # Benchmarks measure nothing useful under the sanitizers.
@@ -24,6 +29,9 @@ case "${1:-}" in
 esac
 
 bash scripts/bootstrap.sh
+if (( web )); then
+  bash scripts/web.sh --build
+fi
 cmake -S . -B "$build_dir" -G Ninja "${options[@]}"
 cmake --build "$build_dir"
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$build_dir" --output-on-failure -j 2

@@ -43,12 +43,14 @@ constexpr speed_t speed_code(int rate)
         return B0;
     }
 }
-static_assert(std::ranges::none_of(BAUD_RATES, [](int rate) { return speed_code(rate) == B0; }),
+// The iterator forms: libc++ 14, which the WebAssembly build compiles with, has no std::ranges
+// algorithms.
+static_assert(std::none_of(BAUD_RATES.begin(), BAUD_RATES.end(), [](int rate) { return speed_code(rate) == B0; }),
               "every baud rate needs its termios code");
 
 bool is_baud_rate(int rate)
 {
-    return std::ranges::find(BAUD_RATES, rate) != BAUD_RATES.end();
+    return std::find(BAUD_RATES.begin(), BAUD_RATES.end(), rate) != BAUD_RATES.end();
 }
 
 // "1200 2400 ... 115200", for the messages that list them.

@@ -92,7 +92,10 @@ bool read_xplane_answer(const uint8_t* data, std::size_t size, XplaneAnswer& ans
     std::array<XplaneValue, XPLANE_ANSWER_PAIRS_MAX> values;
     for (std::size_t i = 0; i < count; ++i) {
         const uint8_t* pair = data + XPLANE_TAG_SIZE + i * XPLANE_PAIR_SIZE;
-        const float value = std::bit_cast<float>(get_le32(pair + 4));
+        // memcpy rather than std::bit_cast, which libc++ 14 of the WebAssembly build lacks.
+        const uint32_t bits = get_le32(pair + 4);
+        float value = 0;
+        std::memcpy(&value, &bits, sizeof value);
         if (!std::isfinite(value)) {
             reject = XplaneReject::NotFinite;
             return false;

@@ -1,0 +1,216 @@
+// The page's figures for the README, measured in headless Chromium on this machine (run by
+// scripts/measure_web.sh, which builds what it needs first):
+//   size        the built page's files, as they are and gzip -9
+//   load        navigation to the first frame drawn on the LCD, ON clicked as soon as the page
+//               has its controls (median of 5 fresh loads)
+//   processor   the worker thread's share of a core at 20 cycles a second, from the kernel's count
+//               of its processor time (/proc), over 30 s on the altimeter page; the page's own
+//               thread and the whole browser beside it
+//   memory      the renderer's resident memory, the worker's WebAssembly memory and the page's
+//               JavaScript heap, sampled over a run at x60 (MINUTES, default 3: as many cycles as
+//               3 hours at 20 a second); between the browser's own collections the resident
+//               memory rises with garbage, so it is also taken after a forced collection at the
+//               start and at the end
+//   cycle       firmware_cycle calls a second, the same loop natively and as WebAssembly in node
+// Usage: node scripts/measure_web.mjs NATIVE_CYCLE_LOOP WASM_CYCLE_LOOP_JS [MINUTES]
+// (ZR50_MEASURE=memory,load or the like measures only those; ZR50_MEASURE_SPEED=1 runs the
+// memory run at x1 instead of x60.)
+import { execFileSync } from 'node:child_process';
+import { readdirSync, readFileSync, statSync } from 'node:fs';
+import path from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { openBrowser } from '../tests/web/support/browser.js';
+import { SITE_DIR } from '../tests/web/support/paths.js';
+
+const [nativeLoop, wasmLoop, minutesArgument] = process.argv.slice(2);
+const minutes = Number(minutesArgument ?? 3);
+const memorySpeed = Number(process.env.ZR50_MEASURE_SPEED ?? 60);
+const CLOCK_TICKS = 100;  // USER_HZ: /proc counts processor time in hundredths of a second
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+function sizes() {
+  let raw = 0;
+  let gzipped = 0;
+  const files = readdirSync(SITE_DIR).filter((name) => statSync(path.join(SITE_DIR, name)).isFile());
+  for (const name of files) {
+    const bytes = readFileSync(path.join(SITE_DIR, name));
+    raw += bytes.length;
+    gzipped += gzipSync(bytes, { level: 9 }).length;
+    console.log(`  ${name.padEnd(22)} ${(bytes.length / 1024).toFixed(1).padStart(7)} kB`);
+  }
+  console.log(`size: ${files.length} files, ${(raw / 1024).toFixed(1)} kB, gzip -9 ${(gzipped / 1024).toFixed(1)} kB`);
+}
+
+// Clicks ON from an init script the moment the page's module has wired it.
+function clickOnWhenReady() {
+  document.addEventListener('DOMContentLoaded', () => {
+    const on = [...document.querySelectorAll('button')].find((button) => button.textContent === 'ON');
+    on.click();
+  });
+}
+
+async function load() {
+  const times = [];
+  for (let i = 0; i < 5; ++i) {
+    const browser = await openBrowser();
+    try {
+      const page = await browser.context.newPage();
+      await page.addInitScript(clickOnWhenReady);
+      await page.goto(`${browser.origin}/`);
+      await page.waitForFunction(() => performance.getEntriesByName('zr50-first-lcd').length > 0);
+      times.push(await page.evaluate(() => [performance.getEntriesByName('zr50-ready')[0].startTime,
+        performance.getEntriesByName('zr50-first-lcd')[0].startTime]));
+    } finally {
+      await browser.close();
+    }
+  }
+  console.log(`load: worker ready after ${median(times.map((t) => t[0])).toFixed(0)} ms, first LCD frame drawn after ` +
+    `${median(times.map((t) => t[1])).toFixed(0)} ms (median of 5 loads)`);
+}
+
+// The browser's processes and, of its renderer, the threads by name; processor time in ticks.
+function browserThreads(profile) {
+  const processes = [];
+  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    let command = '';
+    try {
+      command = readFileSync(`/proc/${pid}/cmdline`, 'latin1');
+    } catch {
+      continue;
+    }
+    if (!command.includes(profile)) {
+      continue;
+    }
+    const ticks = (stat) => {
+      // After the command name in parentheses: utime and stime are fields 14 and 15.
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      return Number(fields[11]) + Number(fields[12]);
+    };
+    const threads = {};
+    for (const task of readdirSync(`/proc/${pid}/task`)) {
+      try {
+        const name = readFileSync(`/proc/${pid}/task/${task}/comm`, 'latin1').trim();
+        threads[`${pid}/${task}/${name}`] = ticks(readFileSync(`/proc/${pid}/task/${task}/stat`, 'latin1'));
+      } catch {
+        // the thread has ended
+      }
+    }
+    processes.push({ pid, renderer: command.includes('--type=renderer'), threads });
+  }
+  return processes;
+}
+
+function rss(pid) {
+  const status = readFileSync(`/proc/${pid}/status`, 'latin1');
+  return Number(/VmRSS:\s+(\d+)/.exec(status)[1]) / 1024;
+}
+
+async function startInstrument(browser) {
+  const page = await browser.context.newPage();
+  await page.goto(`${browser.origin}/`);
+  await page.waitForFunction(() => performance.getEntriesByName('zr50-ready').length > 0);
+  await page.getByRole('slider', { name: 'VSI', exact: true }).fill('2000');
+  await page.getByRole('button', { name: 'ON', exact: true }).click();
+  await page.getByRole('slider', { name: 'Altitude', exact: true }).fill('3346');
+  await page.waitForTimeout(5000);  // past the 4 s splash
+  return page;
+}
+
+async function processor() {
+  const browser = await openBrowser();
+  try {
+    await startInstrument(browser);
+    const seconds = 30;
+    const before = browserThreads(browser.profile);
+    await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+    const after = browserThreads(browser.profile);
+    const share = (filter) => {
+      let ticks = 0;
+      for (const process of after) {
+        for (const [thread, t] of Object.entries(process.threads)) {
+          if (filter(process, thread)) {
+            const start = before.find((p) => p.pid === process.pid)?.threads[thread] ?? 0;
+            ticks += t - start;
+          }
+        }
+      }
+      return (100 * ticks) / CLOCK_TICKS / seconds;
+    };
+    const worker = share((p, thread) => p.renderer && thread.endsWith('/DedicatedWorker'));
+    const main = share((p, thread) => p.renderer && thread.split('/')[0] === thread.split('/')[1]);
+    const all = share(() => true);
+    console.log(`processor at 20 cycles a second, ${seconds} s: worker ${worker.toFixed(2)} % of a core, the page's ` +
+      `thread ${main.toFixed(2)} %, the whole browser ${all.toFixed(2)} %`);
+  } finally {
+    await browser.close();
+  }
+}
+
+async function memory() {
+  const browser = await openBrowser();
+  try {
+    const page = await startInstrument(browser);
+    await page.getByRole('combobox', { name: 'Speed', exact: true }).selectOption(String(memorySpeed));
+    const renderer = browserThreads(browser.profile).find((p) => p.renderer && Object.keys(p.threads)
+      .some((t) => t.endsWith('/DedicatedWorker'))).pid;
+    const cdp = await browser.context.newCDPSession(page);
+    const samples = [];
+    const sample = async (at) => {
+      const heap = await cdp.send('Runtime.getHeapUsage');
+      const wasm = await page.workers()[0].evaluate(() => zr50.HEAPU8.length);
+      samples.push({ at, rss: rss(renderer), heap: heap.usedSize / 1048576, wasm: wasm / 1048576 });
+    };
+    const collected = async () => {
+      await cdp.send('HeapProfiler.collectGarbage');
+      await page.waitForTimeout(2000);
+      return rss(renderer);
+    };
+    await sample(0);
+    await page.waitForTimeout(15000);  // the communication window fills up
+    const collectedFirst = await collected();
+    const steps = Math.max(1, Math.round(minutes * 4));
+    for (let i = 1; i <= steps; ++i) {
+      await page.waitForTimeout((minutes * 60000) / steps);
+      await sample((i * minutes * 60) / steps);
+    }
+    const collectedLast = await collected();
+    console.log(`  renderer MB by second: ${samples.map((x) => `${x.at.toFixed(0)}: ${x.rss.toFixed(1)}`).join(', ')}`);
+    const lines = await page.getByRole('log', { name: 'Communication Window', exact: true }).evaluate((log) => log.childElementCount);
+    const first = samples[1];
+    const last = samples.at(-1);
+    const most = Math.max(...samples.slice(1).map((s) => s.rss));
+    console.log(`memory over ${minutes} min at x${memorySpeed} (${minutes * 60 * 20 * memorySpeed} cycles): renderer ` +
+      `${samples[0].rss.toFixed(1)} MB at the start, ${first.rss.toFixed(1)} MB after ${first.at.toFixed(0)} s, ` +
+      `${last.rss.toFixed(1)} MB at the end (most ${most.toFixed(1)} MB); after a collection ` +
+      `${collectedFirst.toFixed(1)} MB at the start and ${collectedLast.toFixed(1)} MB at the end; ` +
+      `WebAssembly memory ${first.wasm.toFixed(0)} -> ` +
+      `${last.wasm.toFixed(0)} MB; page heap ${first.heap.toFixed(1)} -> ${last.heap.toFixed(1)} MB; ` +
+      `${lines} lines in the communication window`);
+  } finally {
+    await browser.close();
+  }
+}
+
+function cycles() {
+  const run = (command, args) => Number(/cycles_per_s (\d+)/.exec(execFileSync(command, args, { encoding: 'utf8' }))[1]);
+  let native = 0;
+  let wasm = 0;
+  // Alternately, so both see the same machine; the best of each.
+  for (let i = 0; i < 3; ++i) {
+    native = Math.max(native, run(nativeLoop, ['200000']));
+    wasm = Math.max(wasm, run(process.execPath, ['--no-experimental-fetch', wasmLoop, '200000']));
+  }
+  console.log(`cycle: native ${native} firmware cycles a second, WebAssembly in node ${wasm}: ` +
+    `${((100 * wasm) / native).toFixed(0)} % of native`);
+}
+
+const parts = (process.env.ZR50_MEASURE ?? 'size,cycle,load,processor,memory').split(',');
+for (const [name, measure] of [['size', sizes], ['cycle', cycles], ['load', load], ['processor', processor], ['memory', memory]]) {
+  if (parts.includes(name)) {
+    await measure();
+  }
+}

@@ -1,0 +1,256 @@
+// The page: the window's controls as real buttons, sliders and check boxes, wired to the
+// instrument's worker (instrument_worker.js). Each handler only sends an input; what the
+// instrument shows comes back from the worker.
+import { CommWindow } from './comm_window.js';
+import { bindKeyboard, bindWheel, keyTooltip } from './keyboard.js';
+import { fitToWindow } from './layout.js';
+import { LCD_FRAME_BYTES, LcdView } from './lcd.js';
+import { ReplayStrip } from './replay_strip.js';
+import { SerialOut } from './serial_out.js';
+
+// Files over this are refused unread, as the core's reader refuses them.
+const FLIGHT_LOG_MAX_BYTES = 256 * 1024 * 1024;
+const SLIDERS = ['pressure', 'vsi', 'oat'];
+
+const $ = (selector) => document.querySelector(selector);
+// Started by the page's first script, so the WebAssembly loads while these modules do.
+const { worker, messages: earlyMessages } = window.zr50Early;
+const send = (message, transfer = []) => worker.postMessage(message, transfer);
+
+const lcd = new LcdView($('.lcd'), $('.lcd-picture'));
+const comm = new CommWindow($('.comm-lines'));
+const strip = new ReplayStrip($('.strip'));
+const lamp = $('.lamp');
+const sliders = SLIDERS.map((name) => ({ input: $(`.slider.${name}`), count: $(`.count.${name}`) }));
+let paused = false;
+let replayState = null;
+
+// ---- the instrument's keys: areas on the face, knob buttons, keyboard and wheel ----
+
+const pressKey = (key) => send({ type: 'key', key });
+for (const button of document.querySelectorAll('[data-key]')) {
+  button.title = keyTooltip(button.dataset.key);
+  button.addEventListener('click', () => pressKey(button.dataset.key));
+}
+bindKeyboard(window, pressKey);
+bindWheel($('.face'), pressKey);
+
+// A click does not move the focus, so Enter and Space stay the centre button's after a click on
+// any control, as in the window whose buttons take no focus; Tab still reaches every control.
+for (const control of document.querySelectorAll('button, input[type="checkbox"]')) {
+  control.addEventListener('mousedown', (event) => event.preventDefault());
+}
+
+$('.on').addEventListener('click', () => send({ type: 'on' }));
+$('.off').addEventListener('click', () => send({ type: 'off' }));
+
+// The sliders stand at 1 but deliver nothing, and their counts show 0, until first moved.
+sliders.forEach(({ input, count }, which) => {
+  input.addEventListener('input', () => {
+    count.textContent = input.value;
+    send({ type: 'slider', which, value: Number(input.value) });
+  });
+});
+
+for (const box of ['calibrate', 'keyfast']) {
+  const input = $(`input.${box}`);
+  input.addEventListener('change', () => send({ type: box, checked: input.checked }));
+}
+
+// ---- replays: dropped or chosen files, pause, step and speed ----
+
+function replayFile(file) {
+  if (file.size > FLIGHT_LOG_MAX_BYTES) {
+    strip.showMessage(`Cannot replay ${file.name}: ${file.name} is larger than 256 MB`);
+    return;
+  }
+  file.arrayBuffer().then(
+    (bytes) => send({ type: 'replay', name: file.name, bytes }, [bytes]),
+    (error) => strip.showMessage(`Cannot replay ${file.name}: ${error.message}`));
+}
+
+const fileInput = $('.replay-file');
+$('.replay-choose').addEventListener('click', () => fileInput.click());
+fileInput.addEventListener('change', () => {
+  if (fileInput.files.length === 1) {
+    replayFile(fileInput.files[0]);
+  }
+  fileInput.value = '';
+});
+document.addEventListener('dragover', (event) => {
+  if (event.dataTransfer?.types.includes('Files')) {
+    event.preventDefault();
+    event.dataTransfer.dropEffect = 'copy';
+  }
+});
+document.addEventListener('drop', (event) => {
+  event.preventDefault();
+  const files = event.dataTransfer?.files;
+  if (files?.length === 1) {
+    replayFile(files[0]);
+  }
+});
+$('.replay-stop').addEventListener('click', () => send({ type: 'replay-stop' }));
+
+const pauseButton = $('.pause');
+pauseButton.addEventListener('click', () => send({ type: 'pause', paused: !paused }));
+$('.step').addEventListener('click', () => send({ type: 'step' }));
+$('select.speed').addEventListener('change', (event) => send({ type: 'speed', factor: Number(event.target.value) }));
+
+function showReplay(state) {
+  const active = state !== null && state.active;
+  replayState = active ? state : null;
+  strip.show(replayState, paused);
+  $('.replay-stop').disabled = !active;
+  sliders.forEach(({ input, count }, i) => {
+    input.disabled = active;
+    // The sliders show the replayed counts, without handing them to the instrument again.
+    if (active) {
+      input.value = String(state.counts[i]);
+      count.textContent = String(state.counts[i]);
+    }
+  });
+}
+
+// ---- the LCD picture: copy and save, made from the frame by the core ----
+
+const pngWaiting = { copy: [], save: [] };
+function framePng(purpose) {
+  return new Promise((resolve) => {
+    pngWaiting[purpose].push(resolve);
+    send({ type: 'png', purpose });
+  });
+}
+
+function copyLcdPicture() {
+  const png = framePng('copy').then((bytes) => new Blob([bytes], { type: 'image/png' }));
+  // The item is made within the click, its picture follows: the clipboard needs the click.
+  navigator.clipboard.write([new ClipboardItem({ 'image/png': png })]).then(
+    () => serial.say('LCD picture copied.'),
+    (error) => serial.say(`Cannot copy the LCD picture: ${error.message}`, true));
+}
+
+function saveLcdPicture() {
+  framePng('save').then((bytes) => {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'image/png' }));
+    link.download = 'zr50-lcd.png';
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  });
+}
+
+$('.copy-lcd').addEventListener('click', copyLcdPicture);
+$('.save-lcd').addEventListener('click', saveLcdPicture);
+window.addEventListener('keydown', (event) => {
+  if (!(event.ctrlKey || event.metaKey) || event.altKey || event.shiftKey) {
+    return;
+  }
+  const key = event.key.toLowerCase();
+  // Ctrl+C copies selected text where there is some, the LCD picture otherwise.
+  if (key === 'c' && String(window.getSelection()).length === 0) {
+    event.preventDefault();
+    copyLcdPicture();
+  } else if (key === 's') {
+    event.preventDefault();
+    saveLcdPicture();
+  }
+});
+
+// ---- the receiver ----
+
+const serial = new SerialOut({
+  connect: $('.serial-connect'),
+  disconnect: $('.serial-disconnect'),
+  baud: $('select.baud'),
+  dataBits: $('select.data-bits'),
+  parity: $('select.parity'),
+  stopBits: $('select.stop-bits'),
+  status: $('.status'),
+}, (live) => send({ type: 'serial', live }));
+
+// ---- what the worker says ----
+
+const answers = new Map();
+let nextAnswer = 1;
+function ask(message) {
+  const id = nextAnswer++;
+  return new Promise((resolve) => {
+    answers.set(id, resolve);
+    send({ ...message, id });
+  });
+}
+
+function onWorkerMessage({ data }) {
+  switch (data.type) {
+    case 'frame':
+      if (data.bytes.length === LCD_FRAME_BYTES) {
+        lcd.present(data.bytes);
+      }
+      break;
+    case 'lamp':
+      lamp.classList.toggle('maroon', !data.red);
+      lamp.setAttribute('aria-label', data.red ? 'Alarm lamp: red' : 'Alarm lamp: maroon');
+      break;
+    case 'lines':
+      serial.send(data.sentences);
+      comm.append(data.sentences);
+      break;
+    case 'replay-state':
+      showReplay(data.state);
+      break;
+    case 'replay-started':
+      strip.setTooltip(`Replaying ${data.name}\n${data.notes}`.trim());
+      break;
+    case 'replay-failed':
+      strip.showMessage(data.message);
+      break;
+    case 'paused':
+      paused = data.paused;
+      pauseButton.setAttribute('aria-pressed', String(paused));
+      $('.step').disabled = !paused;
+      strip.show(replayState, paused);
+      break;
+    case 'png':
+      pngWaiting[data.purpose]?.shift()?.(data.bytes);
+      break;
+    case 'done':
+      // Whatever the answered request made is shown before its answer is taken.
+      comm.flush();
+      answers.get(data.id)?.(data);
+      answers.delete(data.id);
+      break;
+    case 'ready':
+      performance.mark('zr50-ready');
+      break;
+    case 'failed':
+      serial.say(`The instrument cannot start: ${data.message}`, true);
+      break;
+    default:
+      break;
+  }
+}
+worker.onmessage = onWorkerMessage;
+earlyMessages.splice(0).forEach(onWorkerMessage);
+
+fitToWindow($('#stage'), (deviceScale) => lcd.setScale(deviceScale));
+
+// After the page has loaded, so caching the site does not compete with its first load.
+if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
+  window.addEventListener('load', () => {
+    navigator.serviceWorker.register('sw.js').catch(() => {
+      // The page works without it; only offline use needs it.
+    });
+  });
+}
+
+// Event-point-exact control for the tests, as zr50-run's `run N` and `tick N`: with ?test the
+// instrument stands still until told to go on.
+if (new URLSearchParams(location.search).has('test')) {
+  window.zr50Test = {
+    hold: (held) => ask({ type: 'hold', held }),
+    run: (count) => ask({ type: 'run', count }),
+    tick: (count) => ask({ type: 'tick', count }),
+    state: () => ask({ type: 'state' }),
+  };
+}

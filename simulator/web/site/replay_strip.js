@@ -1,0 +1,90 @@
+// The strip under the face that says what the inputs come from, as the window's: a replay's
+// flight time beside a thin bar ("0:12:34 / 2:05:10, replay ended, paused, pressure held"), or
+// why a log cannot be used, in dark red, for MESSAGE_MS before the replay's state shows again.
+
+const MESSAGE_MS = 10000;
+
+export function flightTimeText(ms) {
+  const seconds = Math.floor(Math.max(ms, 0) / 1000);
+  const two = (n) => String(n).padStart(2, '0');
+  return `${Math.floor(seconds / 3600)}:${two(Math.floor(seconds / 60) % 60)}:${two(seconds % 60)}`;
+}
+
+// `state`: the worker's replay state (nextMs, durationMs, ended, held: [pressure, VSI, OAT]).
+export function replayStripText(state, paused) {
+  const parts = [`${flightTimeText(state.nextMs)} / ${flightTimeText(state.durationMs)}`];
+  if (state.ended) {
+    parts.push('replay ended');
+  }
+  if (paused) {
+    parts.push('paused');
+  }
+  ['pressure held', 'VSI held', 'OAT held'].forEach((text, i) => {
+    if (state.held[i]) {
+      parts.push(text);
+    }
+  });
+  return parts.join(', ');
+}
+
+export class ReplayStrip {
+  constructor(strip) {
+    this.strip = strip;
+    this.text = strip.querySelector('.strip-text');
+    this.bar = strip.querySelector('.strip-bar');
+    this.fill = strip.querySelector('.strip-fill');
+    this.state = null;
+    this.paused = false;
+    this.message = '';
+    this.messageUntil = 0;
+    this.tooltip = '';
+    this.timer = 0;
+  }
+
+  // The replay's state, or null when none runs.
+  show(state, paused) {
+    this.state = state;
+    this.paused = paused;
+    this.render();
+  }
+
+  // What hovering over the strip tells of the running replay: the file, the reader's notes.
+  setTooltip(text) {
+    this.tooltip = text;
+    this.render();
+  }
+
+  showMessage(message) {
+    this.message = message;
+    this.messageUntil = performance.now() + MESSAGE_MS;
+    clearTimeout(this.timer);
+    this.timer = setTimeout(() => this.render(), MESSAGE_MS);
+    this.render();
+  }
+
+  render() {
+    const messageShows = this.message !== '' && (this.state === null || performance.now() < this.messageUntil);
+    if (!messageShows) {
+      this.message = '';
+    }
+    this.strip.hidden = !messageShows && this.state === null;
+    this.strip.classList.toggle('error', messageShows);
+    if (messageShows) {
+      this.text.textContent = this.message;
+      this.strip.title = this.message;
+      return;
+    }
+    if (this.state === null) {
+      this.text.textContent = '';
+      this.strip.title = '';
+      return;
+    }
+    const { nextMs, durationMs } = this.state;
+    this.text.textContent = replayStripText(this.state, this.paused);
+    const percent = durationMs > 0 ? (100 * nextMs) / durationMs : 100;
+    this.fill.style.width = `${percent}%`;
+    this.bar.setAttribute('aria-valuenow', String(Math.round(percent)));
+    this.bar.setAttribute('aria-valuetext', this.text.textContent);
+    this.strip.title = this.tooltip;
+  }
+}

@@ -1,0 +1,151 @@
+// The WebAssembly module on its own, in node without a browser: the same script of inputs, given
+// to it through the glue the page's worker calls, gives exactly the frames and sentences that the
+// native zr50-run prints for that script.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import { before, test } from 'node:test';
+import { EXAMPLE_FLIGHT, SITE_DIR } from './support/paths.js';
+import { runScript } from './support/zr50_run.js';
+
+const KEYS = { select: 0, cw: 1, ccw: 2, f1: 3, f2: 4 };
+const SLIDERS = { pressure: 0, vsi: 1, oat: 2 };
+
+let zr50;
+before(async () => {
+  const createZr50 = createRequire(import.meta.url)(path.join(SITE_DIR, 'zr50.js'));
+  zr50 = await createZr50();
+});
+
+function text(at, length) {
+  return Buffer.from(zr50.HEAPU8.subarray(at, at + length)).toString('latin1');
+}
+
+function frameText() {
+  const length = zr50._zr50_frame_text();
+  return text(zr50._zr50_result(), length);
+}
+
+function takeSentences(into) {
+  const length = zr50._zr50_sentences_length();
+  if (length > 0) {
+    into.push(...text(zr50._zr50_sentences(), length).split('\0').slice(0, -1));
+    zr50._zr50_sentences_clear();
+  }
+}
+
+function startReplay(file) {
+  const bytes = readFileSync(file);
+  const name = Buffer.from(`${path.basename(file)}\0`);
+  const data = zr50._malloc(bytes.length);
+  const nameAt = zr50._malloc(name.length);
+  zr50.HEAPU8.set(bytes, data);
+  zr50.HEAPU8.set(name, nameAt);
+  const ok = zr50._zr50_replay_start(data, bytes.length, nameAt);
+  zr50._free(data);
+  zr50._free(nameAt);
+  return ok;
+}
+
+// The script's commands as the page's worker carries them out: one glue call each.
+function runInModule(lines) {
+  const frames = [];
+  const sentences = [];
+  zr50._zr50_init();
+  for (const line of lines) {
+    const [command, a, b] = line.split(' ');
+    switch (command) {
+      case 'on': zr50._zr50_on(); break;
+      case 'off': zr50._zr50_off(); break;
+      case 'key': zr50._zr50_key(KEYS[a]); break;
+      case 'slider': zr50._zr50_slider(SLIDERS[a], Number(b)); break;
+      case 'calibrate': zr50._zr50_calibrate(a === 'on' ? 1 : 0); break;
+      case 'keyfast': zr50._zr50_keyfast(a === 'on' ? 1 : 0); break;
+      case 'tick': zr50._zr50_tick(Number(a ?? 1)); break;
+      case 'run': zr50._zr50_advance(Number(a)); break;
+      case 'frame': frames.push(frameText()); break;
+      case 'replay':
+        if (a === 'off') {
+          zr50._zr50_replay_stop();
+        } else {
+          assert.equal(startReplay(a), 1, `replay ${a}`);
+        }
+        break;
+      default: throw new Error(`no such command in these scripts: ${command}`);
+    }
+    takeSentences(sentences);
+  }
+  return { frames, sentences };
+}
+
+const SCRIPTS = {
+  'the splash and the altimeter page': ['on', 'frame', 'run 40', 'frame', 'run 39', 'frame', 'run 1', 'frame', 'run 20', 'frame'],
+  'sliders move the readings': [
+    'slider vsi 2000', 'on', 'slider pressure 3346', 'run 100', 'frame', 'slider pressure 3000', 'run 60', 'frame',
+    'key f2', 'run 2', 'slider vsi 1500', 'run 40', 'frame', 'key f2', 'run 2', 'key f2', 'run 2', 'slider oat 2300',
+    'run 20', 'frame',
+  ],
+  'keys through the main menu': [
+    'slider vsi 2000', 'on', 'run 90', 'key select', 'run 2', 'frame', 'key cw', 'run 2', 'key cw', 'run 2', 'frame',
+    'key select', 'run 2', 'frame', 'key f1', 'run 2', 'frame', 'key ccw', 'run 1', 'key f2', 'run 2', 'frame',
+  ],
+  'KeyFast turns the knob ten steps a click': [
+    'keyfast on', 'on', 'run 85', 'key select', 'run 1', 'key cw', 'run 4', 'frame', 'run 12', 'frame', 'keyfast off',
+    'key ccw', 'run 2', 'frame',
+  ],
+  'Calibrate opens the longer menu': ['calibrate on', 'on', 'run 85', 'key select', 'run 2', 'key ccw', 'run 2', 'frame'],
+  'blink ticks and the deviation page': [
+    'slider vsi 2000', 'on', 'slider pressure 3000', 'run 85', 'key f2', 'run 1', 'key f2', 'run 1', 'key f2', 'run 1',
+    'key f2', 'run 1', 'key f1', 'run 2', 'tick 11', 'run 1', 'frame', 'tick 11', 'run 1', 'frame',
+  ],
+  'OFF, then ON again': ['on', 'run 100', 'off', 'run 5', 'frame', 'on', 'run 3', 'frame', 'run 100', 'frame'],
+  'a replay of the example flight': [
+    'on', 'run 80', `replay ${EXAMPLE_FLIGHT}`, 'key select', 'run 2', 'key cw', 'run 2', 'run 600', 'frame',
+    'run 1800', 'frame', 'replay off', 'run 20', 'frame',
+  ],
+};
+
+for (const [name, script] of Object.entries(SCRIPTS)) {
+  test(name, () => {
+    const expected = runScript(script);
+    const actual = runInModule(script);
+    assert.ok(expected.frames.length > 0 && expected.sentences.length > 0, 'zr50-run printed frames and sentences');
+    assert.equal(actual.frames.length, expected.frames.length);
+    actual.frames.forEach((frame, i) => assert.equal(frame, expected.frames[i], `frame ${i + 1}`));
+    assert.deepEqual(actual.sentences, expected.sentences);
+  });
+}
+
+test('a log that cannot be used is refused with the reader\'s reason and changes nothing', () => {
+  zr50._zr50_init();
+  const bytes = Buffer.from('time_s,speed\n0,1\n1,2\n');
+  const name = Buffer.from('broken.csv\0');
+  const data = zr50._malloc(bytes.length);
+  const nameAt = zr50._malloc(name.length);
+  zr50.HEAPU8.set(bytes, data);
+  zr50.HEAPU8.set(name, nameAt);
+  assert.equal(zr50._zr50_replay_start(data, bytes.length, nameAt), 0);
+  const at = zr50._zr50_result();
+  let end = at;
+  while (zr50.HEAPU8[end] !== 0) {
+    ++end;
+  }
+  assert.match(text(at, end - at), /^Cannot replay broken\.csv: .+/);
+  assert.equal(zr50.HEAP32[zr50._zr50_replay_state() >> 2], 0, 'no replay runs');
+  zr50._free(data);
+  zr50._free(nameAt);
+});
+
+test('input codes outside the tables are ignored', () => {
+  const script = ['on', 'run 85', 'frame'];
+  const expected = runScript(script).frames[0];
+  zr50._zr50_init();
+  zr50._zr50_on();
+  for (const bad of [-1, 5, 1000]) {
+    zr50._zr50_key(bad);
+    zr50._zr50_slider(bad, 2000);
+  }
+  zr50._zr50_advance(85);
+  assert.equal(frameText(), expected);
+});

@@ -1,0 +1,125 @@
+// Replaying a flight on the page: a log dropped on it or chosen with "Replay flight..." becomes
+// the inputs exactly as zr50-run's `replay FILE` (same frames, sentences and counts at the same
+// event points), the strip shows its flight time, Pause holds the instrument and Step takes it one
+// cycle on, Speed runs more cycles a second, Stop gives the sliders back, and a log that cannot be
+// used says why and changes nothing.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { after, before, test } from 'node:test';
+import { commLines, openBrowser, openPage, readLcd, run, state, textMatches, visible } from './support/browser.js';
+import { EXAMPLE_FLIGHT } from './support/paths.js';
+import { runScript } from './support/zr50_run.js';
+
+let browser;
+before(async () => {
+  browser = await openBrowser();
+});
+after(async () => {
+  await browser?.close();
+});
+
+const strip = (page) => page.getByRole('progressbar', { name: 'Replay progress', exact: true });
+const stripState = (page) => page.getByRole('status', { name: 'Replay state', exact: true });
+const stripText = (page) => stripState(page).textContent();
+
+// A file dropped on the instrument's face, as from a file manager.
+async function drop(page, name, text) {
+  const dataTransfer = await page.evaluateHandle(([fileName, content]) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([content], fileName, { type: 'text/csv' }));
+    return transfer;
+  }, [name, text]);
+  const face = page.getByRole('region', { name: 'Instrument face', exact: true });
+  await face.dispatchEvent('dragover', { dataTransfer });
+  await face.dispatchEvent('drop', { dataTransfer });
+}
+
+async function start(page) {
+  await page.getByRole('button', { name: 'ON', exact: true }).click();
+  await run(page, 80);
+}
+
+function flightTime(ms) {
+  const s = Math.floor(ms / 1000);
+  return `${Math.floor(s / 3600)}:${String(Math.floor(s / 60) % 60).padStart(2, '0')}:${String(s % 60).padStart(2, '0')}`;
+}
+
+test('a dropped example log replays as zr50-run replays it', async () => {
+  const page = await openPage(browser);
+  await start(page);
+  await drop(page, 'climb-and-descent.csv', readFileSync(EXAMPLE_FLIGHT, 'latin1'));
+  await strip(page).waitFor();
+  // The VSI zeroed on the ground, as the README tells, then two minutes of the climb.
+  const keys = ['select', 'cw', 'cw', 'cw', 'select', 'cw', 'select', 'f1'];
+  for (const key of keys) {
+    await page.getByRole('button', { name: { select: 'Centre', cw: 'Clockwise', f1: 'F1' }[key], exact: true }).click();
+    await run(page, 3);
+  }
+  await run(page, 2400);
+  const expected = runScript(['on', 'run 80', `replay ${EXAMPLE_FLIGHT}`, ...keys.flatMap((k) => [`key ${k}`, 'run 3']),
+    'run 2400', 'frame', 'dump']);
+  const dump = expected.dumps[0];
+  assert.equal(await readLcd(page), expected.frames[0]);
+  assert.deepEqual((await commLines(page)).slice(-200), expected.sentences.slice(-200).map(visible));
+  // The sliders show the replayed counts and cannot be moved.
+  for (const [name, field] of [['Altitude', 'adc_input_pressure'], ['VSI', 'adc_input_vsi'], ['OAT', 'adc_input_oat']]) {
+    const slider = page.getByRole('slider', { name, exact: true });
+    assert.equal(await slider.inputValue(), dump[field], `${name} shows the replayed count`);
+    assert.ok(await slider.isDisabled());
+  }
+  assert.match(await stripText(page), new RegExp(`^${flightTime(Number(dump.replay_ms))} / 0:16:\\d\\d$`));
+  // Hovering tells the file and how the reader made the inputs it lacks.
+  const tooltip = await stripState(page).evaluate((text) => text.parentElement.title);
+  assert.match(tooltip, /^Replaying climb-and-descent\.csv\n.*vertical speed derived/s);
+  await page.close();
+});
+
+test('chosen with Replay flight..., paused, stepped, sped up and stopped', async () => {
+  const page = await openPage(browser);
+  await start(page);
+  await page.evaluate(() => window.zr50Test.hold(false));
+  const chooser = page.waitForEvent('filechooser');
+  await page.getByRole('button', { name: 'Replay flight...', exact: true }).click();
+  await (await chooser).setFiles(EXAMPLE_FLIGHT);
+  await strip(page).waitFor();
+
+  await page.getByRole('button', { name: 'Pause', exact: true }).click();
+  assert.match(await textMatches(stripState(page), /, paused$/), /, paused$/);
+  const step = page.getByRole('button', { name: 'Step', exact: true });
+  assert.ok(await step.isEnabled());
+  const held = (await state(page)).eventPoints;
+  await page.waitForTimeout(400);
+  assert.equal((await state(page)).eventPoints, held, 'no event point while paused');
+  await step.click();
+  assert.equal((await state(page)).eventPoints, held + 1, 'Step takes one event point');
+
+  await page.getByRole('combobox', { name: 'Speed', exact: true }).selectOption('10');
+  await page.getByRole('button', { name: 'Pause', exact: true }).click();
+  const from = await state(page);
+  await page.waitForTimeout(1500);
+  const to = await state(page);
+  const rate = ((to.eventPoints - from.eventPoints) * 1000) / (to.time - from.time);
+  assert.ok(rate > 120 && rate < 230, `x10 runs about 200 event points a second, not ${rate.toFixed(0)}`);
+
+  const pressure = page.getByRole('slider', { name: 'Altitude', exact: true });
+  await page.getByRole('button', { name: 'Stop replay', exact: true }).click();
+  await strip(page).waitFor({ state: 'hidden' });
+  assert.ok(await pressure.isEnabled(), 'the sliders are the inputs again');
+  assert.notEqual(await pressure.inputValue(), '1', 'keeping the last replayed count');
+  await page.close();
+});
+
+test('a log that cannot be used says why in the strip and a running replay goes on', async () => {
+  const page = await openPage(browser);
+  await start(page);
+  await drop(page, 'climb-and-descent.csv', readFileSync(EXAMPLE_FLIGHT, 'latin1'));
+  await strip(page).waitFor();
+  await run(page, 100);
+  await drop(page, 'speeds.csv', 'time_s,speed_kt\n0,100\n1,101\n');
+  const why = /^Cannot replay speeds\.csv: .*pressure_hpa/;
+  assert.match(await textMatches(stripState(page), why), why);
+  await run(page, 100);
+  const expected = runScript(['on', 'run 80', `replay ${EXAMPLE_FLIGHT}`, 'run 200', 'frame']);
+  assert.equal(await readLcd(page), expected.frames[0], 'the first replay went on');
+  await page.close();
+});
