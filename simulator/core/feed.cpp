@@ -236,9 +236,7 @@ bool FeedReceiver::open(const FeedAddress& address, std::string& error)
     rejected_total_ = 0;
     rejected_ = {};
     last_poll_datagrams_ = 0;
-    clock_started_ = false;
-    window_samples_ = 0;
-    rate_ = 0;
+    liveness_.close();
 
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     if (fd < 0) {
@@ -289,7 +287,7 @@ bool FeedReceiver::open(const FeedAddress& address, std::string& error)
     fd_ = fd;
     bound_port_ = ntohs(bound.sin_port);
     bound_text_ = feed_address_text({ntohl(bound.sin_addr.s_addr), bound_port_});
-    state_ = FeedState::Live;
+    liveness_.open();
     return true;
 }
 
@@ -299,23 +297,17 @@ void FeedReceiver::close()
         ::close(fd_);
     }
     fd_ = -1;
-    state_ = FeedState::Off;
+    liveness_.close();
     bound_text_.clear();
     bound_port_ = 0;
-    rate_ = 0;
 }
 
 bool FeedReceiver::poll(Clock::time_point now, FeedSample& sample)
 {
     last_poll_datagrams_ = 0;
     if (fd_ < 0) {
-        state_ = FeedState::Off;
+        liveness_.close();
         return false;
-    }
-    if (!clock_started_) {
-        clock_started_ = true;
-        last_valid_ = now;
-        window_start_ = now;
     }
 
     bool got = false;
@@ -339,7 +331,7 @@ bool FeedReceiver::poll(Clock::time_point now, FeedSample& sample)
         if (!truncated && parse_feed_datagram(buffer_.data(), static_cast<std::size_t>(size), newest, reject)) {
             got = true;
             ++samples_total_;
-            ++window_samples_;
+            liveness_.count_sample();
             continue;
         }
         ++rejected_total_;
@@ -347,31 +339,49 @@ bool FeedReceiver::poll(Clock::time_point now, FeedSample& sample)
     }
 
     if (got) {
-        last_valid_ = now;
         sample = newest;
     }
-    state_ = now - last_valid_ >= FEED_LOST_AFTER ? FeedState::Lost : FeedState::Live;
-    update_rate(now);
+    liveness_.update(now, got);
     return got;
 }
 
-void FeedReceiver::update_rate(Clock::time_point now)
+void FeedLiveness::open()
 {
-    const auto elapsed = now - window_start_;
-    if (elapsed < std::chrono::seconds(1)) {
-        return;
-    }
-    rate_ = static_cast<double>(window_samples_) / std::chrono::duration<double>(elapsed).count();
+    state_ = FeedState::Live;
+    started_ = false;
     window_samples_ = 0;
-    window_start_ = now;
+    rate_ = 0;
 }
 
-FeedReceiver::Clock::duration FeedReceiver::lost_for(Clock::time_point now) const
+void FeedLiveness::close()
 {
-    if (state_ != FeedState::Lost) {
-        return Clock::duration::zero();
+    state_ = FeedState::Off;
+    started_ = false;
+    window_samples_ = 0;
+    rate_ = 0;
+}
+
+void FeedLiveness::update(Clock::time_point now, bool heard)
+{
+    if (!started_ || heard) {
+        last_heard_ = now;
     }
-    return now - last_valid_;
+    if (!started_) {
+        started_ = true;
+        window_start_ = now;
+    }
+    state_ = now - last_heard_ >= FEED_LOST_AFTER ? FeedState::Lost : FeedState::Live;
+    const auto elapsed = now - window_start_;
+    if (elapsed >= std::chrono::seconds(1)) {
+        rate_ = static_cast<double>(window_samples_) / std::chrono::duration<double>(elapsed).count();
+        window_samples_ = 0;
+        window_start_ = now;
+    }
+}
+
+FeedLiveness::Clock::duration FeedLiveness::lost_for(Clock::time_point now) const
+{
+    return state_ == FeedState::Lost ? silent_for(now) : Clock::duration::zero();
 }
 
 uint64_t FeedReceiver::rejected(FeedReject reject) const

@@ -71,6 +71,37 @@ enum class FeedState : uint8_t {
 const char* feed_state_name(FeedState state);
 
 constexpr std::chrono::steady_clock::duration FEED_LOST_AFTER = std::chrono::seconds(2);
+// Whether a feed is heard, for every kind of live feed: Live until FEED_LOST_AFTER passes without
+// a good sample (the clock starts at the first poll after opening), Lost after that, Off while
+// closed; and the good samples a second over the last window of at least one second.
+class FeedLiveness {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    void open();
+    void close();
+    // One more sample for the rate.
+    void count_sample() { ++window_samples_; }
+    // The end of a poll at `now`: `heard` whether anything good came in it.
+    void update(Clock::time_point now, bool heard);
+
+    bool started() const { return started_; }
+    FeedState state() const { return state_; }
+    double samples_per_second() const { return rate_; }
+    // How long nothing good has come (from the first poll if nothing ever did).
+    Clock::duration silent_for(Clock::time_point now) const { return now - last_heard_; }
+    // silent_for while Lost; zero otherwise.
+    Clock::duration lost_for(Clock::time_point now) const;
+
+private:
+    FeedState state_ = FeedState::Off;
+    bool started_ = false;
+    Clock::time_point last_heard_{};
+    Clock::time_point window_start_{};
+    uint64_t window_samples_ = 0;
+    double rate_ = 0;
+};
+
 // A poll reads at most this many datagrams, so a flood cannot stall a cycle; the rest wait for
 // the next poll (or are dropped by the kernel when its buffer is full).
 constexpr std::size_t FEED_DRAIN_MAX = 2000;
@@ -97,17 +128,17 @@ public:
     // and the rate; the first poll after open starts the silence clock.
     bool poll(Clock::time_point now, FeedSample& sample);
 
-    FeedState state() const { return state_; }
+    FeedState state() const { return liveness_.state(); }
     bool is_open() const { return fd_ >= 0; }
     // The bound address with its actual port; empty while off.
     const std::string& bound_address() const { return bound_text_; }
     uint16_t bound_port() const { return bound_port_; }
 
     // Valid samples a second, over the last window of at least one second closed by a poll.
-    double samples_per_second() const { return rate_; }
+    double samples_per_second() const { return liveness_.samples_per_second(); }
     // How long no valid sample has come, while Lost (counted from the last sample, or from the
     // first poll after open); zero otherwise.
-    Clock::duration lost_for(Clock::time_point now) const;
+    Clock::duration lost_for(Clock::time_point now) const { return liveness_.lost_for(now); }
 
     uint64_t samples_total() const { return samples_total_; }
     uint64_t rejected_total() const { return rejected_total_; }
@@ -116,19 +147,11 @@ public:
     std::size_t last_poll_datagrams() const { return last_poll_datagrams_; }
 
 private:
-    void update_rate(Clock::time_point now);
-
     std::size_t drain_max_;
     int fd_ = -1;
-    FeedState state_ = FeedState::Off;
     std::string bound_text_;
     uint16_t bound_port_ = 0;
-
-    bool clock_started_ = false;
-    Clock::time_point last_valid_{};
-    Clock::time_point window_start_{};
-    uint64_t window_samples_ = 0;
-    double rate_ = 0;
+    FeedLiveness liveness_;
 
     uint64_t samples_total_ = 0;
     uint64_t rejected_total_ = 0;

@@ -59,9 +59,6 @@ bool XplaneClient::open(std::string_view host, std::string& error)
 bool XplaneClient::open(const XplaneHost& host, std::string& error)
 {
     stop();
-    clock_started_ = false;
-    window_samples_ = 0;
-    rate_ = 0;
     values_ = {};
     have_ = {};
     samples_total_ = 0;
@@ -108,7 +105,7 @@ bool XplaneClient::open(const XplaneHost& host, std::string& error)
     local_port_ = ntohs(local.sin_port);
     host_text_ = xplane_host_text(host);
     address_text_ = feed_address_text({ipv4, host.port});
-    state_ = FeedState::Live;
+    liveness_.open();
     send_requests();
     return true;
 }
@@ -125,11 +122,10 @@ void XplaneClient::close_socket()
         ::close(fd_);
     }
     fd_ = -1;
-    state_ = FeedState::Off;
+    liveness_.close();
     host_text_.clear();
     address_text_.clear();
     local_port_ = 0;
-    rate_ = 0;
 }
 
 namespace {
@@ -171,14 +167,11 @@ bool XplaneClient::poll(Clock::time_point now, XplaneSample& sample)
 {
     last_poll_packets_ = 0;
     if (fd_ < 0) {
-        state_ = FeedState::Off;
+        liveness_.close();
         return false;
     }
-    if (!clock_started_) {
-        clock_started_ = true;
-        last_answer_ = now;
-        last_ask_ = now;
-        window_start_ = now;
+    if (!liveness_.started()) {
+        last_ask_ = now;  // open() has just asked
     }
 
     bool answered = false;
@@ -216,15 +209,11 @@ bool XplaneClient::poll(Clock::time_point now, XplaneSample& sample)
         ++rejected_[static_cast<std::size_t>(reject)];
     }
 
-    if (answered) {
-        last_answer_ = now;
-    }
-    state_ = now - last_answer_ >= FEED_LOST_AFTER ? FeedState::Lost : FeedState::Live;
-    if (now - last_answer_ >= XPLANE_ASK_AGAIN_AFTER && now - last_ask_ >= XPLANE_ASK_AGAIN_AFTER) {
+    liveness_.update(now, answered);
+    if (liveness_.silent_for(now) >= XPLANE_ASK_AGAIN_AFTER && now - last_ask_ >= XPLANE_ASK_AGAIN_AFTER) {
         send_requests();
         last_ask_ = now;
     }
-    update_rate(now);
 
     const bool complete = have_[0] && have_[1] && have_[2];
     if (!fresh || !complete) {
@@ -250,28 +239,9 @@ void XplaneClient::take(const XplaneAnswer& answer, bool& fresh)
         fresh = true;
         if (dataref->channel == XplaneChannel::PressureAltitude) {
             ++samples_total_;
-            ++window_samples_;
+            liveness_.count_sample();
         }
     }
-}
-
-void XplaneClient::update_rate(Clock::time_point now)
-{
-    const auto elapsed = now - window_start_;
-    if (elapsed < std::chrono::seconds(1)) {
-        return;
-    }
-    rate_ = static_cast<double>(window_samples_) / std::chrono::duration<double>(elapsed).count();
-    window_samples_ = 0;
-    window_start_ = now;
-}
-
-XplaneClient::Clock::duration XplaneClient::lost_for(Clock::time_point now) const
-{
-    if (state_ != FeedState::Lost) {
-        return Clock::duration::zero();
-    }
-    return now - last_answer_;
 }
 
 uint64_t XplaneClient::rejected(XplaneReject reject) const

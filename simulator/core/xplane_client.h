@@ -54,7 +54,7 @@ public:
     // drives Live/Lost, asking again and the rate; the first poll after open starts the clocks.
     bool poll(Clock::time_point now, XplaneSample& sample);
 
-    FeedState state() const { return state_; }
+    FeedState state() const { return liveness_.state(); }
     bool is_open() const { return fd_ >= 0; }
     // The host as named ("127.0.0.1:49000", "sim.local:49000") and as resolved; empty while off.
     const std::string& host_text() const { return host_text_; }
@@ -64,9 +64,9 @@ public:
 
     // Pressure altitude values a second (one per X-Plane frame, however the values are packed),
     // over the last window of at least one second closed by a poll.
-    double samples_per_second() const { return rate_; }
+    double samples_per_second() const { return liveness_.samples_per_second(); }
     // How long no answer has come, while Lost; zero otherwise.
-    Clock::duration lost_for(Clock::time_point now) const;
+    Clock::duration lost_for(Clock::time_point now) const { return liveness_.lost_for(now); }
 
     uint64_t samples_total() const { return samples_total_; }
     // Answers taken (well-formed RREF packets from X-Plane's address).
@@ -87,7 +87,6 @@ private:
     // Sends one request per dataref at X-Plane's rate.
     void send_requests();
     void take(const XplaneAnswer& answer, bool& fresh);
-    void update_rate(Clock::time_point now);
     void close_socket();
 
     std::size_t drain_max_;
@@ -97,14 +96,8 @@ private:
     uint16_t local_port_ = 0;
     std::string host_text_;
     std::string address_text_;
-    FeedState state_ = FeedState::Off;
-
-    bool clock_started_ = false;
-    Clock::time_point last_answer_{};
+    FeedLiveness liveness_;
     Clock::time_point last_ask_{};
-    Clock::time_point window_start_{};
-    uint64_t window_samples_ = 0;
-    double rate_ = 0;
 
     std::array<double, XPLANE_CHANNELS> values_{};
     std::array<bool, XPLANE_CHANNELS> have_{};
