@@ -1,12 +1,8 @@
 #include "core/flight_log.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <memory>
 
+#include "core/file_bytes.h"
 #include "core/log_text.h"
 
 using log_text::Lines;
@@ -135,27 +131,10 @@ FlightLogRead read_flight_log(std::string_view bytes, std::string_view file_name
 FlightLogRead load_flight_log(const std::string& path)
 {
     FlightLogRead failed;
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error) {
-        failed.error = "cannot read " + path + ": " + error.message();
+    std::string bytes;
+    const std::string limit = std::to_string(FLIGHT_LOG_MAX_BYTES / (1024 * 1024)) + " MB";
+    if (!read_file_bytes(path, FLIGHT_LOG_MAX_BYTES, limit, bytes, failed.error)) {
         return failed;
     }
-    if (size > FLIGHT_LOG_MAX_BYTES) {
-        failed.error = path + " is larger than " + std::to_string(FLIGHT_LOG_MAX_BYTES / (1024 * 1024)) + " MB";
-        return failed;
-    }
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) {
-        failed.error = "cannot open " + path + ": " + std::strerror(errno);
-        return failed;
-    }
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
-    if (std::ferror(file.get())) {
-        failed.error = "cannot read " + path + ": " + std::strerror(errno);
-        return failed;
-    }
-    bytes.resize(got);  // a file that shrank since its size was taken
     return read_flight_log(bytes, path);
 }

@@ -1,13 +1,9 @@
 #include "core/profile.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <memory>
 #include <optional>
 
+#include "core/file_bytes.h"
 #include "core/ramp.h"
 
 namespace {
@@ -245,27 +241,10 @@ ProfileRead read_profile(std::string_view bytes)
 ProfileRead load_profile(const std::string& path)
 {
     ProfileRead failed;
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error) {
-        failed.error = "cannot read " + path + ": " + error.message();
+    std::string bytes;
+    const std::string limit = std::to_string(PROFILE_MAX_BYTES / 1024) + " kB";
+    if (!read_file_bytes(path, PROFILE_MAX_BYTES, limit, bytes, failed.error)) {
         return failed;
     }
-    if (size > PROFILE_MAX_BYTES) {
-        failed.error = path + " is larger than " + std::to_string(PROFILE_MAX_BYTES / 1024) + " kB";
-        return failed;
-    }
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) {
-        failed.error = "cannot open " + path + ": " + std::strerror(errno);
-        return failed;
-    }
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
-    if (std::ferror(file.get())) {
-        failed.error = "cannot read " + path + ": " + std::strerror(errno);
-        return failed;
-    }
-    bytes.resize(got);  // a file that shrank since its size was taken
     return read_profile(bytes);
 }
