@@ -1,5 +1,7 @@
 #include "core/input_sources.h"
 
+#include <algorithm>
+
 #include <utility>
 
 InputSources::~InputSources()
@@ -162,4 +164,21 @@ void InputSources::let_go_of_feed()
 {
     feed_ = nullptr;
     owned_feed_.reset();
+}
+
+int64_t PlayedSource::advance_clock()
+{
+    answer_ms_ = std::min(cycles_ * CYCLE_MS, duration_ms_);
+    if (answer_ms_ < duration_ms_) {
+        ++cycles_;
+    }
+    answered_ = true;
+    return answer_ms_;
+}
+
+void PlayedSource::rewind_clock()
+{
+    cycles_ = 0;
+    answer_ms_ = 0;
+    answered_ = false;
 }

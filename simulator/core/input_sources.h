@@ -27,16 +27,33 @@
 // 50 ms of flight time, whatever the host's pace.
 class PlayedSource : public InputSource {
 public:
+    // 20 cycles a second.
+    static constexpr int64_t CYCLE_MS = 50;
+
     // What front ends call it: "replay".
     virtual const char* kind() const = 0;
-    // Flight time since the start of the last answer, which the next measurement pass reads
-    // (0 before the first); it stops at duration_ms().
-    virtual int64_t next_ms() const = 0;
-    virtual int64_t duration_ms() const = 0;
-    // Nothing more to play: the inputs hold at the last answer.
-    virtual bool ended() const = 0;
+    // Time since the start of the last answer, which the next measurement pass reads (0 before
+    // the first); it stops at duration_ms().
+    int64_t next_ms() const { return answered_ ? answer_ms_ : 0; }
+    int64_t duration_ms() const { return duration_ms_; }
+    // The last answer was at the end: nothing more to play, the inputs hold.
+    bool ended() const { return answered_ && answer_ms_ >= duration_ms_; }
     // The counts of the last answer, and whether any lay beyond the converter's range.
     virtual const SensorReading& last_reading() const = 0;
+
+protected:
+    void set_duration_ms(int64_t duration_ms) { duration_ms_ = duration_ms; }
+    // One event point further: the time of this answer (the first is 0), which stops at
+    // duration_ms(); each subclass's next_counts starts with it.
+    int64_t advance_clock();
+    // Back to the start: the next answer is at 0 again.
+    void rewind_clock();
+
+private:
+    int64_t duration_ms_ = 0;
+    int64_t cycles_ = 0;  // answers given
+    int64_t answer_ms_ = 0;
+    bool answered_ = false;
 };
 
 // A live feed from outside, open (listening) for as long as it exists.

@@ -43,9 +43,10 @@ ProfileSource::ProfileSource(Profile profile, double start_ft, double oat_c, Sen
 {
     plan_.reserve(profile_.steps.size());
     double at_ft = start_ft;
+    int64_t total_ms = 0;
     for (const ProfileStep& step : profile_.steps) {
         PlannedStep planned;
-        planned.start_ms = duration_ms_;
+        planned.start_ms = total_ms;
         if (step.kind == ProfileStepKind::Hold) {
             planned.from_ft = step.altitude_ft;
             planned.duration_ms = std::llround(step.duration_s * static_cast<double>(MS_PER_S));
@@ -55,9 +56,10 @@ ProfileSource::ProfileSource(Profile profile, double start_ft, double oat_c, Sen
         }
         planned.to_ft = step.altitude_ft;
         at_ft = planned.to_ft;
-        duration_ms_ += planned.duration_ms;
+        total_ms += planned.duration_ms;
         plan_.push_back(planned);
     }
+    set_duration_ms(total_ms);
     end_ft_ = at_ft;
     if (!plan_.empty()) {
         altitude_ft_ = plan_.front().from_ft;
@@ -71,26 +73,22 @@ ProfileSource::ProfileSource(Profile profile, double start_ft, double oat_c, Sen
 bool ProfileSource::next_counts(SensorCounts& counts)
 {
     // Past the last step the clock stops and the inputs hold.
-    answer_ms_ = std::min(cycles_ * CYCLE_MS, duration_ms_);
-    if (answer_ms_ < duration_ms_) {
-        ++cycles_;
-    }
-    answered_ = true;
+    const int64_t answer_ms = advance_clock();
 
     // The clock only moves forward: walk on from the present step, past any too short to be seen.
-    while (current_ + 1 < plan_.size() && answer_ms_ >= plan_[current_].start_ms + plan_[current_].duration_ms) {
+    while (current_ + 1 < plan_.size() && answer_ms >= plan_[current_].start_ms + plan_[current_].duration_ms) {
         ++current_;
     }
     started_ = plan_.empty() ? 0 : current_ + 1;
 
     double vsi_fpm = 0.0;
-    if (answer_ms_ >= duration_ms_) {
+    if (answer_ms >= duration_ms()) {
         altitude_ft_ = end_ft_;
     } else {
         const PlannedStep& planned = plan_[current_];
         const ProfileStep& step = profile_.steps[current_];
         altitude_ft_ =
-            ramp_altitude_ft(planned.from_ft, planned.to_ft, planned.duration_ms, answer_ms_ - planned.start_ms);
+            ramp_altitude_ft(planned.from_ft, planned.to_ft, planned.duration_ms, answer_ms - planned.start_ms);
         if (step.kind == ProfileStepKind::Ramp && planned.to_ft != planned.from_ft) {
             vsi_fpm = planned.to_ft > planned.from_ft ? step.rate_fpm : -step.rate_fpm;
         }

@@ -16,8 +16,6 @@
 
 class ProfileSource final : public PlayedSource {
 public:
-    static constexpr int64_t CYCLE_MS = 50;
-
     // `start_ft` is where the inputs stand now: a first ramp sets out from there. The temperature
     // holds at `oat_c` throughout. An empty profile ends at once where it started.
     ProfileSource(Profile profile, double start_ft, double oat_c, SensorModelSettings model = {});
@@ -36,17 +34,13 @@ public:
     const ProfileStep& step(std::size_t index) const { return profile_.steps[index]; }
     const Profile& profile() const { return profile_; }
 
-    // Profile time of the last answer; 0 before the first. It stops at duration_ms().
-    int64_t next_ms() const override { return answered_ ? answer_ms_ : 0; }
-    int64_t duration_ms() const override { return duration_ms_; }
     // Time left in the current step after the last answer.
     int64_t step_left_ms() const;
     // When step `index` begins, in profile time.
     int64_t step_start_ms(std::size_t index) const
     {
-        return index < plan_.size() ? plan_[index].start_ms : duration_ms_;
+        return index < plan_.size() ? plan_[index].start_ms : duration_ms();
     }
-    bool ended() const override { return answered_ && answer_ms_ >= duration_ms_; }
 
     // "step 3/9 · hold 2000 ft · 0:12 left"; "step 9/9 · hold 400 ft · ended" after the last.
     std::string status_text() const;
@@ -68,11 +62,7 @@ private:
     Profile profile_;
     SensorModelSettings model_;
     std::vector<PlannedStep> plan_;
-    int64_t duration_ms_ = 0;
     double end_ft_;
-    int64_t cycles_ = 0;
-    int64_t answer_ms_ = 0;
-    bool answered_ = false;
     std::size_t current_ = 0;
     std::size_t started_ = 0;
     double altitude_ft_;

@@ -36,9 +36,9 @@ Ramp::Ramp(double from_ft, double to_ft, double rate_fpm, double oat_c, SensorMo
       to_ft_(to_ft),
       rate_fpm_(std::clamp(std::fabs(rate_fpm), RAMP_MIN_RATE_FPM, RAMP_MAX_RATE_FPM)),
       model_(model),
-      duration_ms_(ramp_duration_ms(from_ft, to_ft, rate_fpm_)),
       altitude_ft_(from_ft)
 {
+    set_duration_ms(ramp_duration_ms(from_ft, to_ft, rate_fpm_));
     inputs_.pressure_hpa = pressure_at_altitude_hpa(from_ft);
     inputs_.vsi_fpm = 0.0;
     inputs_.oat_c = oat_c;
@@ -48,14 +48,10 @@ Ramp::Ramp(double from_ft, double to_ft, double rate_fpm, double oat_c, SensorMo
 bool Ramp::next_counts(SensorCounts& counts)
 {
     // Past the target the clock stops: the ramp holds there.
-    answer_ms_ = std::min(cycles_ * CYCLE_MS, duration_ms_);
-    if (answer_ms_ < duration_ms_) {
-        ++cycles_;
-    }
-    answered_ = true;
+    const int64_t answer_ms = advance_clock();
 
-    altitude_ft_ = ramp_altitude_ft(from_ft_, to_ft_, duration_ms_, answer_ms_);
-    const bool moving = answer_ms_ < duration_ms_;
+    altitude_ft_ = ramp_altitude_ft(from_ft_, to_ft_, duration_ms(), answer_ms);
+    const bool moving = answer_ms < duration_ms();
     inputs_.pressure_hpa = pressure_at_altitude_hpa(altitude_ft_);
     inputs_.vsi_fpm = !moving ? 0.0 : to_ft_ > from_ft_ ? rate_fpm_ : -rate_fpm_;
     reading_ = sensor_counts(inputs_, model_);
@@ -67,7 +63,7 @@ std::string Ramp::status_text(SensorUnit altitude_unit, SensorUnit rate_unit) co
 {
     std::string text = "ramp to " + format_quantity(from_base(to_ft_, altitude_unit), altitude_unit, 1) + " at " +
                        format_quantity(from_base(rate_fpm_, rate_unit), rate_unit, 2) + " \u00b7 ";
-    return text + (ended() ? std::string("at the target") : clock_text(duration_ms_ - next_ms()) + " left");
+    return text + (ended() ? std::string("at the target") : clock_text(duration_ms() - next_ms()) + " left");
 }
 
 std::unique_ptr<Ramp> ramp_from_present_inputs(double to_ft, double rate_fpm)

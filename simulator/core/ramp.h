@@ -24,9 +24,6 @@ double ramp_altitude_ft(double from_ft, double to_ft, int64_t duration_ms, int64
 
 class Ramp final : public PlayedSource {
 public:
-    // 20 cycles a second, as a replay.
-    static constexpr int64_t CYCLE_MS = 50;
-
     // `rate_fpm` is the speed, either way (taken as its magnitude, at least RAMP_MIN_RATE_FPM);
     // the direction comes from the two altitudes.
     Ramp(double from_ft, double to_ft, double rate_fpm, double oat_c, SensorModelSettings model = {});
@@ -35,12 +32,8 @@ public:
     // it k x 50 ms on; from the target on, the target with a level VSI.
     bool next_counts(SensorCounts& counts) override;
 
+    // Its clock is ramp time; it ends at the target and holds there.
     const char* kind() const override { return "ramp"; }
-    // Ramp time of the last answer, which the next measurement pass reads; 0 before the first.
-    int64_t next_ms() const override { return answered_ ? answer_ms_ : 0; }
-    int64_t duration_ms() const override { return duration_ms_; }
-    // The last answer stood at the target: the ramp is over and holds there.
-    bool ended() const override { return answered_ && answer_ms_ >= duration_ms_; }
 
     double from_ft() const { return from_ft_; }
     double to_ft() const { return to_ft_; }
@@ -61,10 +54,6 @@ private:
     double to_ft_;
     double rate_fpm_;
     SensorModelSettings model_;
-    int64_t duration_ms_;
-    int64_t cycles_ = 0;
-    int64_t answer_ms_ = 0;
-    bool answered_ = false;
     double altitude_ft_;
     PhysicalInputs inputs_;
     SensorReading reading_;

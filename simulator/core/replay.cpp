@@ -18,7 +18,7 @@ double between(double a, double b, double fraction)
 Replay::Replay(FlightLog log, SensorModelSettings model) : log_(std::move(log)), model_(model)
 {
     if (!log_.samples.empty()) {
-        duration_ms_ = std::llround(log_.samples.back().time_s * MS_PER_S);
+        set_duration_ms(std::llround(log_.samples.back().time_s * MS_PER_S));
         inputs_ = log_.samples.front().inputs;
     }
     reading_ = sensor_counts(inputs_, model_);
@@ -26,24 +26,18 @@ Replay::Replay(FlightLog log, SensorModelSettings model) : log_(std::move(log)),
 
 void Replay::rewind()
 {
-    cycles_ = 0;
-    answer_ms_ = 0;
-    answered_ = false;
+    rewind_clock();
     segment_ = 0;
 }
 
 bool Replay::next_counts(SensorCounts& counts)
 {
     // Past the end the clock stops; the inputs of the last sample hold.
-    answer_ms_ = std::min(cycles_ * CYCLE_MS, duration_ms_);
-    if (answer_ms_ < duration_ms_) {
-        ++cycles_;
-    }
-    answered_ = true;
+    const int64_t answer_ms = advance_clock();
 
     const auto& samples = log_.samples;
     if (samples.size() >= 2) {
-        const double now_s = static_cast<double>(answer_ms_) / MS_PER_S;
+        const double now_s = static_cast<double>(answer_ms) / MS_PER_S;
         // The clock only moves forward: walk on from the present segment, never search.
         while (segment_ + 2 < samples.size() && samples[segment_ + 1].time_s <= now_s) {
             ++segment_;

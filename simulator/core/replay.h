@@ -12,22 +12,14 @@
 
 class Replay final : public PlayedSource {
 public:
-    // 20 cycles a second.
-    static constexpr int64_t CYCLE_MS = 50;
-
     explicit Replay(FlightLog log, SensorModelSettings model = {});
 
     // One event point: the first answer is the first sample's inputs (t0), the k-th after it
     // those of t0 + k x 50 ms, interpolated between samples; after the last sample they hold.
     bool next_counts(SensorCounts& counts) override;
 
+    // Its clock is flight time since t0; it ends at the last sample.
     const char* kind() const override { return "replay"; }
-    // Flight time since t0 of the last answer, which the next measurement pass reads; 0 before
-    // the first. It stops at duration_ms().
-    int64_t next_ms() const override { return answered_ ? answer_ms_ : 0; }
-    int64_t duration_ms() const override { return duration_ms_; }
-    // The last answer was the last sample's: nothing more to play.
-    bool ended() const override { return answered_ && answer_ms_ >= duration_ms_; }
 
     const PhysicalInputs& last_inputs() const { return inputs_; }
     const SensorReading& last_reading() const override { return reading_; }
@@ -40,10 +32,6 @@ public:
 private:
     FlightLog log_;
     SensorModelSettings model_;
-    int64_t duration_ms_ = 0;
-    int64_t cycles_ = 0;  // answers given
-    int64_t answer_ms_ = 0;
-    bool answered_ = false;
     std::size_t segment_ = 0;  // samples[segment_] is at or before the present time
     PhysicalInputs inputs_;
     SensorReading reading_;
