@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,8 +21,13 @@
 #include "core/instrument.h"
 #include "core/panel.h"
 #include "core/panel_input.h"
+#include "core/profile.h"
+#include "core/profile_source.h"
 #include "core/replay.h"
+#include "core/sensor_units.h"
+#include "core/set_point.h"
 #include "display/lcd.h"
+#include "measure/measurements.h"
 #include "serial/sentences.h"
 #include "ui/keys.h"
 #include "ui/panel_state.h"
@@ -73,7 +79,8 @@ private:
 };
 
 WebPanel panel;
-// The page has sliders and replays; the owner applies the same rule as in the window and zr50-run.
+// The page has sliders, replays and profiles; the owner applies the same rule as in the window and
+// zr50-run.
 InputSources sources;
 // What the last call that reports text or bytes made: a message, the replay's notes, a PNG.
 std::string result;
@@ -94,8 +101,10 @@ enum ReplayField : int {
     REPLAY_PRESSURE_COUNT,
     REPLAY_VSI_COUNT,
     REPLAY_OAT_COUNT,
+    REPLAY_KIND,  // what plays: PLAYED_KINDS
     REPLAY_FIELDS
 };
+constexpr std::array<std::string_view, 3> PLAYED_KINDS = {"replay", "profile", "ramp"};
 std::array<int32_t, REPLAY_FIELDS> replay_state{};
 
 // Flight times fit in 32 bits for 24 days; a longer log shows its end as that.
@@ -109,6 +118,43 @@ const Replay* driving_replay()
 {
     return sources.driver() == InputSources::Driver::Played ? sources.played_as<Replay>() : nullptr;
 }
+
+// What plays and drives the inputs (a replay or a profile), or nullptr.
+const PlayedSource* driving_played()
+{
+    return sources.driver() == InputSources::Driver::Played ? sources.played() : nullptr;
+}
+
+int played_kind(const PlayedSource& played)
+{
+    for (std::size_t i = 0; i < PLAYED_KINDS.size(); ++i) {
+        if (PLAYED_KINDS[i] == played.kind()) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+// zr50_set_point's answer, in this order.
+enum SetPointField : int { SET_OK, SET_CHANNEL, SET_COUNT, SET_HELD, SET_MESSAGE_LENGTH, SET_FIELDS };
+std::array<int32_t, SET_FIELDS> set_point_answer{};
+
+// zr50_inputs' answer, in this order.
+enum InputField : int {
+    INPUT_PRESSURE_COUNT,
+    INPUT_VSI_COUNT,
+    INPUT_OAT_COUNT,
+    INPUT_PRESSURE_HPA,
+    INPUT_ALTITUDE_FT,
+    INPUT_VSI_FPM,
+    INPUT_OAT_C,
+    INPUT_FIELDS
+};
+std::array<double, INPUT_FIELDS> input_values{};
+
+constexpr std::array<Slider, 3> CHANNEL_SLIDERS = {Slider::Pressure, Slider::Vsi, Slider::Oat};
+constexpr std::array<Quantity, 4> SET_QUANTITIES = {
+    Quantity::Altitude, Quantity::Pressure, Quantity::VerticalSpeed, Quantity::Temperature};
 
 }  // namespace
 
@@ -257,10 +303,13 @@ EMSCRIPTEN_KEEPALIVE int zr50_replay_start(const char* bytes, int length, const 
     return 1;
 }
 
-// Gives the inputs back to the sliders, which keep the last replayed counts until moved.
+// Gives the inputs back to the sliders, which keep the last replayed counts until moved. Only a
+// replay: a profile has its own stop.
 EMSCRIPTEN_KEEPALIVE void zr50_replay_stop()
 {
-    sources.stop_played();
+    if (sources.played_as<Replay>() != nullptr) {
+        sources.stop_played();
+    }
 }
 
 // The replay's notes and skipped lines, one a line, for the strip's tooltip; into zr50_result().
@@ -284,25 +333,127 @@ EMSCRIPTEN_KEEPALIVE int zr50_replay_notes()
     return static_cast<int>(result.size());
 }
 
-// REPLAY_FIELDS numbers: active, flight time of the next measurement pass and the whole log's
-// (ms), ended, the three held flags and the three counts the replay set.
+// REPLAY_FIELDS numbers of what plays (a replay or a profile): active, the time of the next
+// measurement pass and the whole length (ms), ended, the three held flags, the three counts it
+// set, and its kind.
 EMSCRIPTEN_KEEPALIVE const int32_t* zr50_replay_state()
 {
     replay_state.fill(0);
-    if (const Replay* replay = driving_replay()) {
-        const SensorReading& reading = replay->last_reading();
+    if (const PlayedSource* played = driving_played()) {
+        const SensorReading& reading = played->last_reading();
         replay_state[REPLAY_ACTIVE] = 1;
-        replay_state[REPLAY_NEXT_MS] = clamp_ms(replay->next_ms());
-        replay_state[REPLAY_DURATION_MS] = clamp_ms(replay->duration_ms());
-        replay_state[REPLAY_ENDED] = replay->ended() ? 1 : 0;
+        replay_state[REPLAY_NEXT_MS] = clamp_ms(played->next_ms());
+        replay_state[REPLAY_DURATION_MS] = clamp_ms(played->duration_ms());
+        replay_state[REPLAY_ENDED] = played->ended() ? 1 : 0;
         replay_state[REPLAY_PRESSURE_HELD] = reading.pressure_held ? 1 : 0;
         replay_state[REPLAY_VSI_HELD] = reading.vsi_held ? 1 : 0;
         replay_state[REPLAY_OAT_HELD] = reading.oat_held ? 1 : 0;
         replay_state[REPLAY_PRESSURE_COUNT] = reading.counts.pressure;
         replay_state[REPLAY_VSI_COUNT] = reading.counts.vsi;
         replay_state[REPLAY_OAT_COUNT] = reading.counts.oat;
+        replay_state[REPLAY_KIND] = played_kind(*played);
     }
     return replay_state.data();
+}
+
+// ---- the bench: inputs in units and check-point profiles ----
+
+// `value` in `unit` ("ft", "m", "hPa", "inHg", "fpm", "m/s", "C", "F") through the sensor model to
+// its count, which then stands as the slider's would, as zr50-run's `set`. The answer's
+// SET_FIELDS numbers: 1 if the unit was known (0: nothing changed), the channel (0 pressure,
+// 1 VSI, 2 OAT), the count, 1 if held at the converter's end, and the length of the held message
+// in zr50_result().
+EMSCRIPTEN_KEEPALIVE const int32_t* zr50_set_point(double value, const char* unit)
+{
+    set_point_answer.fill(0);
+    result.clear();
+    const std::string_view word = unit != nullptr ? unit : "";
+    for (const Quantity quantity : SET_QUANTITIES) {
+        const std::optional<SensorUnit> known = unit_from_word(word, quantity);
+        if (!known) {
+            continue;
+        }
+        // A vertical speed's count scales with the pressure count it will be read with.
+        const int32_t pressure = measurements.adc_input_pressure;
+        const SensorModelSettings model = instrument_sensor_model();
+        const SetPoint point = set_point(value, *known, pressure, model);
+        const auto channel = static_cast<std::size_t>(point.channel);
+        if (channel >= CHANNEL_SLIDERS.size()) {
+            return set_point_answer.data();
+        }
+        if (point.count.held) {
+            result = set_point_held_message(value, *known, point, pressure, model);
+        }
+        panel_slider(CHANNEL_SLIDERS[channel], point.count.count);
+        set_point_answer[SET_OK] = 1;
+        set_point_answer[SET_CHANNEL] = static_cast<int32_t>(channel);
+        set_point_answer[SET_COUNT] = point.count.count;
+        set_point_answer[SET_HELD] = point.count.held ? 1 : 0;
+        set_point_answer[SET_MESSAGE_LENGTH] = static_cast<int32_t>(result.size());
+        break;
+    }
+    return set_point_answer.data();
+}
+
+// The three converter inputs as counts and in units, for a front end that shows them: INPUT_FIELDS
+// numbers (counts, then hPa, ft, ft/min and C).
+EMSCRIPTEN_KEEPALIVE const double* zr50_inputs()
+{
+    const int32_t pressure = measurements.adc_input_pressure;
+    input_values[INPUT_PRESSURE_COUNT] = pressure;
+    input_values[INPUT_VSI_COUNT] = measurements.adc_input_vsi;
+    input_values[INPUT_OAT_COUNT] = measurements.adc_input_oat;
+    input_values[INPUT_PRESSURE_HPA] = pressure_hpa_of_count(pressure);
+    input_values[INPUT_ALTITUDE_FT] = altitude_ft_of_count(pressure);
+    input_values[INPUT_VSI_FPM] = vsi_fpm_of_count(measurements.adc_input_vsi, pressure, instrument_sensor_model());
+    input_values[INPUT_OAT_C] = oat_c_of_count(measurements.adc_input_oat);
+    return input_values.data();
+}
+
+// A check-point profile's text becomes the input source from the next measurement pass on, from
+// where the inputs stand now, as zr50-run's `profile FILE`. Returns 1; or 0 with "Cannot run
+// profile NAME: REASON" in zr50_result(), and nothing changes.
+EMSCRIPTEN_KEEPALIVE int zr50_profile_start(const char* bytes, int length, const char* name)
+{
+    const std::string file_name = name != nullptr ? name : "";
+    if (bytes == nullptr || length < 0) {
+        result = "Cannot run profile " + file_name + ": nothing to read";
+        return 0;
+    }
+    if (static_cast<std::uintmax_t>(length) > PROFILE_MAX_BYTES) {
+        result = "Cannot run profile " + file_name + ": " + file_name + " is larger than " +
+                 std::to_string(PROFILE_MAX_BYTES / 1024) + " kB";
+        return 0;
+    }
+    ProfileRead read = read_profile(std::string_view(bytes, static_cast<std::size_t>(length)));
+    if (!read.ok()) {
+        result = "Cannot run profile " + file_name + ": " + read.error;
+        return 0;
+    }
+    sources.choose_played(profile_from_present_inputs(std::move(read.profile)));
+    result.clear();
+    return 1;
+}
+
+// The inputs keep the profile's last values until a slider or a set point moves them.
+EMSCRIPTEN_KEEPALIVE void zr50_profile_stop()
+{
+    if (sources.played_as<ProfileSource>() != nullptr) {
+        sources.stop_played();
+    }
+}
+
+// "step 3/9 · hold 2000 ft · 0:12 left" of the profile that drives, into zr50_result(); 0 when none
+// drives.
+EMSCRIPTEN_KEEPALIVE int zr50_profile_status()
+{
+    result.clear();
+    if (sources.driver() == InputSources::Driver::Played) {
+        if (const ProfileSource* profile = sources.played_as<ProfileSource>()) {
+            result = profile->status_text();
+        }
+    }
+    return static_cast<int>(result.size());
 }
 
 }  // extern "C"

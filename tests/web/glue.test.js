@@ -2,10 +2,11 @@
 // to it through the glue the page's worker calls, gives exactly the frames and sentences that the
 // native zr50-run prints for that script.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
+import os from 'node:os';
 import path from 'node:path';
-import { before, test } from 'node:test';
+import { after, before, test } from 'node:test';
 import { EXAMPLE_FLIGHT, SITE_DIR } from './support/paths.js';
 import { runScript } from './support/zr50_run.js';
 
@@ -16,6 +17,13 @@ let zr50;
 before(async () => {
   const createZr50 = createRequire(import.meta.url)(path.join(SITE_DIR, 'zr50.js'));
   zr50 = await createZr50();
+});
+// A check-point profile for the bench's script, given to both as a file.
+const scratch = mkdtempSync(path.join(os.tmpdir(), 'zr50-glue-'));
+const BENCH_PROFILE = path.join(scratch, 'bench.profile');
+writeFileSync(BENCH_PROFILE, 'hold 400 ft 2 s\nramp to 1500 ft at 4000 fpm\nhold 1500 ft 2 s\nramp to 300 m at 5 m/s\n');
+after(() => {
+  rmSync(scratch, { recursive: true, force: true });
 });
 
 function text(at, length) {
@@ -35,17 +43,31 @@ function takeSentences(into) {
   }
 }
 
-function startReplay(file) {
+// A file's bytes and name handed to `start` (the replay's or the profile's).
+function startWithFile(start, file) {
   const bytes = readFileSync(file);
   const name = Buffer.from(`${path.basename(file)}\0`);
   const data = zr50._malloc(bytes.length);
   const nameAt = zr50._malloc(name.length);
   zr50.HEAPU8.set(bytes, data);
   zr50.HEAPU8.set(name, nameAt);
-  const ok = zr50._zr50_replay_start(data, bytes.length, nameAt);
+  const ok = start(data, bytes.length, nameAt);
   zr50._free(data);
   zr50._free(nameAt);
   return ok;
+}
+
+const startReplay = (file) => startWithFile(zr50._zr50_replay_start, file);
+const startProfile = (file) => startWithFile(zr50._zr50_profile_start, file);
+
+// Returns zr50_set_point's answer: [known, channel, count, held, message length].
+function setPoint(value, unit) {
+  const word = Buffer.from(`${unit}\0`);
+  const at = zr50._malloc(word.length);
+  zr50.HEAPU8.set(word, at);
+  const answer = Array.from(zr50.HEAP32.subarray(zr50._zr50_set_point(value, at) >> 2).slice(0, 5));
+  zr50._free(at);
+  return answer;
 }
 
 // The script's commands as the page's worker carries them out: one glue call each.
@@ -54,7 +76,7 @@ function runInModule(lines) {
   const sentences = [];
   zr50._zr50_init();
   for (const line of lines) {
-    const [command, a, b] = line.split(' ');
+    const [command, a, b, c] = line.split(' ');
     switch (command) {
       case 'on': zr50._zr50_on(); break;
       case 'off': zr50._zr50_off(); break;
@@ -70,6 +92,14 @@ function runInModule(lines) {
           zr50._zr50_replay_stop();
         } else {
           assert.equal(startReplay(a), 1, `replay ${a}`);
+        }
+        break;
+      case 'set': assert.equal(setPoint(Number(b), c)[0], 1, line); break;
+      case 'profile':
+        if (a === 'off') {
+          zr50._zr50_profile_stop();
+        } else {
+          assert.equal(startProfile(a), 1, `profile ${a}`);
         }
         break;
       default: throw new Error(`no such command in these scripts: ${command}`);
@@ -103,6 +133,11 @@ const SCRIPTS = {
   'a replay of the example flight': [
     'on', 'run 80', `replay ${EXAMPLE_FLIGHT}`, 'key select', 'run 2', 'key cw', 'run 2', 'run 600', 'frame',
     'run 1800', 'frame', 'replay off', 'run 20', 'frame',
+  ],
+  'set points in units and a check-point profile': [
+    'on', 'run 80', 'set altitude 1200 m', 'set oat 5 F', 'set vsi 2.5 m/s', 'run 60', 'frame', 'set pressure 29.92 inHg',
+    'set oat -12.5 C', 'set vsi -800 fpm', 'run 60', 'frame', `profile ${BENCH_PROFILE}`, 'run 200', 'frame', 'run 300',
+    'frame', 'profile off', 'set altitude 60000 ft', 'run 40', 'frame',
   ],
 };
 
@@ -145,6 +180,9 @@ test('input codes outside the tables are ignored', () => {
   for (const bad of [-1, 5, 1000]) {
     zr50._zr50_key(bad);
     zr50._zr50_slider(bad, 2000);
+  }
+  for (const unit of ['yd', '', 'FT', 's']) {
+    assert.equal(setPoint(5000, unit)[0], 0, `'${unit}' is no unit of a sensor input`);
   }
   zr50._zr50_advance(85);
   assert.equal(frameText(), expected);

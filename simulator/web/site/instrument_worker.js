@@ -6,12 +6,14 @@
 //
 // From the page: on, off, key {key}, slider {which, value}, calibrate {checked},
 // keyfast {checked}, replay {name, bytes}, replay-stop, pause {paused}, step, speed {factor},
-// serial {live}, png {purpose}; and for tests, which need event-point-exact moments as zr50-run
+// serial {live}, png {purpose}, set {value, unit}, profile {name, bytes}, profile-stop; and for tests, which need event-point-exact moments as zr50-run
 // has them: hold {held} (no event point or blink tick but on request), run {count}, tick {count},
 // state. Those three answer done {id, ...}.
-// To the page: ready, frame {bytes}, lamp {red}, lines {sentences}, replay-state {...},
-// replay-started {name, notes}, replay-failed {message}, paused {paused}, png {purpose, bytes},
-// done {id, ...}; failed {message} when the module cannot be loaded.
+// To the page: ready, frame {bytes}, lamp {red}, lines {sentences}, replay-state {...} (of a replay
+// or a profile), replay-started {name, notes}, replay-failed {message}, profile-started {name},
+// profile-failed {message}, set-point {ok, channel, count, held, message}, inputs {counts, hpa,
+// feet, fpm, celsius} when they changed, paused {paused}, png {purpose, bytes}, done {id, ...};
+// failed {message} when the module cannot be loaded.
 'use strict';
 
 // The WebAssembly file is asked for before the loader's script, so the two come in together.
@@ -29,6 +31,7 @@ const LONGEST_BACKLOG_MS = 250;
 // Five batches a second for the communication window; every cycle while a receiver listens.
 const LINES_INTERVAL_MS = 200;
 const REPLAY_STATE_INTERVAL_MS = 250;
+const INPUTS_INTERVAL_MS = 250;
 // A held run posts what it made every this many event points, so nothing piles up.
 const HELD_RUN_CHUNK = 200;
 const KEPT_LINES = 1000;
@@ -36,7 +39,10 @@ const FRAME_BYTES = 912;  // 114 columns x 8 pages
 
 const KEY_CODES = { centre: 0, cw: 1, ccw: 2, f1: 3, f2: 4 };
 const POWER_OFF = 0;
-const REPLAY_FIELDS = 10;
+const REPLAY_FIELDS = 11;
+const PLAYED_KINDS = ['replay', 'profile', 'ramp'];
+const SET_FIELDS = 5;
+const INPUT_FIELDS = 7;
 
 let zr50 = null;
 const early = [];  // messages that came before the module was ready
@@ -57,6 +63,8 @@ let lines = [];
 let linesPostedAt = 0;
 let replayStatePostedAt = 0;
 let replayWasActive = false;
+let inputsPosted = '';
+let inputsPostedAt = 0;
 let eventPoints = 0;  // taken since the page opened
 
 function period() {
@@ -101,9 +109,15 @@ function takeSentences() {
   }
 }
 
+// A text the module left in its result, `length` bytes (up to the NUL without one).
+function resultText(length = null) {
+  return new TextDecoder().decode(resultBytes(length));
+}
+
 function replayState() {
   const at = zr50._zr50_replay_state() >> 2;
   const f = zr50.HEAP32.subarray(at, at + REPLAY_FIELDS);
+  const kind = PLAYED_KINDS[f[10]] ?? '';
   return {
     active: f[0] === 1,
     nextMs: f[1],
@@ -111,7 +125,24 @@ function replayState() {
     ended: f[3] === 1,
     held: [f[4] === 1, f[5] === 1, f[6] === 1],
     counts: [f[7], f[8], f[9]],
+    kind,
+    // A profile says its step and the time left in it.
+    text: kind === 'profile' ? resultText(zr50._zr50_profile_status()) : '',
   };
+}
+
+// The inputs as counts and in units, for the bench's boxes; posted when the counts changed.
+function postInputs(flush, now) {
+  const at = zr50._zr50_inputs() >> 3;
+  const f = zr50.HEAPF64.subarray(at, at + INPUT_FIELDS);
+  const counts = [f[0], f[1], f[2]];
+  const key = counts.join(',');
+  if (key === inputsPosted || (!flush && now - inputsPostedAt < INPUTS_INTERVAL_MS)) {
+    return;
+  }
+  inputsPosted = key;
+  inputsPostedAt = now;
+  postMessage({ type: 'inputs', counts, hpa: f[3], feet: f[4], fpm: f[5], celsius: f[6] });
 }
 
 // `flush`: post the sentences now, whatever the batch interval.
@@ -135,6 +166,7 @@ function publish(flush) {
     lines = [];
     linesPostedAt = now;
   }
+  postInputs(flush, now);
   const state = replayState();
   if (state.active || replayWasActive) {
     if (flush || !state.active || now - replayStatePostedAt >= REPLAY_STATE_INTERVAL_MS) {
@@ -193,20 +225,55 @@ function restartPace() {
 
 function startReplay(name, buffer) {
   const bytes = new Uint8Array(buffer);
-  const nameBytes = new TextEncoder().encode(`${name}\0`);
   const data = zr50._malloc(Math.max(bytes.length, 1));
-  const text = zr50._malloc(nameBytes.length);
+  const text = moduleText(name);
   zr50.HEAPU8.set(bytes, data);
-  zr50.HEAPU8.set(nameBytes, text);
   const ok = zr50._zr50_replay_start(data, bytes.length, text) === 1;
   zr50._free(data);
   zr50._free(text);
   if (!ok) {
-    postMessage({ type: 'replay-failed', message: new TextDecoder().decode(resultBytes()) });
+    postMessage({ type: 'replay-failed', message: resultText() });
     return;
   }
-  postMessage({ type: 'replay-started', name, notes: new TextDecoder().decode(resultBytes(zr50._zr50_replay_notes())) });
+  postMessage({ type: 'replay-started', name, notes: resultText(zr50._zr50_replay_notes()) });
   // Its state follows at once, not at the next interval.
+  replayStatePostedAt = -Infinity;
+}
+
+// Text for the module, NUL-terminated, in memory it must free.
+function moduleText(text) {
+  const bytes = new TextEncoder().encode(`${text}\0`);
+  const at = zr50._malloc(bytes.length);
+  zr50.HEAPU8.set(bytes, at);
+  return at;
+}
+
+function setPoint(value, unit) {
+  const text = moduleText(unit);
+  const at = zr50._zr50_set_point(value, text) >> 2;
+  zr50._free(text);
+  const f = zr50.HEAP32.slice(at, at + SET_FIELDS);
+  postMessage({
+    type: 'set-point', ok: f[0] === 1, channel: f[1], count: f[2], held: f[3] === 1,
+    message: f[4] > 0 ? resultText(f[4]) : '',
+  });
+  // The count it became, at once, so the bench never shows the value before it.
+  postInputs(true, performance.now());
+}
+
+function startProfile(name, buffer) {
+  const bytes = new Uint8Array(buffer);
+  const data = zr50._malloc(Math.max(bytes.length, 1));
+  const text = moduleText(name);
+  zr50.HEAPU8.set(bytes, data);
+  const ok = zr50._zr50_profile_start(data, bytes.length, text) === 1;
+  zr50._free(data);
+  zr50._free(text);
+  if (!ok) {
+    postMessage({ type: 'profile-failed', message: resultText() });
+    return;
+  }
+  postMessage({ type: 'profile-started', name });
   replayStatePostedAt = -Infinity;
 }
 
@@ -262,6 +329,17 @@ const handlers = {
   },
   'replay-stop'() {
     zr50._zr50_replay_stop();
+  },
+  set(m) {
+    if (Number.isFinite(m.value)) {
+      setPoint(m.value, String(m.unit));
+    }
+  },
+  profile(m) {
+    startProfile(String(m.name), m.bytes);
+  },
+  'profile-stop'() {
+    zr50._zr50_profile_stop();
   },
   pause(m) {
     paused = Boolean(m.paused);

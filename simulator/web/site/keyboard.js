@@ -30,14 +30,15 @@ export function keyTooltip(key) {
   return binding ? `${binding.help}. Keyboard: ${binding.names.join(' or ')}` : '';
 }
 
-// Controls that keep their own keys: a list box's arrows, and Enter or Space on a control the
+// Controls that keep their own keys: a list box's arrows, a number box's keys, and Enter or Space on a control the
 // keyboard focused (Tab), which is how a keyboard user presses it. A mouse click never focuses a
 // control here (see page.js), so Enter and Space stay the centre button's, as in the window.
 function keepsKey(target, eventKey) {
   if (!(target instanceof Element)) {
     return false;
   }
-  if (target.matches('select, input[type="file"]')) {
+  // A number box takes its digits, sign, arrows and Enter for itself.
+  if (target.matches('select, input[type="file"], input[type="number"]')) {
     return true;
   }
   return (eventKey === 'Enter' || eventKey === ' ') && target.matches('button, input[type="checkbox"]');

@@ -1,6 +1,7 @@
 // The page: the window's controls as real buttons, sliders and check boxes, wired to the
 // instrument's worker (instrument_worker.js). Each handler only sends an input; what the
 // instrument shows comes back from the worker.
+import { Bench } from './bench.js';
 import { CommWindow } from './comm_window.js';
 import { bindKeyboard, bindWheel, keyTooltip } from './keyboard.js';
 import { fitToWindow } from './layout.js';
@@ -97,11 +98,27 @@ pauseButton.addEventListener('click', () => send({ type: 'pause', paused: !pause
 $('.step').addEventListener('click', () => send({ type: 'step' }));
 $('select.speed').addEventListener('change', (event) => send({ type: 'speed', factor: Number(event.target.value) }));
 
+// ---- the bench: inputs in units and check-point profiles ----
+
+const bench = new Bench({ dialog: $('.bench'), opener: $('.bench-show') }, send, (message) => strip.showMessage(message));
+
+// A set point moves its slider as the window's does, without handing the count on again.
+function showSetPoint(answer) {
+  bench.setPointMade(answer);
+  const slider = sliders[answer.channel];
+  if (answer.ok && slider !== undefined) {
+    slider.input.value = String(answer.count);
+    slider.count.textContent = String(answer.count);
+  }
+}
+
+// What plays (a replay or a profile) drives the inputs: the strip shows it, the sliders follow.
 function showReplay(state) {
   const active = state !== null && state.active;
   replayState = active ? state : null;
   strip.show(replayState, paused);
-  $('.replay-stop').disabled = !active;
+  bench.update(null, replayState);
+  $('.replay-stop').disabled = !active || state.kind !== 'replay';
   sliders.forEach(({ input, count }, i) => {
     input.disabled = active;
     // The sliders show the replayed counts, without handing them to the instrument again.
@@ -204,6 +221,18 @@ function onWorkerMessage({ data }) {
       break;
     case 'replay-failed':
       strip.showMessage(data.message);
+      break;
+    case 'profile-started':
+      strip.setTooltip(`Running profile ${data.name}`);
+      break;
+    case 'profile-failed':
+      bench.profileFailed(data.message);
+      break;
+    case 'set-point':
+      showSetPoint(data);
+      break;
+    case 'inputs':
+      bench.update(data);
       break;
     case 'paused':
       paused = data.paused;

@@ -1,5 +1,5 @@
 // The strip under the face that says what the inputs come from, as the window's: a replay's
-// flight time beside a thin bar ("0:12:34 / 2:05:10, replay ended, paused, pressure held"), or
+// flight time (or a profile's step) beside a thin bar ("0:12:34 / 2:05:10, replay ended, paused, pressure held"), or
 // why a log cannot be used, in dark red, for MESSAGE_MS before the replay's state shows again.
 
 const MESSAGE_MS = 10000;
@@ -10,11 +10,17 @@ export function flightTimeText(ms) {
   return `${Math.floor(seconds / 3600)}:${two(Math.floor(seconds / 60) % 60)}:${two(seconds % 60)}`;
 }
 
-// `state`: the worker's replay state (nextMs, durationMs, ended, held: [pressure, VSI, OAT]).
+// `state`: the worker's state of what plays (kind, nextMs, durationMs, ended, held: [pressure,
+// VSI, OAT], and a profile's own text: "step 3/9 · hold 2000 ft · 0:12 left").
 export function replayStripText(state, paused) {
-  const parts = [`${flightTimeText(state.nextMs)} / ${flightTimeText(state.durationMs)}`];
-  if (state.ended) {
-    parts.push('replay ended');
+  const parts = [];
+  if (state.kind === 'profile') {
+    parts.push(state.text);
+  } else {
+    parts.push(`${flightTimeText(state.nextMs)} / ${flightTimeText(state.durationMs)}`);
+    if (state.ended) {
+      parts.push('replay ended');
+    }
   }
   if (paused) {
     parts.push('paused');

@@ -1,0 +1,183 @@
+// The installer's bench, as the window's Sensors dialog: the three inputs in units, each set when
+// it is entered (Enter, the box's arrows, leaving it) and turned by the core's sensor model into
+// the count shown beside it; while a replay or a profile drives the inputs the boxes follow them,
+// read-only. It also runs a check-point profile and stops it.
+
+// Files over this are refused unread, as the core's profile reader refuses them.
+const PROFILE_MAX_BYTES = 1024 * 1024;
+const FEET_PER_METRE = 1 / 0.3048;
+const HPA_PER_INHG = 33.8639;
+// Places each unit is shown with, as the window's boxes.
+const DECIMALS = { ft: 0, m: 0, hPa: 2, inHg: 2, fpm: 0, C: 1, F: 1 };
+const CHANNELS = ['altitude', 'vsi', 'oat'];
+
+// The input `channel` of the worker's `inputs` message in `unit`.
+export function inputInUnit(inputs, channel, unit) {
+  switch (unit) {
+    case 'ft': return inputs.feet;
+    case 'm': return inputs.feet / FEET_PER_METRE;
+    case 'hPa': return inputs.hpa;
+    case 'inHg': return inputs.hpa / HPA_PER_INHG;
+    case 'C': return inputs.celsius;
+    case 'F': return (inputs.celsius * 9) / 5 + 32;
+    default: return channel === 'vsi' ? inputs.fpm : NaN;
+  }
+}
+
+export class Bench {
+  // `elements`: the dialog and its opener; `send` posts to the worker; `onProfileMessage(text)`
+  // also shows a refused profile in the strip.
+  constructor(elements, send, onProfileMessage) {
+    const $ = (selector) => elements.dialog.querySelector(selector);
+    this.dialog = elements.dialog;
+    this.opener = elements.opener;
+    this.send = send;
+    this.onProfileMessage = onProfileMessage;
+    this.rows = CHANNELS.map((channel) => ({
+      channel,
+      box: $(`.set-value.${channel}`),
+      unit: $(`.set-unit.${channel}`),
+      count: $(`.set-count.${channel}`),
+      typedCount: null,  // the count a value typed here became, while the input stands there
+      held: false,
+    }));
+    this.driver = $('.bench-driver');
+    this.profileStatus = $('.profile-status');
+    this.profileStop = $('.profile-stop');
+    this.profileFile = $('.profile-file');
+    this.inputs = null;
+    this.played = null;
+    this.profileMessage = '';
+
+    this.opener.addEventListener('click', () => this.show(this.dialog.hidden));
+    $('.bench-close').addEventListener('click', () => this.show(false));
+    for (const row of this.rows) {
+      row.box.addEventListener('change', () => this.setFromBox(row));
+      row.unit?.addEventListener('change', () => this.showRow(row, true));
+    }
+    $('.profile-choose').addEventListener('click', () => this.profileFile.click());
+    this.profileFile.addEventListener('change', () => {
+      if (this.profileFile.files.length === 1) {
+        this.runProfile(this.profileFile.files[0]);
+      }
+      this.profileFile.value = '';
+    });
+    this.profileStop.addEventListener('click', () => this.send({ type: 'profile-stop' }));
+    this.render();
+  }
+
+  show(open) {
+    this.dialog.hidden = !open;
+    this.opener.setAttribute('aria-expanded', String(open));
+    if (open) {
+      this.render();
+    }
+  }
+
+  unitOf(row) {
+    return row.unit ? row.unit.value : 'fpm';
+  }
+
+  setFromBox(row) {
+    if (row.box.readOnly || row.box.value === '' || !Number.isFinite(row.box.valueAsNumber)) {
+      return;
+    }
+    this.send({ type: 'set', value: row.box.valueAsNumber, unit: this.unitOf(row) });
+  }
+
+  runProfile(file) {
+    if (file.size > PROFILE_MAX_BYTES) {
+      this.profileFailed(`Cannot run profile ${file.name}: ${file.name} is larger than 1024 kB`);
+      return;
+    }
+    file.arrayBuffer().then(
+      (bytes) => this.send({ type: 'profile', name: file.name, bytes }, [bytes]),
+      (error) => this.profileFailed(`Cannot run profile ${file.name}: ${error.message}`));
+  }
+
+  profileFailed(message) {
+    this.profileMessage = message;
+    this.onProfileMessage(message);
+    this.render();
+  }
+
+  // The worker's answer to a set point: the count it became, and why it is held if it is.
+  setPointMade(answer) {
+    if (!answer.ok) {
+      return;
+    }
+    const row = this.rows[answer.channel];
+    if (row === undefined) {
+      return;
+    }
+    row.typedCount = answer.count;
+    row.held = answer.held;
+    row.count.title = answer.message;
+    this.showCount(row, answer.count);
+  }
+
+  // The inputs as they stand, in counts and units; what plays (or null).
+  update(inputs, played) {
+    if (inputs !== null) {
+      this.inputs = inputs;
+    }
+    if (played !== undefined) {
+      this.played = played;
+    }
+    if (this.played?.kind === 'profile') {
+      this.profileMessage = '';
+    }
+    this.render();
+  }
+
+  driven() {
+    return this.played !== null;
+  }
+
+  render() {
+    const driven = this.driven();
+    this.rows.forEach((row, i) => {
+      row.box.readOnly = driven;
+      const count = this.inputs?.counts[i];
+      // A slider moved, or a source set the input since: the typed value is no longer it.
+      if (driven || count !== row.typedCount) {
+        row.typedCount = null;
+        row.held = driven ? this.played.held[i] : false;
+        row.count.title = '';
+      }
+      if (row.typedCount === null) {
+        this.showRow(row, false);
+      }
+      if (count !== undefined) {
+        this.showCount(row, count);
+      }
+    });
+    this.driver.textContent = driven ? `Following the ${this.played.kind} (read-only)` : 'Set here or with the sliders';
+
+    const profile = this.played?.kind === 'profile';
+    this.profileStop.disabled = !profile;
+    const text = profile ? this.played.text : this.profileMessage || 'No profile runs';
+    if (this.profileStatus.textContent !== text) {
+      this.profileStatus.textContent = text;
+    }
+    this.profileStatus.classList.toggle('error', !profile && this.profileMessage !== '');
+  }
+
+  // The input in the row's unit; never under the user's hands while typing, unless it is driven.
+  showRow(row, unitChanged) {
+    if (this.inputs === null || (document.activeElement === row.box && !this.driven() && !unitChanged)) {
+      return;
+    }
+    const unit = this.unitOf(row);
+    const value = inputInUnit(this.inputs, row.channel, unit);
+    row.box.value = Number.isFinite(value) ? value.toFixed(DECIMALS[unit]) : '';
+  }
+
+  showCount(row, count) {
+    const text = row.held ? `count ${count}, held` : `count ${count}`;
+    if (row.count.textContent !== text) {
+      row.count.textContent = text;
+    }
+    row.count.classList.toggle('held', row.held);
+  }
+}
