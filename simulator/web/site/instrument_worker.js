@@ -223,21 +223,36 @@ function restartPace() {
 
 // ---- what comes from the page ----
 
-function startReplay(name, buffer) {
+// A file's bytes and name handed to the module's `start` (a replay's or a profile's): whether it
+// was taken. Its state follows at once, not at the next interval.
+function startWithFile(start, name, buffer) {
   const bytes = new Uint8Array(buffer);
   const data = zr50._malloc(Math.max(bytes.length, 1));
   const text = moduleText(name);
   zr50.HEAPU8.set(bytes, data);
-  const ok = zr50._zr50_replay_start(data, bytes.length, text) === 1;
+  const ok = start(data, bytes.length, text) === 1;
   zr50._free(data);
   zr50._free(text);
-  if (!ok) {
-    postMessage({ type: 'replay-failed', message: resultText() });
-    return;
+  if (ok) {
+    replayStatePostedAt = -Infinity;
   }
-  postMessage({ type: 'replay-started', name, notes: resultText(zr50._zr50_replay_notes()) });
-  // Its state follows at once, not at the next interval.
-  replayStatePostedAt = -Infinity;
+  return ok;
+}
+
+function startReplay(name, buffer) {
+  if (startWithFile(zr50._zr50_replay_start, name, buffer)) {
+    postMessage({ type: 'replay-started', name, notes: resultText(zr50._zr50_replay_notes()) });
+  } else {
+    postMessage({ type: 'replay-failed', message: resultText() });
+  }
+}
+
+function startProfile(name, buffer) {
+  if (startWithFile(zr50._zr50_profile_start, name, buffer)) {
+    postMessage({ type: 'profile-started', name });
+  } else {
+    postMessage({ type: 'profile-failed', message: resultText() });
+  }
 }
 
 // Text for the module, NUL-terminated, in memory it must free.
@@ -259,22 +274,6 @@ function setPoint(value, unit) {
   });
   // The count it became, at once, so the bench never shows the value before it.
   postInputs(true, performance.now());
-}
-
-function startProfile(name, buffer) {
-  const bytes = new Uint8Array(buffer);
-  const data = zr50._malloc(Math.max(bytes.length, 1));
-  const text = moduleText(name);
-  zr50.HEAPU8.set(bytes, data);
-  const ok = zr50._zr50_profile_start(data, bytes.length, text) === 1;
-  zr50._free(data);
-  zr50._free(text);
-  if (!ok) {
-    postMessage({ type: 'profile-failed', message: resultText() });
-    return;
-  }
-  postMessage({ type: 'profile-started', name });
-  replayStatePostedAt = -Infinity;
 }
 
 function resultBytes(length = null) {
