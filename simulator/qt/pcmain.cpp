@@ -2,25 +2,16 @@
 
 #include <QActionGroup>
 #include <QCheckBox>
-#include <QClipboard>
-#include <QCloseEvent>
-#include <QContextMenuEvent>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
-#include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
-#include <QWheelEvent>
 
 #include <unistd.h>
 
@@ -31,21 +22,20 @@
 
 #include "comm_window.h"
 #include "comm_window_menu.h"
-#include "core/frame_image.h"
 #include "core/instrument.h"
 #include "core/panel_input.h"
 #include "key_bindings.h"
 #include "lcd_picture.h"
 #include "pace_controls.h"
+#include "panel_widgets.h"
 #include "recording_controls.h"
 #include "sensors_dialog.h"
-#include "panel_widgets.h"
-#include "source_controls.h"
-#include "window_setup.h"
-#include "source_strip.h"
 #include "serial_output.h"
+#include "source_controls.h"
+#include "source_strip.h"
 #include "ui/panel_state.h"
 #include "vcl_colours.h"
+#include "window_setup.h"
 
 // The front picture is compiled into the library; a static library must register it by hand.
 static void init_front_picture_resource()
@@ -86,7 +76,8 @@ qint64 ms_since_program_start()
         std::fclose(stat);
         const char* after_name = read ? std::strrchr(line, ')') : nullptr;
         if (after_name == nullptr ||
-            std::sscanf(after_name + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
+            std::sscanf(after_name + 2,
+                        "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
                         &start_ticks) != 1) {
             return -1;
         }
@@ -233,8 +224,8 @@ void TForm1::setupControls()
 void TForm1::setupTabOrder()
 {
     // The buttons take no focus (see button()), so Tab visits the others in this order.
-    QWidget* const order[] = {Button1, Button2, TrackBar1, Panel1, CheckBox2, CheckBox3,
-                              TrackBar2, TrackBar3, Memo1, Button3, Button4};
+    QWidget* const order[] = {
+        Button1, Button2, TrackBar1, Panel1, CheckBox2, CheckBox3, TrackBar2, TrackBar3, Memo1, Button3, Button4};
     QWidget* previous = nullptr;
     for (QWidget* widget : order) {
         if (widget->focusPolicy() == Qt::NoFocus) {
@@ -317,8 +308,8 @@ void TForm1::setupSources()
 {
     const QRect at = SourceStrip::LAYOUT;
     m_sourceStrip = place(new SourceStrip(this), "sourceStrip", at.x(), at.y(), at.width(), at.height());
-    m_sources = new SourceControls(*this, m_driver, *m_sourceStrip,
-                                   {{{TrackBar1, Label13}, {TrackBar3, Label5}, {TrackBar2, Label3}}}, this);
+    m_sources = new SourceControls(
+        *this, m_driver, *m_sourceStrip, {{{TrackBar1, Label13}, {TrackBar3, Label5}, {TrackBar2, Label3}}}, this);
     m_sensors = new SensorsDialog(*m_sources, {TrackBar1, TrackBar3, TrackBar2}, this);
 }
 
@@ -333,10 +324,12 @@ void TForm1::setupPace()
 void TForm1::setupRecording()
 {
     m_recording = new RecordingControls(
-        *this, m_driver, *m_sourceStrip,
+        *this,
+        m_driver,
+        *m_sourceStrip,
         [this] {
-            return chooseSavePath(dialog_folder::RECORDING, QStringLiteral("Record LCD"),
-                                  QStringLiteral("GIF animation (*.gif)"));
+            return chooseSavePath(
+                dialog_folder::RECORDING, QStringLiteral("Record LCD"), QStringLiteral("GIF animation (*.gif)"));
         },
         this);
 }
@@ -344,11 +337,14 @@ void TForm1::setupRecording()
 // Made after setupKeyboard(): the instrument's keys must not take the arrow keys from its menu.
 void TForm1::setupCommWindowMenu()
 {
-    m_commMenu = new CommWindowMenu(*GroupBox1, *Memo1, *m_commFeed,
-                                    [this](const QString& caption, const QString& filter) {
-                                        return chooseSavePath(dialog_folder::COMM_LOG, caption, filter);
-                                    },
-                                    this);
+    m_commMenu = new CommWindowMenu(
+        *GroupBox1,
+        *Memo1,
+        *m_commFeed,
+        [this](const QString& caption, const QString& filter) {
+            return chooseSavePath(dialog_folder::COMM_LOG, caption, filter);
+        },
+        this);
 }
 
 bool TForm1::isZoom(double zoom)
@@ -409,80 +405,9 @@ QRect TForm1::faceOnScreen() const
     return times(FACE, m_zoom);
 }
 
-QImage TForm1::lcdImage() const
-{
-    return lcd_picture_of(Image1->frame());
-}
-
-bool TForm1::saveLcdPicture(const QString& path, QString& error) const
-{
-    std::string why;
-    if (!write_frame_file(Image1->frame(), path.toStdString(), why)) {
-        error = QString::fromStdString(why);
-        return false;
-    }
-    return true;
-}
-
 void TForm1::flushCommWindow()
 {
     m_commFeed->flush();
-}
-
-bool TForm1::saveWindowPicture(const QString& path, QString& error)
-{
-    flushCommWindow();
-    m_sources->refresh();
-    if (!grab().save(path, "PNG")) {
-        error = QStringLiteral("cannot write %1").arg(path);
-        return false;
-    }
-    return true;
-}
-
-void TForm1::copyLcdPicture()
-{
-    QGuiApplication::clipboard()->setImage(lcdImage());
-}
-
-QString TForm1::chooseSavePath(const char* folder, const QString& caption, const QString& filter)
-{
-    const QString key = QString::fromLatin1(folder);
-    const QString path = m_chooseSavePath ? m_chooseSavePath(caption, filter)
-                                          : QFileDialog::getSaveFileName(this, caption, m_dialogFolders.value(key), filter);
-    if (!path.isEmpty()) {
-        m_dialogFolders.insert(key, QFileInfo(path).absolutePath());
-    }
-    return path;
-}
-
-void TForm1::saveLcdPictureAs()
-{
-    QString path = chooseSavePath(dialog_folder::LCD_PICTURE, QStringLiteral("Save LCD picture"),
-                                  QStringLiteral("PNG image, 2 x 2 (*.png);;PBM image, 1:1 (*.pbm)"));
-    if (path.isEmpty()) {
-        return;
-    }
-    if (!path.endsWith(QLatin1String(".pbm"), Qt::CaseInsensitive) && !path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
-        path += QLatin1String(".png");
-    }
-    QString error;
-    if (!saveLcdPicture(path, error)) {
-        QMessageBox::warning(this, windowTitle(), error);
-    }
-}
-
-void TForm1::saveWindowPictureAs()
-{
-    QString path = chooseSavePath(dialog_folder::WINDOW_PICTURE, QStringLiteral("Save window picture"),
-                                  QStringLiteral("PNG image (*.png)"));
-    if (path.isEmpty()) {
-        return;
-    }
-    QString error;
-    if (!saveWindowPicture(path, error)) {
-        QMessageBox::warning(this, windowTitle(), error);
-    }
 }
 
 // ---- Panel ----
@@ -597,101 +522,10 @@ void TForm1::sliderMoved(QSlider* slider, QLabel* positionLabel, Slider which)
 
 // ---- Window events ----
 
-// Closing ends the program at once, also in the middle of the splash or the loop: the timers stop
-// here, so nothing of the instrument runs after the window has gone.
-void TForm1::closeEvent(QCloseEvent* event)
-{
-    // A recording still running is written, as zr50-run writes one at its script's end.
-    QString error;
-    if (!m_recording->stop(error)) {
-        std::fprintf(stderr, "zr50-sim: %s\n", qPrintable(error));
-    }
-    m_driver.shutdown();
-    Timer1->stop();
-    event->accept();
-}
-
-void TForm1::contextMenuEvent(QContextMenuEvent* event)
-{
-    if (!faceOnScreen().contains(event->pos())) {
-        event->ignore();
-        return;
-    }
-    m_faceMenu->popup(event->globalPos());
-    event->accept();
-}
-
 void TForm1::paintEvent(QPaintEvent* event)
 {
     if (m_firstPaintMs < 0) {
         m_firstPaintMs = ms_since_program_start();
     }
     QWidget::paintEvent(event);
-}
-
-bool TForm1::instrumentKeyPressed(const QKeyEvent& event)
-{
-    if ((event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0) {
-        return false;
-    }
-    const KeyBinding* binding = key_binding_for_qt_key(event.key());
-    if (binding == nullptr) {
-        return false;
-    }
-    if (!event.isAutoRepeat() || binding->repeats) {
-        panel_key(binding->key);
-    }
-    return true;
-}
-
-void TForm1::keyPressEvent(QKeyEvent* event)
-{
-    if (instrumentKeyPressed(*event)) {
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress && instrumentKeyPressed(*static_cast<QKeyEvent*>(event))) {
-        return true;
-    }
-    // The wheel over anything on the face (picture, key areas, LCD, knob buttons) turns the knob;
-    // over the sliders and the communication window it stays theirs.
-    if (event->type() == QEvent::Wheel) {
-        auto* wheel = static_cast<QWheelEvent*>(event);
-        const QPoint at = static_cast<QWidget*>(watched)->mapTo(this, wheel->position().toPoint());
-        if (faceOnScreen().contains(at)) {
-            wheelTurnsKnob(wheel->angleDelta().y());
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void TForm1::wheelEvent(QWheelEvent* event)
-{
-    if (!faceOnScreen().contains(event->position().toPoint())) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    wheelTurnsKnob(event->angleDelta().y());
-}
-
-// Wheel deltas are summed and every full notch turns the knob one step: trackpads send many
-// small deltas, a mouse one of 120 a notch. Up turns clockwise.
-void TForm1::wheelTurnsKnob(int delta)
-{
-    m_wheelDelta += delta;
-    while (m_wheelDelta >= WHEEL_STEP) {
-        m_wheelDelta -= WHEEL_STEP;
-        panel_key(KEY_KNOB_CW);
-    }
-    while (m_wheelDelta <= -WHEEL_STEP) {
-        m_wheelDelta += WHEEL_STEP;
-        panel_key(KEY_KNOB_CCW);
-    }
 }

@@ -1,0 +1,105 @@
+// The window's events: closing, the face's menu, the instrument's keys and the wheel over the face.
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <cstdio>
+
+#include "core/panel_input.h"
+#include "key_bindings.h"
+#include "pcmain.h"
+#include "recording_controls.h"
+
+// Closing ends the program at once, also in the middle of the splash or the loop: the timers stop
+// here, so nothing of the instrument runs after the window has gone.
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    // A recording still running is written, as zr50-run writes one at its script's end.
+    QString error;
+    if (!m_recording->stop(error)) {
+        std::fprintf(stderr, "zr50-sim: %s\n", qPrintable(error));
+    }
+    m_driver.shutdown();
+    Timer1->stop();
+    event->accept();
+}
+
+void TForm1::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!faceOnScreen().contains(event->pos())) {
+        event->ignore();
+        return;
+    }
+    m_faceMenu->popup(event->globalPos());
+    event->accept();
+}
+
+bool TForm1::instrumentKeyPressed(const QKeyEvent& event)
+{
+    if ((event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0) {
+        return false;
+    }
+    const KeyBinding* binding = key_binding_for_qt_key(event.key());
+    if (binding == nullptr) {
+        return false;
+    }
+    if (!event.isAutoRepeat() || binding->repeats) {
+        panel_key(binding->key);
+    }
+    return true;
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event)
+{
+    if (instrumentKeyPressed(*event)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && instrumentKeyPressed(*static_cast<QKeyEvent*>(event))) {
+        return true;
+    }
+    // The wheel over anything on the face (picture, key areas, LCD, knob buttons) turns the knob;
+    // over the sliders and the communication window it stays theirs.
+    if (event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPoint at = static_cast<QWidget*>(watched)->mapTo(this, wheel->position().toPoint());
+        if (faceOnScreen().contains(at)) {
+            wheelTurnsKnob(wheel->angleDelta().y());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::wheelEvent(QWheelEvent* event)
+{
+    if (!faceOnScreen().contains(event->position().toPoint())) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    wheelTurnsKnob(event->angleDelta().y());
+}
+
+// Wheel deltas are summed and every full notch turns the knob one step: trackpads send many
+// small deltas, a mouse one of 120 a notch. Up turns clockwise.
+void TForm1::wheelTurnsKnob(int delta)
+{
+    m_wheelDelta += delta;
+    while (m_wheelDelta >= WHEEL_STEP) {
+        m_wheelDelta -= WHEEL_STEP;
+        panel_key(KEY_KNOB_CW);
+    }
+    while (m_wheelDelta <= -WHEEL_STEP) {
+        m_wheelDelta += WHEEL_STEP;
+        panel_key(KEY_KNOB_CCW);
+    }
+}

@@ -1,0 +1,86 @@
+// The window's pictures: the LCD copied or saved from the frame, and the whole window saved.
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+
+#include "core/frame_image.h"
+#include "lcd_picture.h"
+#include "pcmain.h"
+#include "source_controls.h"
+#include "window_setup.h"
+
+QImage TForm1::lcdImage() const
+{
+    return lcd_picture_of(Image1->frame());
+}
+
+bool TForm1::saveLcdPicture(const QString& path, QString& error) const
+{
+    std::string why;
+    if (!write_frame_file(Image1->frame(), path.toStdString(), why)) {
+        error = QString::fromStdString(why);
+        return false;
+    }
+    return true;
+}
+
+bool TForm1::saveWindowPicture(const QString& path, QString& error)
+{
+    flushCommWindow();
+    m_sources->refresh();
+    if (!grab().save(path, "PNG")) {
+        error = QStringLiteral("cannot write %1").arg(path);
+        return false;
+    }
+    return true;
+}
+
+void TForm1::copyLcdPicture()
+{
+    QGuiApplication::clipboard()->setImage(lcdImage());
+}
+
+QString TForm1::chooseSavePath(const char* folder, const QString& caption, const QString& filter)
+{
+    const QString key = QString::fromLatin1(folder);
+    const QString path = m_chooseSavePath
+                             ? m_chooseSavePath(caption, filter)
+                             : QFileDialog::getSaveFileName(this, caption, m_dialogFolders.value(key), filter);
+    if (!path.isEmpty()) {
+        m_dialogFolders.insert(key, QFileInfo(path).absolutePath());
+    }
+    return path;
+}
+
+void TForm1::saveLcdPictureAs()
+{
+    QString path = chooseSavePath(dialog_folder::LCD_PICTURE,
+                                  QStringLiteral("Save LCD picture"),
+                                  QStringLiteral("PNG image, 2 x 2 (*.png);;PBM image, 1:1 (*.pbm)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    if (!path.endsWith(QLatin1String(".pbm"), Qt::CaseInsensitive) &&
+        !path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
+        path += QLatin1String(".png");
+    }
+    QString error;
+    if (!saveLcdPicture(path, error)) {
+        QMessageBox::warning(this, windowTitle(), error);
+    }
+}
+
+void TForm1::saveWindowPictureAs()
+{
+    QString path = chooseSavePath(
+        dialog_folder::WINDOW_PICTURE, QStringLiteral("Save window picture"), QStringLiteral("PNG image (*.png)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    QString error;
+    if (!saveWindowPicture(path, error)) {
+        QMessageBox::warning(this, windowTitle(), error);
+    }
+}
