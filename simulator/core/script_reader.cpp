@@ -2,33 +2,14 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdio>
-#include <optional>
 #include <vector>
-// GCC 12 with the sanitizers warns of an uninitialised std::function inside libstdc++'s regex
-// compiler, where none is: a false positive in the library's code, not in ours.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <regex>
 
-#include "core/profile.h"
-#include "core/ramp.h"
+#include "core/script_words.h"
 
-namespace {
+namespace script_words {
 
 // ---- words ----------------------------------------------------------------------------------
-
-// The longest command (`ramp altitude to N UNIT at R UNIT`) has eight words; a ninth is kept only
-// to be named in the error.
-constexpr std::size_t MAX_WORDS = 9;
-
-struct Words {
-    std::array<std::string_view, MAX_WORDS> word{};
-    std::size_t count = 0;  // at most MAX_WORDS: counting stops there
-    std::string_view line;  // the whole line, for arguments that may hold blanks
-};
 
 bool is_blank(char c)
 {
@@ -135,6 +116,12 @@ bool parse_signed(std::string_view word, long long& value)
     value = negative ? -v : v;
     return true;
 }
+
+}  // namespace script_words
+
+namespace {
+
+using namespace script_words;
 
 // ---- the commands ---------------------------------------------------------------------------
 
@@ -274,122 +261,6 @@ bool read_replay(const Words& words, const ScriptDialect&, ScriptCommand& comman
     return true;
 }
 
-// ---- the bench's inputs in units ----------------------------------------------------------------
-
-struct BenchInput {
-    std::string_view name;
-    Quantity quantity;
-    const char* usage;
-};
-
-constexpr std::array<BenchInput, 4> bench_inputs = {{
-    {"altitude", Quantity::Altitude, "set altitude N ft|m"},
-    {"pressure", Quantity::Pressure, "set pressure N hPa|inHg"},
-    {"vsi", Quantity::VerticalSpeed, "set vsi N fpm|m/s"},
-    {"oat", Quantity::Temperature, "set oat N C|F"},
-}};
-
-constexpr const char* RAMP_USAGE = "ramp altitude to N ft|m at R fpm|m/s";
-
-// The number at word `at` and its unit at `at` + 1, a unit of `quantity`.
-bool read_quantity(const Words& words, std::size_t at, Quantity quantity, const std::string& usage, double& value,
-                   SensorUnit& unit, std::string& error)
-{
-    const std::optional<double> number = read_decimal(words.word[at]);
-    if (!number) {
-        error = quote_word(words.word[at]) + " is not a number; expected " + usage;
-        return false;
-    }
-    if (words.count <= at + 1) {
-        error = "missing the unit after " + quote_word(words.word[at]) + "; expected " + usage;
-        return false;
-    }
-    const std::optional<SensorUnit> found = unit_from_word(words.word[at + 1], quantity);
-    if (!found) {
-        error = "unknown unit " + quote_word(words.word[at + 1]) + " for " + std::string(quantity_name(quantity)) +
-                "; expected " + usage;
-        return false;
-    }
-    value = *number;
-    unit = *found;
-    return true;
-}
-
-bool read_set(const Words& words, const ScriptDialect&, ScriptCommand& command, std::string& error)
-{
-    const std::string_view name = words.word[1];
-    const auto input =
-        std::find_if(bench_inputs.begin(), bench_inputs.end(), [name](const BenchInput& i) { return i.name == name; });
-    if (input == bench_inputs.end()) {
-        error = "unknown input " + quote_word(name) + "; expected altitude, pressure, vsi or oat";
-        return false;
-    }
-    if (words.count < 3) {
-        error = "'set " + std::string(name) + "' is missing a word; expected " + input->usage;
-        return false;
-    }
-    command.verb = ScriptVerb::Set;
-    return read_quantity(words, 2, input->quantity, input->usage, command.value, command.unit, error);
-}
-
-bool read_ramp(const Words& words, const ScriptDialect&, ScriptCommand& command, std::string& error)
-{
-    if (words.word[1] == "off") {
-        if (words.count > 2) {
-            error = "unexpected word " + quote_word(words.word[2]) + "; expected ramp off";
-            return false;
-        }
-        command.verb = ScriptVerb::RampOff;
-        return true;
-    }
-    if (words.word[1] != "altitude") {
-        error = "unknown ramp " + quote_word(words.word[1]) + "; expected " + RAMP_USAGE + " or ramp off";
-        return false;
-    }
-    // ramp altitude to N UNIT at R UNIT
-    const std::size_t keywords[] = {2, 5};
-    const char* const expected[] = {"to", "at"};
-    for (std::size_t i = 0; i < 2; ++i) {
-        if (words.count <= keywords[i]) {
-            error = "'ramp altitude' is missing a word; expected " + std::string(RAMP_USAGE);
-            return false;
-        }
-        if (words.word[keywords[i]] != expected[i]) {
-            error = "unexpected word " + quote_word(words.word[keywords[i]]) + " in place of '" + expected[i] +
-                    "'; expected " + RAMP_USAGE;
-            return false;
-        }
-        const std::size_t at = keywords[i] + 1;
-        if (words.count <= at) {
-            error = "'ramp altitude' is missing a word; expected " + std::string(RAMP_USAGE);
-            return false;
-        }
-        const bool ok = i == 0 ? read_quantity(words, at, Quantity::Altitude, RAMP_USAGE, command.value, command.unit, error)
-                               : read_quantity(words, at, Quantity::VerticalSpeed, RAMP_USAGE, command.rate,
-                                               command.rate_unit, error);
-        if (!ok) {
-            return false;
-        }
-    }
-    if (words.count > 8) {
-        error = "unexpected word " + quote_word(words.word[8]) + "; expected " + RAMP_USAGE;
-        return false;
-    }
-    const double target_ft = to_base(command.value, command.unit);
-    if (!(std::fabs(target_ft) <= PROFILE_ALTITUDE_LIMIT_FT)) {
-        error = "altitude " + format_quantity(command.value, command.unit) + " is beyond +-200000 ft; expected " + RAMP_USAGE;
-        return false;
-    }
-    const double rate_fpm = to_base(command.rate, command.rate_unit);
-    if (!(rate_fpm >= RAMP_MIN_RATE_FPM && rate_fpm <= RAMP_MAX_RATE_FPM)) {
-        error = "a rate of " + format_quantity(command.rate, command.rate_unit) +
-                " is not within 1 to 100000 fpm; expected " + RAMP_USAGE;
-        return false;
-    }
-    command.verb = ScriptVerb::Ramp;
-    return true;
-}
-
 bool read_profile_command(const Words& words, const ScriptDialect&, ScriptCommand& command, std::string&)
 {
     command.verb = words.word[1] == "off" ? ScriptVerb::ProfileOff : ScriptVerb::Profile;
@@ -409,155 +280,6 @@ bool read_screenshot(const Words& words, const ScriptDialect&, ScriptCommand& co
     command.verb = ScriptVerb::Screenshot;
     command.text = words.word[1];
     return true;
-}
-
-// ---- checks ---------------------------------------------------------------------------------
-
-struct OpName {
-    std::string_view text;
-    ScriptOp op;
-};
-
-constexpr std::array<OpName, 6> op_names = {{
-    {"==", ScriptOp::Eq},
-    {"!=", ScriptOp::Ne},
-    {"<", ScriptOp::Lt},
-    {"<=", ScriptOp::Le},
-    {">", ScriptOp::Gt},
-    {">=", ScriptOp::Ge},
-}};
-
-// NAME OP VALUE from word `first` on.
-bool read_condition(const Words& words, std::size_t first, const ScriptDialect& dialect, ScriptCondition& condition,
-                    std::string& error)
-{
-    const std::string_view name = words.word[first];
-    const std::string_view op = words.word[first + 1];
-    const std::string_view value = words.word[first + 2];
-    if (dialect.find_field == nullptr || !dialect.find_field(name, condition.field)) {
-        error = "unknown field " + quote_word(name) +
-                "; expected serial, frame or a name that dump prints (altitude_shown, screen, power, lamp...)";
-        return false;
-    }
-    const auto known = std::find_if(op_names.begin(), op_names.end(), [op](const OpName& o) { return o.text == op; });
-    if (known == op_names.end()) {
-        error = "unknown operator " + quote_word(op) + "; expected ==, !=, <, <=, > or >=";
-        return false;
-    }
-    condition.op = known->op;
-    if (condition.field.known_word != nullptr) {
-        if (condition.op != ScriptOp::Eq && condition.op != ScriptOp::Ne) {
-            error = quote_word(name) + " is a word and has no order; expected == or !=";
-            return false;
-        }
-        if (!condition.field.known_word(value)) {
-            error = "unknown " + std::string(name) + " " + quote_word(value) + "; expected a value that dump prints for it";
-            return false;
-        }
-        condition.word = value;
-    } else if (!parse_signed(value, condition.number)) {
-        error = quote_word(value) + " is not a whole decimal number; expected a number for " + std::string(name);
-        return false;
-    }
-    condition.text.assign(name).append(" ").append(op).append(" ").append(value);
-    return true;
-}
-
-bool read_within(std::string_view within, std::string_view count, uint32_t& limit, std::string& error)
-{
-    if (within != "within") {
-        error = "unexpected word " + quote_word(within) + "; expected within N";
-        return false;
-    }
-    return parse_count(count, MAX_SCRIPT_COUNT, limit, error);
-}
-
-bool read_expect(const Words& words, const ScriptDialect& dialect, ScriptCommand& command, std::string& error)
-{
-    if (words.word[1] == "serial") {
-        if (words.count < 3) {
-            error = "'expect serial' is missing a word; expected expect serial TEXT";
-            return false;
-        }
-        command.verb = ScriptVerb::ExpectSerial;
-        command.text = rest_of_line(words, 2);
-        return true;
-    }
-    if (words.word[1] == "frame") {
-        constexpr const char* usage = "expect frame FILE";
-        if (words.count < 3) {
-            error = "'expect frame' is missing a word; expected " + std::string(usage);
-            return false;
-        }
-        if (words.count > 3) {
-            error = "unexpected word " + quote_word(words.word[3]) + "; expected " + usage;
-            return false;
-        }
-        command.verb = ScriptVerb::ExpectFrame;
-        command.text = words.word[2];
-        return true;
-    }
-    constexpr const char* usage = "expect NAME OP VALUE";
-    if (words.count < 4) {
-        error = "'expect' is missing a word; expected " + std::string(usage);
-        return false;
-    }
-    if (words.count > 4) {
-        error = "unexpected word " + quote_word(words.word[4]) + "; expected " + usage;
-        return false;
-    }
-    command.verb = ScriptVerb::Expect;
-    return read_condition(words, 1, dialect, command.condition, error);
-}
-
-// Longer patterns are refused: the regex compiler recurses on them.
-constexpr std::size_t MAX_REGEX_LENGTH = 256;
-
-bool read_wait_serial(const Words& words, ScriptCommand& command, std::string& error)
-{
-    constexpr const char* usage = "wait serial REGEX within N";
-    std::string_view pattern;
-    std::string_view within;
-    std::string_view count;
-    if (words.count < 5 || !split_within(rest_of_line(words, 2), pattern, within, count)) {
-        error = "'wait serial' is missing a word; expected " + std::string(usage);
-        return false;
-    }
-    if (!read_within(within, count, command.count, error)) {
-        return false;
-    }
-    if (pattern.size() > MAX_REGEX_LENGTH) {
-        error = "regular expression too long; expected at most " + std::to_string(MAX_REGEX_LENGTH) + " characters";
-        return false;
-    }
-    std::string reason;
-    if (!ScriptPattern::compile(pattern, command.pattern, reason)) {
-        error = "bad regular expression " + quote_word(pattern) + ": " + reason +
-                "; expected an ECMAScript regular expression";
-        return false;
-    }
-    command.verb = ScriptVerb::WaitSerial;
-    command.text = pattern;
-    return true;
-}
-
-bool read_wait(const Words& words, const ScriptDialect& dialect, ScriptCommand& command, std::string& error)
-{
-    if (words.word[1] == "serial") {
-        return read_wait_serial(words, command, error);
-    }
-    constexpr const char* usage = "wait NAME OP VALUE within N";
-    if (words.count < 6) {
-        error = "'wait' is missing a word; expected " + std::string(usage);
-        return false;
-    }
-    if (words.count > 6) {
-        error = "unexpected word " + quote_word(words.word[6]) + "; expected " + usage;
-        return false;
-    }
-    command.verb = ScriptVerb::Wait;
-    return read_condition(words, 1, dialect, command.condition, error) &&
-           read_within(words.word[4], words.word[5], command.count, error);
 }
 
 // ---- the table ------------------------------------------------------------------------------
@@ -615,8 +337,8 @@ std::string command_names(uint8_t programs)
 
 ScriptLineStatus take_script_line(std::string_view text, std::size_t& pos, std::string& line)
 {
-    return take_script_line(
-        [&]() -> int { return pos < text.size() ? static_cast<unsigned char>(text[pos++]) : -1; }, line);
+    return take_script_line([&]() -> int { return pos < text.size() ? static_cast<unsigned char>(text[pos++]) : -1; },
+                            line);
 }
 
 std::string script_line_too_long_error()
@@ -661,53 +383,9 @@ std::string quote_path(std::string_view path)
     return text + "'";
 }
 
-bool ScriptCondition::holds(long long value) const
-{
-    switch (op) {
-    case ScriptOp::Eq:
-        return value == number;
-    case ScriptOp::Ne:
-        return value != number;
-    case ScriptOp::Lt:
-        return value < number;
-    case ScriptOp::Le:
-        return value <= number;
-    case ScriptOp::Gt:
-        return value > number;
-    case ScriptOp::Ge:
-        return value >= number;
-    }
-    return false;
-}
-
-bool ScriptCondition::holds(std::string_view value) const
-{
-    return (word == value) == (op == ScriptOp::Eq);
-}
-
-struct ScriptPattern::Compiled {
-    std::regex regex;
-};
-
-bool ScriptPattern::compile(std::string_view pattern, ScriptPattern& compiled, std::string& reason)
-{
-    auto made = std::make_shared<Compiled>();
-    try {
-        made->regex.assign(pattern.begin(), pattern.end(), std::regex::ECMAScript);
-    } catch (const std::regex_error& e) {
-        reason = e.what();
-        return false;
-    }
-    compiled.compiled_ = std::move(made);
-    return true;
-}
-
-bool ScriptPattern::search(const std::string& text) const
-{
-    return compiled_ == nullptr || std::regex_search(text, compiled_->regex);
-}
-
-ScriptLineKind read_script_line(std::string_view line, const ScriptDialect& dialect, ScriptCommand& command,
+ScriptLineKind read_script_line(std::string_view line,
+                                const ScriptDialect& dialect,
+                                ScriptCommand& command,
                                 std::string& error)
 {
     const Words words = split_words(line);
@@ -716,7 +394,8 @@ ScriptLineKind read_script_line(std::string_view line, const ScriptDialect& dial
     }
     command = ScriptCommand{};
     const std::string_view name = words.word[0];
-    const auto found = std::find_if(commands.begin(), commands.end(), [name](const Command& c) { return c.name == name; });
+    const auto found =
+        std::find_if(commands.begin(), commands.end(), [name](const Command& c) { return c.name == name; });
     if (found == commands.end()) {
         // The language as zr50-run has it; the window's own commands are its additions.
         error = "unknown command " + quote_word(name) + "; expected " + command_names(RUNNER);
@@ -743,7 +422,8 @@ ScriptLineKind read_script_line(std::string_view line, const ScriptDialect& dial
 
 std::string script_record_write_error(std::string_view path, std::string_view reason)
 {
-    return "cannot write recording " + quote_word(path) + ": " + std::string(reason) + "; expected a writable path for the GIF";
+    return "cannot write recording " + quote_word(path) + ": " + std::string(reason) +
+           "; expected a writable path for the GIF";
 }
 
 std::string script_frame_write_error(std::string_view path, std::string_view reason)
