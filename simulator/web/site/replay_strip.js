@@ -1,6 +1,7 @@
 // The strip under the face that says what the inputs come from, as the window's: a replay's
-// flight time (or a profile's step) beside a thin bar ("0:12:34 / 2:05:10, replay ended, paused, pressure held"), or
-// why a log cannot be used, in dark red, for MESSAGE_MS before the replay's state shows again.
+// flight time or a profile's step beside a thin bar ("0:12:34 / 2:05:10, replay ended, paused,
+// pressure held"), or why a log or a profile cannot be used, in dark red, for MESSAGE_MS before
+// the state shows again.
 
 const MESSAGE_MS = 10000;
 
