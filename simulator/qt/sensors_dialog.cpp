@@ -22,7 +22,8 @@
 namespace {
 
 // What a box takes in each unit: far enough past the converter's ends that a value beyond them
-// can be typed and seen held.
+// can be typed and seen held, and wide enough to show what any count stands for (count 0 of the
+// OAT is -273 C; the VSI's ends reach about 91,000 ft/min at the highest altitudes).
 struct BoxRange {
     SensorUnit unit;
     double min;
@@ -36,9 +37,9 @@ constexpr BoxRange BOX_RANGES[] = {
     {SensorUnit::Metres, -3000, 30000, 0, 50},
     {SensorUnit::Hectopascal, 50, 1300, 2, 1},
     {SensorUnit::InchOfMercury, 1.5, 38.5, 2, 0.01},
-    {SensorUnit::FeetPerMinute, -30000, 30000, 0, 100},
-    {SensorUnit::Celsius, -100, 300, 1, 1},
-    {SensorUnit::Fahrenheit, -148, 572, 1, 1},
+    {SensorUnit::FeetPerMinute, -100000, 100000, 0, 100},
+    {SensorUnit::Celsius, -280, 300, 1, 1},
+    {SensorUnit::Fahrenheit, -472, 572, 1, 1},
 };
 
 const BoxRange& range_of(SensorUnit unit)

@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "core/panel_input.h"
 #include "core/set_point.h"
 #include "measure/measurements.h"
 #include "sensors_dialog.h"
@@ -94,6 +95,24 @@ private slots:
         QCOMPARE(measurements.adc_input_oat, oat_count(15).count);
         f.steps(2);
         QCOMPARE(measurements.oat_c, 15);
+    }
+
+    // Untouched sliders stand at count 0 after ON: the boxes show what count 0 stands for, not
+    // the nearest value they could hold.
+    void theEndsOfTheConverterShowAsTheyAre()
+    {
+        f.find<QSlider>("TrackBar2")->setValue(0);
+        f.find<QSlider>("TrackBar3")->setValue(0);
+        panel_slider(Slider::Vsi, 0);
+        panel_slider(Slider::Oat, 0);
+        dialog()->refresh();
+        QCOMPARE(box("oatBox")->value(), -273.0);
+        auto* units = f.find<QComboBox>("oatUnit");
+        units->setCurrentIndex(units->findText(QStringLiteral("F")));
+        QCOMPARE(box("oatBox")->value(), -459.4);
+        const double fpm = vsi_fpm_of_count(0, measurements.adc_input_pressure, instrument_sensor_model());
+        QVERIFY2(std::fabs(fpm) > 30000, qPrintable(QString::number(fpm)));
+        QCOMPARE(box("vsiBox")->value(), std::round(fpm));
     }
 
     void aValueBeyondTheConverterIsHeldAndSaysSo()
