@@ -42,7 +42,6 @@ const POWER_OFF = 0;
 const REPLAY_FIELDS = 11;
 const PLAYED_KINDS = ['replay', 'profile', 'ramp'];
 const SET_FIELDS = 5;
-const INPUT_FIELDS = 7;
 
 let zr50 = null;
 const early = [];  // messages that came before the module was ready
@@ -63,7 +62,7 @@ let lines = [];
 let linesPostedAt = 0;
 let replayStatePostedAt = 0;
 let replayWasActive = false;
-let inputsPosted = '';
+let inputsPosted = [NaN, NaN, NaN];
 let inputsPostedAt = 0;
 let eventPoints = 0;  // taken since the page opened
 
@@ -131,18 +130,19 @@ function replayState() {
   };
 }
 
-// The inputs as counts and in units, for the bench's boxes; posted when the counts changed.
+// The inputs as counts and in units, for the bench's boxes; posted when the counts changed. Read
+// in place, so a wake with nothing new makes no garbage.
 function postInputs(flush, now) {
   const at = zr50._zr50_inputs() >> 3;
-  const f = zr50.HEAPF64.subarray(at, at + INPUT_FIELDS);
-  const counts = [f[0], f[1], f[2]];
-  const key = counts.join(',');
-  if (key === inputsPosted || (!flush && now - inputsPostedAt < INPUTS_INTERVAL_MS)) {
+  const f = zr50.HEAPF64;
+  const unchanged = f[at] === inputsPosted[0] && f[at + 1] === inputsPosted[1] && f[at + 2] === inputsPosted[2];
+  if (unchanged || (!flush && now - inputsPostedAt < INPUTS_INTERVAL_MS)) {
     return;
   }
-  inputsPosted = key;
+  const counts = [f[at], f[at + 1], f[at + 2]];
+  inputsPosted = counts;
   inputsPostedAt = now;
-  postMessage({ type: 'inputs', counts, hpa: f[3], feet: f[4], fpm: f[5], celsius: f[6] });
+  postMessage({ type: 'inputs', counts, hpa: f[at + 3], feet: f[at + 4], fpm: f[at + 5], celsius: f[at + 6] });
 }
 
 // `flush`: post the sentences now, whatever the batch interval.
@@ -167,13 +167,13 @@ function publish(flush) {
     linesPostedAt = now;
   }
   postInputs(flush, now);
-  const state = replayState();
-  if (state.active || replayWasActive) {
-    if (flush || !state.active || now - replayStatePostedAt >= REPLAY_STATE_INTERVAL_MS) {
-      postMessage({ type: 'replay-state', state });
-      replayStatePostedAt = now;
-      replayWasActive = state.active;
-    }
+  // The whole state (and a profile's text) only when it is posted: most wakes post none.
+  const active = zr50.HEAP32[zr50._zr50_replay_state() >> 2] === 1;
+  if ((active || replayWasActive) && (flush || !active || now - replayStatePostedAt >= REPLAY_STATE_INTERVAL_MS)) {
+    const state = replayState();
+    postMessage({ type: 'replay-state', state });
+    replayStatePostedAt = now;
+    replayWasActive = state.active;
   }
 }
 
