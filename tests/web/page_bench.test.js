@@ -84,6 +84,20 @@ test('values typed in units drive the instrument as zr50-run\'s set does', async
   await page.close();
 });
 
+test('a box keeps the keys it is typed with, and F2 still reaches the instrument', async () => {
+  const page = await openPage(browser);
+  const dialog = await openBench(page);
+  const box = dialog.getByRole('spinbutton', { name: 'Temperature', exact: true });
+  await box.click();
+  await box.press('Enter');
+  await box.press('ArrowLeft');
+  await box.press('F2');
+  await run(page, 2);
+  const expected = runScript(['on', 'run 80', 'key f2', 'run 2', 'frame']);
+  assert.equal(await readLcd(page), expected.frames[0]);
+  await page.close();
+});
+
 test('a value beyond the converter is held at its end and says so', async () => {
   const page = await openPage(browser);
   const dialog = await openBench(page);

@@ -30,16 +30,20 @@ export function keyTooltip(key) {
   return binding ? `${binding.help}. Keyboard: ${binding.names.join(' or ')}` : '';
 }
 
-// Controls that keep their own keys: a list box's arrows, a number box's keys, and Enter or Space on a control the
-// keyboard focused (Tab), which is how a keyboard user presses it. A mouse click never focuses a
+// Controls that keep their own keys: a list box's arrows, a number box's keys, and Enter or Space
+// on a control the keyboard focused (Tab), which is how a keyboard user presses it. A mouse click never focuses a
 // control here (see page.js), so Enter and Space stay the centre button's, as in the window.
 function keepsKey(target, eventKey) {
   if (!(target instanceof Element)) {
     return false;
   }
-  // A number box takes its digits, sign, arrows and Enter for itself.
-  if (target.matches('select, input[type="file"], input[type="number"]')) {
+  if (target.matches('select, input[type="file"]')) {
     return true;
+  }
+  // A number box keeps the keys it is typed with (sign, arrows, Enter, Space); F1 and F2 type
+  // nothing there and stay the instrument's.
+  if (target.matches('input[type="number"]')) {
+    return eventKey !== 'F1' && eventKey !== 'F2';
   }
   return (eventKey === 'Enter' || eventKey === ' ') && target.matches('button, input[type="checkbox"]');
 }
