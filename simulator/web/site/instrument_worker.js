@@ -6,9 +6,10 @@
 //
 // From the page: on, off, key {key}, slider {which, value}, calibrate {checked},
 // keyfast {checked}, replay {name, bytes}, replay-stop, pause {paused}, step, speed {factor},
-// serial {live}, png {purpose}, set {value, unit}, profile {name, bytes}, profile-stop; and for tests, which need event-point-exact moments as zr50-run
-// has them: hold {held} (no event point or blink tick but on request), run {count}, tick {count},
-// state. Those three answer done {id, ...}.
+// serial {live}, png {purpose}, set {value, unit}, profile {name, bytes}, profile-stop; and for
+// tests, which need event-point-exact moments as zr50-run has them: hold {held} (no event point
+// or blink tick but on request), run {count}, tick {count}, state. Those three answer
+// done {id, ...}.
 // To the page: ready, frame {bytes}, lamp {red}, lines {sentences}, replay-state {...} (of a replay
 // or a profile), replay-started {name, notes}, replay-failed {message}, profile-started {name},
 // profile-failed {message}, set-point {ok, channel, count, held, message}, inputs {counts, hpa,
@@ -168,7 +169,8 @@ function publish(flush) {
   }
   postInputs(flush, now);
   // The whole state (and a profile's text) only when it is posted: most wakes post none.
-  const active = zr50.HEAP32[zr50._zr50_replay_state() >> 2] === 1;
+  const stateAt = zr50._zr50_replay_state() >> 2;
+  const active = zr50.HEAP32[stateAt] === 1;
   if ((active || replayWasActive) && (flush || !active || now - replayStatePostedAt >= REPLAY_STATE_INTERVAL_MS)) {
     const state = replayState();
     postMessage({ type: 'replay-state', state });
