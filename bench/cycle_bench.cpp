@@ -5,46 +5,13 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/instrument.h"
-#include "core/panel.h"
-#include "core/panel_input.h"
-#include "display/lcd.h"
+#include "headless_panel.h"
 #include "ui/flight_pages.h"
 #include "ui/screens.h"
 
 namespace {
 
-// Touches what it is given so the work cannot be optimised away.
-class HeadlessPanel final : public Panel {
-public:
-    void append_serial_line(const char* sentence) override { serial_bytes += std::strlen(sentence); }
-    bool calibrate_checked() const override { return true; }  // the longer, seven-item menu
-    bool keyfast_checked() const override { return false; }
-    void set_lamp(LampColour colour) override { lamp = colour; }
-    void set_lcd_visible(bool visible) override { lcd_visible = visible; }
-    void present_lcd(const LcdFrame& frame) override { first_byte = frame.bytes[0]; }
-
-    uint64_t serial_bytes = 0;
-    LampColour lamp = LampColour::Red;
-    bool lcd_visible = true;
-    uint8_t first_byte = 0;
-};
-
-HeadlessPanel panel;
-
-// Power on through the splash with mid-range inputs, so every page has real numbers to draw.
-void start_running()
-{
-    firmware_reset_all();
-    instrument_attach_panel(&panel);
-    panel_slider(Slider::Vsi, 1800);
-    panel_slider(Slider::Oat, 2300);
-    instrument_on();
-    panel_slider(Slider::Pressure, 3000);
-    for (int i = 0; i < SPLASH_FRAME_COUNT; ++i) {
-        instrument_advance();
-    }
-}
+HeadlessPanel panel(/*calibrate=*/true);
 
 void run_cycles(benchmark::State& state)
 {
@@ -54,13 +21,13 @@ void run_cycles(benchmark::State& state)
     }
     benchmark::DoNotOptimize(panel.serial_bytes);
     state.SetItemsProcessed(state.iterations());
-    state.counters["cycles_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                        benchmark::Counter::kIsRate);
+    state.counters["cycles_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void cycle_flight_page(benchmark::State& state)
 {
-    start_running();
+    start_running(panel);
     flight_page = static_cast<uint8_t>(state.range(0));
     run_cycles(state);
     if (flight_page != state.range(0) || current_screen != screen_flight) {
@@ -71,7 +38,7 @@ void cycle_flight_page(benchmark::State& state)
 
 void cycle_main_menu(benchmark::State& state)
 {
-    start_running();
+    start_running(panel);
     current_screen = screen_main_menu;
     menu_cursor = static_cast<uint8_t>(state.range(0));
     run_cycles(state);
@@ -84,7 +51,7 @@ void cycle_main_menu(benchmark::State& state)
 // The advance the hosts call: a cycle plus the event-point bookkeeping.
 void advance_running(benchmark::State& state)
 {
-    start_running();
+    start_running(panel);
     for (auto _ : state) {
         benchmark::DoNotOptimize(instrument_advance());
     }

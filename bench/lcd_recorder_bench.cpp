@@ -12,21 +12,11 @@
 #include "core/input_source.h"
 #include "core/instrument.h"
 #include "core/lcd_recorder.h"
-#include "core/panel.h"
 #include "core/replay.h"
 #include "display/lcd.h"
+#include "headless_panel.h"
 
 namespace {
-
-class HeadlessPanel final : public Panel {
-public:
-    void append_serial_line(const char*) override {}
-    bool calibrate_checked() const override { return false; }
-    bool keyfast_checked() const override { return false; }
-    void set_lamp(LampColour) override {}
-    void set_lcd_visible(bool) override {}
-    void present_lcd(const LcdFrame&) override {}
-};
 
 constexpr int TEN_MINUTES = 10 * 60 * 1000 / LCD_RECORDING_EVENT_POINT_MS;
 

@@ -8,42 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/instrument.h"
-#include "core/panel.h"
-#include "core/panel_input.h"
-#include "display/lcd.h"
+#include "../headless_panel.h"
 
 namespace {
 
-// Touches what it is given so the work cannot be optimised away.
-class HeadlessPanel final : public Panel {
-public:
-    void append_serial_line(const char* sentence) override { serial_bytes += std::strlen(sentence); }
-    bool calibrate_checked() const override { return false; }
-    bool keyfast_checked() const override { return false; }
-    void set_lamp(LampColour colour) override { lamp = colour; }
-    void set_lcd_visible(bool) override {}
-    void present_lcd(const LcdFrame& frame) override { first_byte ^= frame.bytes[0]; }
-
-    uint64_t serial_bytes = 0;
-    LampColour lamp = LampColour::Red;
-    uint8_t first_byte = 0;
-};
-
 HeadlessPanel panel;
-
-void start_running()
-{
-    firmware_reset_all();
-    instrument_attach_panel(&panel);
-    panel_slider(Slider::Vsi, 1800);
-    panel_slider(Slider::Oat, 2300);
-    instrument_on();
-    panel_slider(Slider::Pressure, 3000);
-    for (int i = 0; i < SPLASH_FRAME_COUNT; ++i) {
-        instrument_advance();
-    }
-}
 
 }  // namespace
 
@@ -57,7 +26,7 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    start_running();
+    start_running(panel);
     double best_s = 0;
     for (int run = 0; run < 5; ++run) {
         const auto start = std::chrono::steady_clock::now();
