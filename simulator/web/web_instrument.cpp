@@ -139,18 +139,16 @@ int played_kind(const PlayedSource& played)
 enum SetPointField : int { SET_OK, SET_CHANNEL, SET_COUNT, SET_HELD, SET_MESSAGE_LENGTH, SET_FIELDS };
 std::array<int32_t, SET_FIELDS> set_point_answer{};
 
-// zr50_inputs' answer, in this order.
-enum InputField : int {
-    INPUT_PRESSURE_COUNT,
-    INPUT_VSI_COUNT,
-    INPUT_OAT_COUNT,
-    INPUT_PRESSURE_HPA,
-    INPUT_ALTITUDE_FT,
-    INPUT_VSI_FPM,
-    INPUT_OAT_C,
-    INPUT_FIELDS
-};
-std::array<double, INPUT_FIELDS> input_values{};
+// zr50_inputs' answer: the three counts, then the inputs in each of INPUT_UNITS.
+constexpr std::array<SensorUnit, 7> INPUT_UNITS = {SensorUnit::Feet,
+                                                   SensorUnit::Metres,
+                                                   SensorUnit::Hectopascal,
+                                                   SensorUnit::InchOfMercury,
+                                                   SensorUnit::FeetPerMinute,
+                                                   SensorUnit::Celsius,
+                                                   SensorUnit::Fahrenheit};
+constexpr std::size_t INPUT_COUNTS = 3;
+std::array<double, INPUT_COUNTS + INPUT_UNITS.size()> input_values{};
 
 constexpr std::array<Slider, 3> CHANNEL_SLIDERS = {Slider::Pressure, Slider::Vsi, Slider::Oat};
 constexpr std::array<Quantity, 4> SET_QUANTITIES = {
@@ -395,18 +393,35 @@ EMSCRIPTEN_KEEPALIVE const int32_t* zr50_set_point(double value, const char* uni
     return set_point_answer.data();
 }
 
-// The three converter inputs as counts and in units, for a front end that shows them: INPUT_FIELDS
-// numbers (counts, then hPa, ft, ft/min and C).
+// The three converter inputs as counts and in units, for a front end that shows them: the counts
+// (pressure, VSI, OAT), then the inputs in ft, m, hPa, inHg, ft/min, C and F.
 EMSCRIPTEN_KEEPALIVE const double* zr50_inputs()
 {
     const int32_t pressure = measurements.adc_input_pressure;
-    input_values[INPUT_PRESSURE_COUNT] = pressure;
-    input_values[INPUT_VSI_COUNT] = measurements.adc_input_vsi;
-    input_values[INPUT_OAT_COUNT] = measurements.adc_input_oat;
-    input_values[INPUT_PRESSURE_HPA] = pressure_hpa_of_count(pressure);
-    input_values[INPUT_ALTITUDE_FT] = altitude_ft_of_count(pressure);
-    input_values[INPUT_VSI_FPM] = vsi_fpm_of_count(measurements.adc_input_vsi, pressure, instrument_sensor_model());
-    input_values[INPUT_OAT_C] = oat_c_of_count(measurements.adc_input_oat);
+    input_values[0] = pressure;
+    input_values[1] = measurements.adc_input_vsi;
+    input_values[2] = measurements.adc_input_oat;
+    for (std::size_t i = 0; i < INPUT_UNITS.size(); ++i) {
+        const SensorUnit unit = INPUT_UNITS[i];
+        double base = 0.0;
+        switch (unit_quantity(unit)) {
+        case Quantity::Altitude:
+            base = altitude_ft_of_count(pressure);
+            break;
+        case Quantity::Pressure:
+            base = pressure_hpa_of_count(pressure);
+            break;
+        case Quantity::VerticalSpeed:
+            base = vsi_fpm_of_count(measurements.adc_input_vsi, pressure, instrument_sensor_model());
+            break;
+        case Quantity::Temperature:
+            base = oat_c_of_count(measurements.adc_input_oat);
+            break;
+        case Quantity::Duration:
+            break;
+        }
+        input_values[INPUT_COUNTS + i] = from_base(base, unit);
+    }
     return input_values.data();
 }
 

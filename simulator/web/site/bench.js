@@ -5,24 +5,9 @@
 
 // Files over this are refused unread, as the core's profile reader refuses them.
 const PROFILE_MAX_BYTES = 1024 * 1024;
-const FEET_PER_METRE = 1 / 0.3048;
-const HPA_PER_INHG = 33.8639;
 // Places each unit is shown with, as the window's boxes.
 const DECIMALS = { ft: 0, m: 0, hPa: 2, inHg: 2, fpm: 0, C: 1, F: 1 };
 const CHANNELS = ['altitude', 'vsi', 'oat'];
-
-// The input `channel` of the worker's `inputs` message in `unit`.
-export function inputInUnit(inputs, channel, unit) {
-  switch (unit) {
-    case 'ft': return inputs.feet;
-    case 'm': return inputs.feet / FEET_PER_METRE;
-    case 'hPa': return inputs.hpa;
-    case 'inHg': return inputs.hpa / HPA_PER_INHG;
-    case 'C': return inputs.celsius;
-    case 'F': return (inputs.celsius * 9) / 5 + 32;
-    default: return channel === 'vsi' ? inputs.fpm : NaN;
-  }
-}
 
 export class Bench {
   // `elements`: the dialog and its opener; `send` posts to the worker; `onProfileMessage(text)`
@@ -116,7 +101,8 @@ export class Bench {
     this.showCount(row, answer.count);
   }
 
-  // The inputs as they stand, in counts and units; what plays (or null).
+  // The inputs as they stand, in counts and in units ({counts, units: {ft, m, ...}}); what plays
+  // (or null).
   update(inputs, played) {
     if (inputs !== null) {
       this.inputs = inputs;
@@ -168,8 +154,9 @@ export class Bench {
     if (this.inputs === null || (document.activeElement === row.box && !this.driven() && !unitChanged)) {
       return;
     }
+    // The worker gives each input in every unit, converted by the core.
     const unit = this.unitOf(row);
-    const value = inputInUnit(this.inputs, row.channel, unit);
+    const value = this.inputs.units[unit];
     row.box.value = Number.isFinite(value) ? value.toFixed(DECIMALS[unit]) : '';
   }
 

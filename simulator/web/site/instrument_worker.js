@@ -12,8 +12,8 @@
 // done {id, ...}.
 // To the page: ready, frame {bytes}, lamp {red}, lines {sentences}, replay-state {...} (of a replay
 // or a profile), replay-started {name, notes}, replay-failed {message}, profile-started {name},
-// profile-failed {message}, set-point {ok, channel, count, held, message}, inputs {counts, hpa,
-// feet, fpm, celsius} when they changed, paused {paused}, png {purpose, bytes}, done {id, ...};
+// profile-failed {message}, set-point {ok, channel, count, held, message}, inputs {counts,
+// units: {ft, m, hPa, inHg, fpm, C, F}} when they changed, paused {paused}, png {purpose, bytes}, done {id, ...};
 // failed {message} when the module cannot be loaded.
 'use strict';
 
@@ -43,6 +43,8 @@ const POWER_OFF = 0;
 const REPLAY_FIELDS = 11;
 const PLAYED_KINDS = ['replay', 'profile', 'ramp'];
 const SET_FIELDS = 5;
+// zr50_inputs' units after the three counts, in its order.
+const INPUT_UNITS = ['ft', 'm', 'hPa', 'inHg', 'fpm', 'C', 'F'];
 
 let zr50 = null;
 const early = [];  // messages that came before the module was ready
@@ -141,9 +143,13 @@ function postInputs(flush, now) {
     return;
   }
   const counts = [f[at], f[at + 1], f[at + 2]];
+  const units = {};
+  INPUT_UNITS.forEach((unit, i) => {
+    units[unit] = f[at + 3 + i];
+  });
   inputsPosted = counts;
   inputsPostedAt = now;
-  postMessage({ type: 'inputs', counts, hpa: f[at + 3], feet: f[at + 4], fpm: f[at + 5], celsius: f[at + 6] });
+  postMessage({ type: 'inputs', counts, units });
 }
 
 // `flush`: post the sentences now, whatever the batch interval.
