@@ -34,4 +34,17 @@ if (( web )); then
 fi
 cmake -S . -B "$build_dir" -G Ninja "${options[@]}"
 cmake --build "$build_dir"
-QT_QPA_PLATFORM=offscreen ctest --test-dir "$build_dir" --output-on-failure -j 2
+log="$build_dir/ctest-output.log"
+if QT_QPA_PLATFORM=offscreen ctest --test-dir "$build_dir" --output-on-failure -j 2 --output-log "$log"; then
+  exit 0
+fi
+# LeakSanitizer's own thread that stops the others to look for leaks sometimes crashes while a
+# window's threads are ending ("LeakSanitizer has encountered a fatal error"): a fault of the
+# tool, not of the program. Only then are the failed tests run once more; any other failure, or
+# the same one twice, stands.
+if grep -q "LeakSanitizer has encountered a fatal error" "$log"; then
+  echo "test.sh: LeakSanitizer itself crashed; running the failed tests once more" >&2
+  QT_QPA_PLATFORM=offscreen ctest --test-dir "$build_dir" --output-on-failure --rerun-failed
+  exit
+fi
+exit 1
