@@ -1,6 +1,9 @@
 #include "comm_window.h"
 
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <cstring>
 
@@ -74,10 +77,28 @@ void CommWindowFeed::flush()
     // document of twice the size only to drop half of it.
     if (m_pending.size() >= COMM_WINDOW_LINES) {
         m_view.clear();
+    } else {
+        dropOldestFor(static_cast<int>(m_pending.size()));
     }
     m_view.appendPlainText(m_pending.join(QLatin1Char('\n')));
     m_pending.clear();
     emit flushed();
+}
+
+// The oldest lines go before the new ones come, by position: the view's own limit drops them by
+// moving a cursor block by block, which lays out and shapes every line it passes (at x60 most of
+// the window's processor time while a replay changes every sentence).
+void CommWindowFeed::dropOldestFor(int newLines)
+{
+    QTextDocument& document = *m_view.document();
+    const int shown = document.isEmpty() ? 0 : document.blockCount();
+    const int excess = shown + newLines - COMM_WINDOW_LINES;
+    if (excess <= 0) {
+        return;
+    }
+    QTextCursor cursor(&document);
+    cursor.setPosition(document.findBlockByNumber(excess).position(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
 }
 
 void CommWindowFeed::clear()

@@ -46,6 +46,8 @@ signals:
     void flushed();
 
 private:
+    void dropOldestFor(int newLines);
+
     QPlainTextEdit& m_view;
     QStringList m_pending;
     QTimer m_flushTimer;
