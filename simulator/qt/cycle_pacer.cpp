@@ -9,7 +9,7 @@ void CyclePacer::setSpeed(int factor)
 
 std::chrono::milliseconds CyclePacer::startInterval() const
 {
-    return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(period()), SHORTEST_TICK);
+    return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(period()), shortestTick());
 }
 
 void CyclePacer::restart(Nanoseconds now)
@@ -32,5 +32,10 @@ int CyclePacer::due(Nanoseconds now)
 
 std::chrono::milliseconds CyclePacer::wait(Nanoseconds now) const
 {
-    return std::max(std::chrono::ceil<std::chrono::milliseconds>(m_nextDue - now), SHORTEST_TICK);
+    return std::max(std::chrono::ceil<std::chrono::milliseconds>(m_nextDue - now), shortestTick());
+}
+
+std::chrono::milliseconds CyclePacer::shortestTick() const
+{
+    return period() < SHARED_TICK ? SHARED_TICK : SHORTEST_TICK;
 }

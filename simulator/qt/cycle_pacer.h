@@ -4,8 +4,10 @@
 // Event points are due one period apart (50 ms at x1, a speed's factor shorter at higher
 // speeds). A tick runs every event point already due and waits for the next deadline, so a late
 // tick shortens the wait after it and the pace does not drift. Limits keep the window usable:
-// one tick runs at most MOST_EVENT_POINTS_PER_TICK, the timer never waits less than SHORTEST_TICK
-// (a timer cannot fire every 0.83 ms, x60, reliably: several event points share a tick), and
+// one tick runs at most MOST_EVENT_POINTS_PER_TICK, the timer never waits less than SHORTEST_TICK,
+// and at speeds whose period is shorter than SHARED_TICK several event points share one tick of
+// that length (a timer cannot fire every 0.83 ms, x60, reliably, and a screen shows no more than
+// about 60 pictures a second: one paint serves them all), and
 // after a stall (a modal dialog, a debugger) a backlog longer than LONGEST_BACKLOG is dropped
 // and the pace starts again from now instead of racing to catch up.
 #pragma once
@@ -18,7 +20,8 @@ public:
 
     static constexpr std::chrono::milliseconds CYCLE_PERIOD{50};  // 20 cycles a second
     static constexpr std::chrono::milliseconds SHORTEST_TICK{5};
-    // 20 ms of cycles at x60 is 24 event points.
+    static constexpr std::chrono::milliseconds SHARED_TICK{16};
+    // 16 ms of cycles at x60 is 19.2 event points; a late tick needs a few more.
     static constexpr int MOST_EVENT_POINTS_PER_TICK = 32;
     static constexpr std::chrono::milliseconds LONGEST_BACKLOG{250};
 
@@ -26,7 +29,7 @@ public:
     void setSpeed(int factor);
     int speed() const { return m_speed; }
     Nanoseconds period() const { return Nanoseconds(CYCLE_PERIOD) / m_speed; }
-    // The timer's interval when it starts: one period, or SHORTEST_TICK when that is longer.
+    // The timer's interval when it starts: one period, or the shortest tick when that is longer.
     std::chrono::milliseconds startInterval() const;
 
     // The next event point is one period after `now` (the timer starts, resumes, changes speed).
@@ -39,11 +42,14 @@ public:
     void ran() { m_nextDue += period(); }
     // How long the timer waits after a tick that ends at `now`: to the next deadline, in whole
     // milliseconds rounded up (a tick a little late is still on time, one early is not), at
-    // least SHORTEST_TICK.
+    // least the shortest tick.
     std::chrono::milliseconds wait(Nanoseconds now) const;
     Nanoseconds nextDue() const { return m_nextDue; }
 
 private:
+    // SHARED_TICK when event points share ticks, else SHORTEST_TICK.
+    std::chrono::milliseconds shortestTick() const;
+
     int m_speed = 1;
     Nanoseconds m_nextDue{0};
 };

@@ -42,9 +42,11 @@ private slots:
         QTest::addRow("x1 250 ms late still catches up") << 1 << qint64(250000) << 6 << 50;
         QTest::addRow("x1 a stall starts again from now") << 1 << qint64(1000000) << 1 << 50;
         QTest::addRow("x2 on time") << 2 << qint64(0) << 1 << 25;
-        QTest::addRow("x10 never waits under 5 ms") << 10 << qint64(12000) << 3 << 5;
-        QTest::addRow("x60 runs a tick's worth") << 60 << qint64(5000) << 7 << 5;
-        QTest::addRow("x60 after 200 ms runs no burst") << 60 << qint64(200000) << CyclePacer::MOST_EVENT_POINTS_PER_TICK << 5;
+        QTest::addRow("x10 ticks no faster than a screen") << 10 << qint64(12000) << 3 << 16;
+        QTest::addRow("x60 runs a tick's worth") << 60 << qint64(5000) << 7 << 16;
+        QTest::addRow("x60 runs a screen's worth") << 60 << qint64(15000) << 19 << 16;
+        QTest::addRow("x60 after 200 ms runs no burst")
+            << 60 << qint64(200000) << CyclePacer::MOST_EVENT_POINTS_PER_TICK << 16;
     }
 
     void aTickRunsWhatIsDueAndWaitsForTheNextDeadline()
@@ -92,8 +94,10 @@ private slots:
         // 20 x speed a second, give or take what the last tick's lateness left for the next one.
         const int expected = 10 * 20 * speed;
         QVERIFY2(qAbs(eventPoints - expected) <= speed, qPrintable(QStringLiteral("%1 event points").arg(eventPoints)));
-        // Fast speeds share ticks; no tick comes sooner than the shortest wait.
+        // Fast speeds share ticks; no tick comes sooner than the shortest wait, and no screen is
+        // asked for more than about 60 pictures a second.
         QVERIFY(ticks <= span / (CyclePacer::SHORTEST_TICK + std::chrono::microseconds(lateUs)) + 1);
+        QVERIFY(ticks <= 10 * 63);
     }
 
     void aNewSpeedStartsFromNowNotFromTheOldDeadline()
@@ -103,7 +107,7 @@ private slots:
         pacer.setSpeed(10);
         pacer.restart(40ms);
         QCOMPARE(pacer.nextDue().count(), nanoseconds(45ms).count());
-        QCOMPARE(pacer.startInterval().count(), 5);
+        QCOMPARE(pacer.startInterval().count(), 16);
         pacer.setSpeed(1);
         QCOMPARE(pacer.startInterval().count(), 50);
     }

@@ -17,8 +17,8 @@ private slots:
         QTest::addColumn<bool>("taken");
         QTest::addColumn<int>("tickMs");
         for (const int factor : {1, 2, 5, 10, 30, 60}) {
-            // Periods under 5 ms are run as several event points a tick.
-            QTest::addRow("x%d", factor) << factor << true << std::max(50 / factor, 5);
+            // Periods under a screen's 16 ms are run as several event points a tick.
+            QTest::addRow("x%d", factor) << factor << true << (50 / factor < 16 ? 16 : 50 / factor);
         }
         for (const int factor : {0, -1, 3, 61, 120}) {
             QTest::addRow("x%d refused", factor) << factor << false << 50;
@@ -42,7 +42,8 @@ private slots:
         QVERIFY(driver.setSpeed(60));
         f.click("Button1");
         // The splash and 100 cycles: at 20 a second this would take 9 s.
-        QTRY_VERIFY_WITH_TIMEOUT(f.memo()->document()->blockCount() >= 100 && f.memo()->toPlainText().size() > 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.memo()->document()->blockCount() >= 100 && f.memo()->toPlainText().size() > 0,
+                                 30000);
     }
 
     void pauseStopsAndStepOnceIsOneEventPoint()
