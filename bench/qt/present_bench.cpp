@@ -65,8 +65,9 @@ void BM_present_setpixel(benchmark::State& state)
 }
 BENCHMARK(BM_present_setpixel);
 
-// The whole of Panel::present_lcd in the window: comparison with the last frame, the write and
-// the repaint request, for a frame that changed and for one that did not.
+// The whole of Panel::present_lcd in the window and the picture's write when it is read, as a
+// paint reads it: comparison with the last frame, the repaint request and the write, for a frame
+// that changed and for one that did not.
 void BM_lcd_picture_present_changed(benchmark::State& state)
 {
     LcdPicture widget;

@@ -115,10 +115,7 @@ QImage lcd_picture_of(const LcdFrame& frame)
     return picture.copy(0, 0, 2 * LCD_WIDTH, 2 * LCD_HEIGHT).convertToFormat(QImage::Format_RGB32);
 }
 
-LcdPicture::LcdPicture(QWidget* parent)
-    : QWidget(parent), m_picture(lcd_picture_blank())
-{
-}
+LcdPicture::LcdPicture(QWidget* parent) : QWidget(parent), m_picture(lcd_picture_blank()) {}
 
 void LcdPicture::present(const LcdFrame& frame)
 {
@@ -131,10 +128,19 @@ void LcdPicture::present(const LcdFrame& frame)
         // From now on the picture covers the whole widget: no need to paint the panel below it.
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
-    lcd_picture_write(m_picture, frame);
+    m_pictureStale = true;
     m_scaledStale = true;
     ++m_repaintsRequested;
     update();
+}
+
+const QImage& LcdPicture::picture() const
+{
+    if (m_pictureStale) {
+        lcd_picture_write(m_picture, m_shown);
+        m_pictureStale = false;
+    }
+    return m_picture;
 }
 
 void LcdPicture::paintEvent(QPaintEvent* event)
@@ -145,7 +151,7 @@ void LcdPicture::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     const int block = blockSize();
     if (block == 2 && devicePixelRatio() == 1) {
-        painter.drawImage(event->rect(), m_picture, event->rect());
+        painter.drawImage(event->rect(), picture(), event->rect());
         return;
     }
     // The margin beyond the 114 x 64 blocks, then the blocks 1:1 onto device pixels.
@@ -174,9 +180,10 @@ const QImage& LcdPicture::devicePicture(int block)
             m_scaled = QImage(block * LCD_WIDTH, block * LCD_HEIGHT, QImage::Format_Indexed8);
             m_scaled.setColorTable(m_picture.colorTable());
         }
+        const QImage& written = picture();
         for (int y = 0; y < LCD_HEIGHT; ++y) {
             // Every other pixel of the 2 x 2 picture is the frame 1:1.
-            const uchar* const source = m_picture.constScanLine(2 * y);
+            const uchar* const source = written.constScanLine(2 * y);
             uchar* const first = m_scaled.scanLine(block * y);
             for (int x = 0; x < LCD_WIDTH; ++x) {
                 std::memset(first + block * x, source[2 * x], static_cast<std::size_t>(block));

@@ -40,11 +40,12 @@ class LcdPicture final : public QWidget {
 public:
     explicit LcdPicture(QWidget* parent = nullptr);
 
-    // Shows `frame`. An unchanged frame costs a comparison and no repaint; a changed one is
-    // written and repainted at the next paint, so the last frame of a burst is always the one seen.
+    // Shows `frame`. An unchanged frame costs a comparison and no repaint; a changed one is kept
+    // and written into the picture when it is next painted or read, so of a burst of frames
+    // between two paints (x60) only the last is written, and it is always the one seen.
     void present(const LcdFrame& frame);
 
-    const QImage& picture() const { return m_picture; }
+    const QImage& picture() const;
     const LcdFrame& frame() const { return m_shown; }
     // The window's zoom (1, 1.5, 2, 3): with the screen's pixel ratio it sets the block size.
     void setZoom(qreal zoom);
@@ -63,7 +64,9 @@ protected:
 private:
     const QImage& devicePicture(int block);
 
-    QImage m_picture;
+    // Written from m_shown when read after a change.
+    mutable QImage m_picture;
+    mutable bool m_pictureStale = false;
     QImage m_scaled;  // the picture at blockSize(), made again only when frame or size change
     bool m_scaledStale = true;
     qreal m_zoom = 1.0;
