@@ -19,7 +19,10 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("plain") << QByteArray("#AL +01230T+15") << QStringLiteral("#AL +01230T+15");
         QTest::newRow("closing CR") << QByteArray("ALT 1230\r") << QStringLiteral("ALT 1230\u240D");
-        QTest::newRow("STX and ETX") << QByteArray("\x02" "ALT\x03") << QStringLiteral("\u2402ALT\u2403");
+        QTest::newRow("STX and ETX") << QByteArray(
+                                            "\x02"
+                                            "ALT\x03")
+                                     << QStringLiteral("\u2402ALT\u2403");
         QTest::newRow("LF stays on the line") << QByteArray("A\nB") << QStringLiteral("A\u240AB");
         QTest::newRow("other controls") << QByteArray("\x01\x1b\x1f") << QStringLiteral("\u2401\u241B\u241F");
         QTest::newRow("DEL") << QByteArray("\x7f") << QStringLiteral("\u2421");
@@ -70,6 +73,45 @@ private slots:
         f.steps(1);
         QCOMPARE(f.memo()->document()->blockCount(), COMM_WINDOW_LINES);
         QCOMPARE(f.memo()->document()->firstBlock().text(), QStringLiteral("7"));
+    }
+
+    // A gathered batch (the timer's pace) onto a window already holding some lines: the newest
+    // thousand stay, in order, whatever the sizes.
+    void aGatheredBatchKeepsTheNewestThousandInOrder_data()
+    {
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("batch");
+        QTest::addRow("full, one more") << COMM_WINDOW_LINES << 1;
+        QTest::addRow("full, an x60 batch") << COMM_WINDOW_LINES << 240;
+        QTest::addRow("full, one short of a whole window") << COMM_WINDOW_LINES << COMM_WINDOW_LINES - 1;
+        QTest::addRow("full, more than a window") << COMM_WINDOW_LINES << COMM_WINDOW_LINES + 200;
+        QTest::addRow("half full, overflowing") << 500 << 700;
+        QTest::addRow("half full, fitting") << 500 << 500;
+        QTest::addRow("empty, one") << 0 << 1;
+    }
+
+    void aGatheredBatchKeepsTheNewestThousandInOrder()
+    {
+        QFETCH(int, shown);
+        QFETCH(int, batch);
+        QPlainTextEdit view;
+        CommWindowFeed feed(view);
+        int number = 0;
+        for (; number < shown; ++number) {
+            feed.appendLine(QString::number(number), CommWindowFeed::Show::Gathered);
+        }
+        feed.flush();
+        for (int i = 0; i < batch; ++i, ++number) {
+            feed.appendLine(QString::number(number), CommWindowFeed::Show::Gathered);
+        }
+        feed.flush();
+        const int kept = std::min(number, COMM_WINDOW_LINES);
+        const QStringList lines = view.toPlainText().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), kept);
+        QCOMPARE(view.document()->blockCount(), kept);
+        for (int i = 0; i < kept; ++i) {
+            QCOMPARE(lines[i], QString::number(number - kept + i));
+        }
     }
 
     void readOnlyAndKeepsNoUndoHistory()
