@@ -419,6 +419,7 @@ void TForm1::append_serial_line(const char* sentence)
     m_commMenu->output().send(sentence);
     m_commFeed->appendLine(visible_sentence(sentence),
                            m_driver.isRunningOnTimer() ? CommWindowFeed::Show::Gathered : CommWindowFeed::Show::Now);
+    emit sentenceSent(sentence);
 }
 
 bool TForm1::calibrate_checked() const
@@ -433,6 +434,7 @@ bool TForm1::keyfast_checked() const
 
 void TForm1::set_lamp(LampColour colour)
 {
+    m_lamp = colour;
     Shape1->setColour(QColor(colour == LampColour::Red ? vcl::clRed : vcl::clMaroon));
 }
 

@@ -86,6 +86,8 @@ public:
     CommWindowMenu& commWindowMenu() { return *m_commMenu; }
     // Milliseconds from the program's start to the window's first paint; -1 before it.
     qint64 firstPaintMs() const { return m_firstPaintMs; }
+    // The lamp's colour as the instrument last set it.
+    LampColour lamp() const { return m_lamp; }
 
     // Panel
     void append_serial_line(const char* sentence) override;
@@ -94,6 +96,10 @@ public:
     void set_lamp(LampColour colour) override;
     void set_lcd_visible(bool visible) override;
     void present_lcd(const LcdFrame& frame) override;
+
+signals:
+    // Each sentence the cycle appends to the communication window, as the firmware wrote it.
+    void sentenceSent(const char* sentence);
 
 public slots:
     void Button1Click();
@@ -179,6 +185,7 @@ private:
     QAction* m_saveLcd = nullptr;
     SavePathChooser m_chooseSavePath;
     qint64 m_firstPaintMs = -1;
+    LampColour m_lamp = LampColour::Red;  // the lamp's colour when the window opens
     SourceStrip* m_sourceStrip = nullptr;
     SourceControls* m_sources = nullptr;
     SensorsDialog* m_sensors = nullptr;

@@ -1,4 +1,4 @@
-// The field table: what `dump` prints, and how `expect` and `wait` compare the same fields.
+// zr50-run's `dump`, `expect` and `wait` over the field table (core/state_fields.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,53 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "run/fields.h"
 #include "run/script.h"
 #include "script_run.h"
 
 namespace {
 
 using Result = ScriptRun;
-
-// ---- the table ----------------------------------------------------------------------------------
-
-TEST(Fields, EveryFieldIsFoundByItsNameAsItsOwnNumber)
-{
-    std::set<std::string_view> names;
-    for (std::size_t i = 0; i < zr50run::field_count(); ++i) {
-        const zr50run::Field* field = zr50run::field_at(i);
-        ASSERT_NE(field, nullptr) << i;
-        EXPECT_TRUE(names.insert(field->name).second) << "twice: " << field->name;
-        ScriptField found;
-        ASSERT_TRUE(zr50run::find_script_field(field->name, found)) << field->name;
-        EXPECT_EQ(found.index, i) << field->name;
-        EXPECT_EQ(found.known_word, field->known_word) << field->name;
-    }
-    EXPECT_EQ(zr50run::field_at(zr50run::field_count()), nullptr);
-    ScriptField none;
-    EXPECT_FALSE(zr50run::find_script_field("splash_frames", none));
-    EXPECT_FALSE(zr50run::find_script_field("", none));
-}
-
-TEST(Fields, WordFieldsKnowTheWordsTheyTake)
-{
-    ScriptField field;
-    ASSERT_TRUE(zr50run::find_script_field("screen", field));
-    ASSERT_NE(field.known_word, nullptr);
-    EXPECT_TRUE(field.known_word("screen_flight"));
-    EXPECT_TRUE(field.known_word("none"));
-    EXPECT_FALSE(field.known_word("screen_flihgt"));
-    ASSERT_TRUE(zr50run::find_script_field("power", field));
-    EXPECT_TRUE(field.known_word("splash"));
-    EXPECT_FALSE(field.known_word("on"));
-    ASSERT_TRUE(zr50run::find_script_field("feed_kind", field));
-    for (const char* kind : {"none", "flightgear", "xplane"}) {
-        EXPECT_TRUE(field.known_word(kind)) << kind;
-    }
-    EXPECT_FALSE(field.known_word("x-plane"));
-    ASSERT_TRUE(zr50run::find_script_field("qnh", field));
-    EXPECT_EQ(field.known_word, nullptr) << "a number";
-}
 
 // ---- dump ---------------------------------------------------------------------------------------
 
