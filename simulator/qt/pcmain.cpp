@@ -20,6 +20,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "accessible_names.h"
 #include "comm_window.h"
 #include "comm_window_menu.h"
 #include "core/instrument.h"
@@ -126,6 +127,7 @@ TrackBar* track_bar(QWidget* parent, const char* name, int left, int top, int wi
 TForm1::TForm1(QWidget* parent) : QWidget(parent)
 {
     init_front_picture_resource();
+    install_accessible_roles();
     setupWindow();
     setupControls();
     setupTabOrder();
@@ -136,6 +138,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     setupRecording();
     setupFaceMenu();
     setupCommWindowMenu();
+    name_window_controls(*this);
     instrument_attach_panel(this);
     // The blink timer runs from the moment the window opens, whether the instrument is on or off.
     Timer1->start();
@@ -434,6 +437,10 @@ bool TForm1::keyfast_checked() const
 
 void TForm1::set_lamp(LampColour colour)
 {
+    // Set every cycle; a screen reader hears of a change only.
+    if (colour != m_lamp) {
+        Shape1->setAccessibleName(lamp_accessible_name(colour));
+    }
     m_lamp = colour;
     Shape1->setColour(QColor(colour == LampColour::Red ? vcl::clRed : vcl::clMaroon));
 }
