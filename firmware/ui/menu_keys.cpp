@@ -1,6 +1,7 @@
 #include "ui/menu_keys.h"
 
 #include "display/fonts.h"
+#include "display/lcd_text.h"
 #include "display/menu_furniture.h"
 #include "ui/screens.h"
 
@@ -53,7 +54,11 @@ void menu_done_row()
 
 void menu_action_row(const char* text)
 {
+    const uint8_t mark = lcd_text_mark();
     ui_text_row(0, ACTION_Y, text, inverse_when(menu_cursor == 1));
+    if (menu_cursor == 1) {
+        lcd_text_select_since(mark);
+    }
 }
 
 const char* flag_text(uint8_t flag, const char* off_text, const char* on_text)
