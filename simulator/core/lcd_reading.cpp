@@ -54,18 +54,9 @@ int advance(uint8_t font, char c)
     }
 }
 
-// The words of one character as its font draws it; empty for a code the font does not draw.
-std::string_view words_of(uint8_t font, char c)
+// The words of a picture glyph; null for a character that reads as itself.
+const char* picture_words(uint8_t font, uint8_t code)
 {
-    const auto code = static_cast<uint8_t>(c);
-    if (font == LCD_TEXT_SIGN) {
-        return {};  // signs are taken whole
-    }
-    if (font == LCD_TEXT_DIGITS18 || font == LCD_TEXT_DIGITS22) {
-        const bool drawn =
-            (c >= '0' && c <= '9') || c == '-' || c == ' ' || (font == LCD_TEXT_DIGITS22 && (c == '+' || c == '.'));
-        return drawn ? std::string_view(&c, 1) : std::string_view();
-    }
     if (font == LCD_TEXT_FONT5) {
         switch (code) {
         case '|':
@@ -74,7 +65,7 @@ std::string_view words_of(uint8_t font, char c)
         case 127:
             return "Ω";
         default:
-            return code >= 32 && code <= 127 ? std::string_view(&c, 1) : std::string_view();
+            return nullptr;
         }
     }
     switch (code) {
@@ -94,10 +85,38 @@ std::string_view words_of(uint8_t font, char c)
     case 129:
         return "°F";
     default:
-        if (code >= 130 && code <= 137) {
-            return " ";  // box-drawing pieces
-        }
-        return code >= 32 && code < 127 ? std::string_view(&c, 1) : std::string_view();
+        return code >= 130 && code <= 137 ? " " : nullptr;  // box-drawing pieces
+    }
+}
+
+// Whether the font draws the character at all; one it does not draw reads as nothing.
+bool drawn(uint8_t font, char c)
+{
+    const auto code = static_cast<uint8_t>(c);
+    switch (font) {
+    case LCD_TEXT_DIGITS18:
+        return (c >= '0' && c <= '9') || c == '-' || c == ' ';
+    case LCD_TEXT_DIGITS22:
+        return (c >= '0' && c <= '9') || c == '-' || c == ' ' || c == '+' || c == '.';
+    case LCD_TEXT_FONT5:
+        return code >= 32 && code <= 127;
+    default:
+        return code >= 32 && code <= 138;
+    }
+}
+
+// One character in words, as its font draws it.
+void append_words(std::string& out, uint8_t font, char c)
+{
+    if (!drawn(font, c)) {
+        return;
+    }
+    const bool digits = font == LCD_TEXT_DIGITS18 || font == LCD_TEXT_DIGITS22;
+    const char* words = digits ? nullptr : picture_words(font, static_cast<uint8_t>(c));
+    if (words != nullptr) {
+        out += words;
+    } else {
+        out += c;
     }
 }
 
@@ -181,7 +200,7 @@ bool make_piece(const LcdTextLayer& layer, const LcdTextEntry& entry, Piece& pie
                 any = true;
             }
             piece.right = (column & 0xFF) + advance(entry.font, c);
-            raw.append(words_of(entry.font, c));
+            append_words(raw, entry.font, c);
         }
         column += advance(entry.font, c);
     }
@@ -283,7 +302,8 @@ std::vector<LcdLine> lcd_reading_lines(const LcdTextLayer& layer)
         }
     }
     if (layer.dropped > 0) {
-        lines.push_back({"(" + std::to_string(layer.dropped) + " more texts not read)", false});
+        const std::string count = std::to_string(layer.dropped);
+        lines.push_back({"(" + count + (layer.dropped == 1 ? " text" : " texts") + " not read)", false});
     }
     return lines;
 }

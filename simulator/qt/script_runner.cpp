@@ -281,6 +281,9 @@ bool ScriptRunner::execute(const ScriptCommand& command)
     case ScriptVerb::ExpectFrame:
     case ScriptVerb::Wait:
     case ScriptVerb::WaitSerial:
+    case ScriptVerb::ExpectText:
+    case ScriptVerb::ExpectSelected:
+    case ScriptVerb::WaitText:
         break;  // zr50-run's; the reader does not make them for the window
     }
     fail(QStringLiteral("not a command of the window"));

@@ -7,6 +7,7 @@
 #include "core/feed.h"
 #include "core/input_sources.h"
 #include "core/instrument.h"
+#include "core/lcd_reading.h"
 #include "core/profile_source.h"
 #include "core/ramp.h"
 #include "core/replay.h"
@@ -281,7 +282,11 @@ void append_dump(std::string& text, const RunnerPanel& panel)
         put_value(text, field->get(panel));
         text += '\n';
     }
-    text += '\n';
+    // The LCD's reading last: the one text of the dump that is not a single word.
+    const std::string reading = lcd_reading();
+    text += "lcd_text=";
+    append_escaped(text, reading.data(), reading.size());
+    text += "\n\n";
 }
 
 bool condition_holds(const ScriptCondition& condition, const RunnerPanel& panel)

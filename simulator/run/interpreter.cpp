@@ -13,6 +13,7 @@
 #include "core/frame_diff.h"
 #include "core/frame_image.h"
 #include "core/instrument.h"
+#include "core/lcd_reading.h"
 #include "core/panel_input.h"
 #include "core/replay.h"
 #include "run/fields.h"
@@ -119,6 +120,12 @@ bool Interpreter::execute(const ScriptCommand& command)
         return wait(command.condition, command.count);
     case ScriptVerb::WaitSerial:
         return wait_serial(command);
+    case ScriptVerb::ExpectText:
+        return expect_text(command);
+    case ScriptVerb::ExpectSelected:
+        return expect_selected(command);
+    case ScriptVerb::WaitText:
+        return wait_text(command);
     case ScriptVerb::Free:
     case ScriptVerb::Screenshot:
     case ScriptVerb::Rss:
@@ -510,6 +517,49 @@ bool Interpreter::wait_serial(const ScriptCommand& command)
     return check_failed("wait serial " + std::string(command.text) + " not met within " + std::to_string(command.count) +
                         " event points; " +
                         (panel_.sentence_count() == 0 ? std::string("no sentence yet") : "last " + newest_sentence_text()));
+}
+
+// ---- the LCD's text -------------------------------------------------------------------------
+
+namespace {
+
+// The whole reading, escaped as the dump prints it, for a failed check's message.
+std::string reading_note()
+{
+    const std::string reading = lcd_reading();
+    std::string note = "; the LCD reads: ";
+    append_escaped(note, reading.data(), reading.size());
+    return note;
+}
+
+}  // namespace
+
+bool Interpreter::expect_text(const ScriptCommand& command)
+{
+    if (command.pattern.search(lcd_reading())) {
+        return true;
+    }
+    return check_failed("expected text " + std::string(command.text) + " not found" + reading_note());
+}
+
+bool Interpreter::expect_selected(const ScriptCommand& command)
+{
+    const std::string selected = lcd_selected_line();
+    if (!selected.empty() && command.pattern.search(selected)) {
+        return true;
+    }
+    std::string found = selected.empty() ? "no selected row" : "";
+    append_escaped(found, selected.data(), selected.size());
+    return check_failed("expected selected " + std::string(command.text) + ", found " + found + reading_note());
+}
+
+bool Interpreter::wait_text(const ScriptCommand& command)
+{
+    if (wait_until(command.count, [&] { return command.pattern.search(lcd_reading()); }) || stop_received()) {
+        return true;
+    }
+    return check_failed("wait text " + std::string(command.text) + " not met within " + std::to_string(command.count) +
+                        " event points" + reading_note());
 }
 
 }  // namespace zr50run
