@@ -49,7 +49,11 @@ void menu_move_cursor(KeyCode key, uint8_t last_row)
 
 void menu_done_row()
 {
+    const uint8_t mark = lcd_text_mark();
     font8_text_centred(DONE_CENTRE, DONE_Y, "*** DONE ***", 0, 1, inverse_when(menu_cursor == 0));
+    if (menu_cursor == 0) {
+        lcd_text_select_since(mark);
+    }
 }
 
 void menu_action_row(const char* text)

@@ -135,12 +135,18 @@ bool starts_unit(std::string_view rest)
     return false;
 }
 
-// Spaces collapsed and trimmed, "Hg as inHg, a unit parted from its number, a value from its colon.
+// Spaces collapsed and trimmed, runs of stars dropped, "Hg as inHg, a unit parted from its number, a value from its colon.
 std::string tidy(std::string_view raw)
 {
     std::string out;
     for (std::size_t i = 0; i < raw.size(); ++i) {
         const char c = raw[i];
+        if (c == '*' && i + 1 < raw.size() && raw[i + 1] == '*') {
+            while (i + 1 < raw.size() && raw[i + 1] == '*') {
+                ++i;  // a run of stars only decorates ("*** DONE ***")
+            }
+            continue;
+        }
         if (c == ' ') {
             if (!out.empty() && out.back() != ' ') {
                 out += ' ';

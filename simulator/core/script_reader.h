@@ -119,9 +119,6 @@ enum class ScriptVerb : uint8_t {
     ExpectFrame,
     Wait,
     WaitSerial,
-    ExpectText,      // the LCD's reading
-    ExpectSelected,  // the menu's selected row
-    WaitText,
     // The window's own.
     Free,
     Screenshot,
@@ -129,6 +126,10 @@ enum class ScriptVerb : uint8_t {
     Cpu,
     Startup,
     Close,
+    // zr50-run's checks of the LCD's reading, and of the menu's selected row in it.
+    ExpectText,
+    ExpectSelected,
+    WaitText,
 };
 
 // A field of the visible state as the program that compares it names it (zr50-run's `dump`

@@ -74,6 +74,12 @@ const ReadingCase reading_cases[] = {
      },
      "USE up down OR knob / MIN: +20 °C / 29.92 inHg / ALT: -40 ft"},
     {"SpacesAreCollapsedAndTrimmed", [] { font8_text_centred(57, 0, " MAIN   MENU ", 0, 1, 0); }, "MAIN MENU"},
+    {"RunsOfStarsOnlyDecorate",
+     [] {
+         text8(0, 8, "*** DONE ***");
+         text8(0, 16, "2*3");
+     },
+     "DONE / 2*3"},
     {"OnlyTheVisibleCharactersAreRead",
      [] {
          text8(250, 0, "AB");   // A starts off the left edge, B at column 2
