@@ -1,9 +1,11 @@
 #include "display/menu_furniture.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "display/fonts.h"
 #include "display/lcd.h"
+#include "display/lcd_text.h"
 #include "ui/screens.h"
 
 namespace {
@@ -71,8 +73,12 @@ void ui_menu_row(uint8_t value_x, uint8_t row, char* label, char* value)
     const bool selected = row == highlighted;
     const uint8_t y = static_cast<uint8_t>(8 * row + FIRST_TEXT_Y);
 
+    const uint8_t mark = lcd_text_mark();
     ui_text_row(0, y, label, selected && menu_editing == 0 ? 1 : 0);
     ui_text_row(static_cast<uint8_t>(value_x + 8 * length8(label)), y, value, selected ? 1 : 0);
+    if (selected) {
+        lcd_text_select_since(mark);
+    }
 }
 
 void ui_menu_row(uint8_t value_x, uint8_t row, const char* label, char* value)
@@ -103,4 +109,9 @@ void ui_menu_scrollbar(uint8_t cursor, uint8_t count)
     const float top = static_cast<float>(cursor) * step + static_cast<float>(SCROLL_TOP);
     const float bottom = top + step;
     lcd_fill(SCROLL_THUMB_LEFT, row_from_float(top), SCROLL_THUMB_END, row_from_float(bottom), 1);
+    // Named at the track's foot, so the position reads after the item whatever the thumb's place.
+    char position[CONST_TEXT_BUFFER];
+    std::snprintf(
+        position, sizeof position, "item %u of %u", static_cast<unsigned>(cursor) + 1, static_cast<unsigned>(count));
+    lcd_text_sign(SCROLL_THUMB_LEFT, SCROLL_BOTTOM, position);
 }

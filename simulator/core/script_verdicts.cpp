@@ -7,6 +7,7 @@
 
 #include "core/frame_diff.h"
 #include "core/frame_image.h"
+#include "core/lcd_reading.h"
 
 void SentenceWatch::note(const char* sentence)
 {
@@ -67,6 +68,49 @@ std::string wait_serial_failure(std::string_view pattern, uint32_t limit, Senten
 {
     return "wait serial " + std::string(pattern) + " not met within " + std::to_string(limit) + " event points; " +
            (sentences.count() == 0 ? std::string("no sentence yet") : "last " + sentences.newest_text());
+}
+
+namespace {
+
+// The whole reading, escaped as the dump prints it, for a failed check's message.
+std::string reading_note()
+{
+    const std::string reading = lcd_reading();
+    std::string note = "; the LCD reads: ";
+    append_escaped(note, reading.data(), reading.size());
+    return note;
+}
+
+}  // namespace
+
+bool text_matches(const ScriptPattern& pattern)
+{
+    return pattern.search(lcd_reading());
+}
+
+std::string expect_text_failure(const ScriptCommand& command)
+{
+    if (text_matches(command.pattern)) {
+        return {};
+    }
+    return "expected text " + std::string(command.text) + reading_note();
+}
+
+std::string expect_selected_failure(const ScriptCommand& command)
+{
+    const std::string selected = lcd_selected_line();
+    if (!selected.empty() && command.pattern.search(selected)) {
+        return {};
+    }
+    std::string found = selected.empty() ? "no selected row" : "";
+    append_escaped(found, selected.data(), selected.size());
+    return "expected selected " + std::string(command.text) + ", found " + found + reading_note();
+}
+
+std::string wait_text_failure(const ScriptCommand& command)
+{
+    return "wait text " + std::string(command.text) + " not met within " + std::to_string(command.count) +
+           " event points" + reading_note();
 }
 
 namespace {

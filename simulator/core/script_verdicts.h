@@ -42,6 +42,13 @@ std::string wait_serial_failure(std::string_view pattern, uint32_t limit, Senten
 // Whether `wait serial` is met: the newest sentence matches its pattern.
 bool serial_matches(const ScriptPattern& pattern, SentenceWatch& sentences);
 
+// The LCD's reading (core/lcd_reading.h) against `expect text`, `expect selected` and
+// `wait text`; a failure shows the whole reading.
+bool text_matches(const ScriptPattern& pattern);
+std::string expect_text_failure(const ScriptCommand& command);
+std::string expect_selected_failure(const ScriptCommand& command);
+std::string wait_text_failure(const ScriptCommand& command);
+
 // Where a frame check leaves its pictures: `dir`/<prefix>line<N>_<reference's stem>_actual.png
 // and _diff.png; nothing when `write` is off.
 struct FrameArtifacts {

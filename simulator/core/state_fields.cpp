@@ -7,6 +7,7 @@
 #include "core/feed.h"
 #include "core/input_sources.h"
 #include "core/instrument.h"
+#include "core/lcd_reading.h"
 #include "core/profile_source.h"
 #include "core/ramp.h"
 #include "core/replay.h"
@@ -270,33 +271,37 @@ bool find_script_field(std::string_view name, ScriptField& field)
     return false;
 }
 
-void append_dump(std::string& text, const StateView& panel)
+void append_dump(std::string& text, const StateView& view)
 {
     for (std::size_t i = 0; i < field_count(); ++i) {
         const Field* field = field_at(i);
         text += field->name;
         text += '=';
-        put_value(text, field->get(panel));
+        put_value(text, field->get(view));
         text += '\n';
     }
-    text += '\n';
+    // The LCD's reading last: the one text of the dump that is not a single word.
+    const std::string reading = lcd_reading();
+    text += "lcd_text=";
+    append_escaped(text, reading.data(), reading.size());
+    text += "\n\n";
 }
 
-bool condition_holds(const ScriptCondition& condition, const StateView& panel)
+bool condition_holds(const ScriptCondition& condition, const StateView& view)
 {
     const Field* field = field_at(condition.field.index);
     if (field == nullptr) {
         return false;
     }
-    const FieldValue value = field->get(panel);
+    const FieldValue value = field->get(view);
     return value.word != nullptr ? condition.holds(std::string_view(value.word)) : condition.holds(value.number);
 }
 
-std::string field_text(const ScriptField& field, const StateView& panel)
+std::string field_text(const ScriptField& field, const StateView& view)
 {
     std::string text;
     if (const Field* f = field_at(field.index)) {
-        put_value(text, f->get(panel));
+        put_value(text, f->get(view));
     }
     return text;
 }

@@ -216,8 +216,19 @@ bool ScriptRunner::execute(const ScriptCommand& command)
     }
     case ScriptVerb::ExpectFrame:
         return expectFrame(command.text);
+    case ScriptVerb::ExpectText:
+    case ScriptVerb::ExpectSelected: {
+        const std::string failure = command.verb == ScriptVerb::ExpectText ? expect_text_failure(command)
+                                                                             : expect_selected_failure(command);
+        if (!failure.empty()) {
+            checkFailed(failure);
+            return false;
+        }
+        return true;
+    }
     case ScriptVerb::Wait:
     case ScriptVerb::WaitSerial:
+    case ScriptVerb::WaitText:
         return startWait();
     case ScriptVerb::Replay: {
         QString error;
@@ -406,6 +417,9 @@ bool ScriptRunner::waitMet()
     if (m_command.verb == ScriptVerb::WaitSerial) {
         return serial_matches(m_command.pattern, m_sentences);
     }
+    if (m_command.verb == ScriptVerb::WaitText) {
+        return text_matches(m_command.pattern);
+    }
     return condition_holds(m_command.condition, {m_window.lamp(), &m_window.sources().inputs()});
 }
 
@@ -431,10 +445,17 @@ void ScriptRunner::continueWait()
         next();
         return;
     }
-    checkFailed(
-        m_command.verb == ScriptVerb::WaitSerial
-            ? wait_serial_failure(m_command.text, m_command.count, m_sentences)
-            : wait_failure(m_command.condition, m_command.count, {m_window.lamp(), &m_window.sources().inputs()}));
+    switch (m_command.verb) {
+    case ScriptVerb::WaitSerial:
+        checkFailed(wait_serial_failure(m_command.text, m_command.count, m_sentences));
+        break;
+    case ScriptVerb::WaitText:
+        checkFailed(wait_text_failure(m_command));
+        break;
+    default:
+        checkFailed(wait_failure(m_command.condition, m_command.count, {m_window.lamp(), &m_window.sources().inputs()}));
+        break;
+    }
 }
 
 void ScriptRunner::checkFailed(const std::string& failure)

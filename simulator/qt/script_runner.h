@@ -19,7 +19,9 @@
 //                                     step's start prints "profile: step N: ..." as zr50-run does
 //   dump, expect, wait, serial on|off as in zr50-run, with its words: the fields of the state
 //                                     (core/state_fields.h), each sentence as a "serial: " line on
-//                                     standard output, `expect frame` against the LCD as shown
+//                                     standard output, `expect frame` against the LCD as shown,
+//                                     `expect text`, `expect selected` and `wait text` against
+//                                     the LCD's reading (core/lcd_reading.h)
 // and a few of the window's own:
 //   free                              let the instrument run on by itself, as in normal use
 //                                     (a later run N still waits for N event points)

@@ -118,6 +118,12 @@ bool Interpreter::execute(const ScriptCommand& command)
         return wait(command.condition, command.count);
     case ScriptVerb::WaitSerial:
         return wait_serial(command);
+    case ScriptVerb::ExpectText:
+        return expect_text(command);
+    case ScriptVerb::ExpectSelected:
+        return expect_selected(command);
+    case ScriptVerb::WaitText:
+        return wait_text(command);
     case ScriptVerb::Free:
     case ScriptVerb::Screenshot:
     case ScriptVerb::Rss:
@@ -449,6 +455,28 @@ bool Interpreter::wait_serial(const ScriptCommand& command)
         return true;
     }
     return check_failed(wait_serial_failure(command.text, command.count, panel_.sentences));
+}
+
+// ---- the LCD's text -------------------------------------------------------------------------
+
+bool Interpreter::expect_text(const ScriptCommand& command)
+{
+    std::string failure = expect_text_failure(command);
+    return failure.empty() || check_failed(std::move(failure));
+}
+
+bool Interpreter::expect_selected(const ScriptCommand& command)
+{
+    std::string failure = expect_selected_failure(command);
+    return failure.empty() || check_failed(std::move(failure));
+}
+
+bool Interpreter::wait_text(const ScriptCommand& command)
+{
+    if (wait_until(command.count, [&] { return text_matches(command.pattern); }) || stop_received()) {
+        return true;
+    }
+    return check_failed(wait_text_failure(command));
 }
 
 }  // namespace zr50run

@@ -72,6 +72,11 @@ private:
     bool expect_frame(std::string_view path);
     bool wait(const ScriptCondition& condition, uint32_t limit);
     bool wait_serial(const ScriptCommand& command);
+    // The LCD's reading (core/lcd_reading.h) against a REGEX: anywhere in it, in the menu's
+    // selected row, or until it matches.
+    bool expect_text(const ScriptCommand& command);
+    bool expect_selected(const ScriptCommand& command);
+    bool wait_text(const ScriptCommand& command);
 
     // The input source: the feed of the program, or a replay the script started.
     void start_source();

@@ -1,0 +1,65 @@
+#include "display/lcd_text.h"
+
+LcdTextLayer lcd_text_layer;
+
+namespace {
+
+constexpr uint16_t MAX_TEXT_LENGTH = 255;
+
+}  // namespace
+
+// The characters are left as they are: only count and used say what is valid.
+void lcd_text_clear()
+{
+    lcd_text_layer.count = 0;
+    lcd_text_layer.used = 0;
+    lcd_text_layer.dropped = 0;
+}
+
+void lcd_text_note(uint8_t font, uint8_t x, uint8_t y, const char* text, uint8_t inverted_from)
+{
+    LcdTextLayer& layer = lcd_text_layer;
+    uint16_t length = 0;
+    while (length < MAX_TEXT_LENGTH && text[length] != '\0') {
+        ++length;
+    }
+    if (length == 0) {
+        return;  // nothing drawn, nothing to read
+    }
+    if (layer.count >= LCD_TEXT_ENTRIES || length > LCD_TEXT_CHARS - layer.used) {
+        if (layer.dropped < UINT16_MAX) {
+            ++layer.dropped;
+        }
+        return;
+    }
+    LcdTextEntry& entry = layer.entries[layer.count];
+    entry.x = x;
+    entry.y = y;
+    entry.font = font;
+    entry.inverted_from = inverted_from;
+    entry.selected = 0;
+    entry.length = static_cast<uint8_t>(length);
+    entry.first = layer.used;
+    for (uint16_t i = 0; i < length; ++i) {
+        layer.chars[layer.used + i] = text[i];
+    }
+    layer.used = static_cast<uint16_t>(layer.used + length);
+    ++layer.count;
+}
+
+void lcd_text_sign(uint8_t x, uint8_t y, const char* name)
+{
+    lcd_text_note(LCD_TEXT_SIGN, x, y, name, LCD_TEXT_NOT_INVERTED);
+}
+
+uint8_t lcd_text_mark()
+{
+    return lcd_text_layer.count;
+}
+
+void lcd_text_select_since(uint8_t mark)
+{
+    for (uint8_t i = mark; i < lcd_text_layer.count && i < LCD_TEXT_ENTRIES; ++i) {
+        lcd_text_layer.entries[i].selected = 1;
+    }
+}
