@@ -103,6 +103,14 @@ private slots:
             << 1 << QByteArray();
         QTest::newRow("the blank frame before the first")
             << QByteArray("frame\nframe blank.pbm\nexpect frame blank.pbm\non\nframe\n") << 0 << QByteArray();
+        QTest::newRow("the menu walked by its text")
+            << SETTLED +
+                   "expect text ft\nkey select\nwait text ^MAIN MENU within 5\nexpect selected ^EXIT MENU$\nkey cw\n"
+                   "wait text MAX/MIN within 3\nexpect selected ^MAX/MIN VALUES$\ndump\n"
+            << 0 << QByteArray();
+        QTest::newRow("a text that is not there") << SETTLED + "expect text ^MAIN MENU\n" << 1 << QByteArray();
+        QTest::newRow("no selected row on a flight page") << SETTLED + "expect selected .\n" << 1 << QByteArray();
+        QTest::newRow("a text wait that is not met") << SETTLED + "wait text ZERO VSI within 10\n" << 1 << QByteArray();
         QTest::newRow("a frame file that is not there")
             << QByteArray("expect frame no-such-frame.txt\n") << 2
             << QByteArray(
