@@ -27,6 +27,7 @@
 #include "core/panel_input.h"
 #include "key_bindings.h"
 #include "lcd_picture.h"
+#include "lcd_readout.h"
 #include "pace_controls.h"
 #include "panel_widgets.h"
 #include "recording_controls.h"
@@ -139,6 +140,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     setupFaceMenu();
     setupCommWindowMenu();
     name_window_controls(*this);
+    m_lcdReadout = new LcdReadout(*Image1, m_driver, this);
     instrument_attach_panel(this);
     // The blink timer runs from the moment the window opens, whether the instrument is on or off.
     Timer1->start();
@@ -293,11 +295,13 @@ void TForm1::setupFaceMenu()
     // The shortcuts work anywhere in the window, menu open or not.
     m_copyLcd = m_faceMenu->addAction(QStringLiteral("Copy LCD picture"), this, &TForm1::copyLcdPicture);
     m_copyLcd->setShortcut(QKeySequence::Copy);
+    m_copyLcdText = m_faceMenu->addAction(QStringLiteral("Copy LCD text"), this, &TForm1::copyLcdText);
+    m_copyLcdText->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     m_saveLcd = m_faceMenu->addAction(QStringLiteral("Save LCD picture..."), this, &TForm1::saveLcdPictureAs);
     m_saveLcd->setShortcut(QKeySequence::Save);
     m_faceMenu->addAction(QStringLiteral("Save window picture..."), this, &TForm1::saveWindowPictureAs);
     m_recording->addMenuEntries(*m_faceMenu);
-    for (QAction* action : {m_copyLcd, m_saveLcd}) {
+    for (QAction* action : {m_copyLcd, m_copyLcdText, m_saveLcd}) {
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
