@@ -1,5 +1,7 @@
 #include "display/lcd_text.h"
 
+#include <cstring>
+
 LcdTextLayer lcd_text_layer;
 
 namespace {
@@ -16,33 +18,24 @@ void lcd_text_clear()
     lcd_text_layer.dropped = 0;
 }
 
+// strlen and memcpy rather than loops of our own: the library's are faster even on texts of a
+// few characters, and this runs for every text of every cycle.
 void lcd_text_note(uint8_t font, uint8_t x, uint8_t y, const char* text, uint8_t inverted_from)
 {
     LcdTextLayer& layer = lcd_text_layer;
-    uint16_t length = 0;
-    while (length < MAX_TEXT_LENGTH && text[length] != '\0') {
-        ++length;
-    }
+    const std::size_t length = std::strlen(text);
     if (length == 0) {
         return;  // nothing drawn, nothing to read
     }
-    if (layer.count >= LCD_TEXT_ENTRIES || length > LCD_TEXT_CHARS - layer.used) {
+    if (layer.count >= LCD_TEXT_ENTRIES || length > MAX_TEXT_LENGTH ||
+        length > static_cast<std::size_t>(LCD_TEXT_CHARS - layer.used)) {
         if (layer.dropped < UINT16_MAX) {
             ++layer.dropped;
         }
         return;
     }
-    LcdTextEntry& entry = layer.entries[layer.count];
-    entry.x = x;
-    entry.y = y;
-    entry.font = font;
-    entry.inverted_from = inverted_from;
-    entry.selected = 0;
-    entry.length = static_cast<uint8_t>(length);
-    entry.first = layer.used;
-    for (uint16_t i = 0; i < length; ++i) {
-        layer.chars[layer.used + i] = text[i];
-    }
+    std::memcpy(layer.chars + layer.used, text, length);
+    layer.entries[layer.count] = LcdTextEntry{x, y, font, inverted_from, 0, static_cast<uint8_t>(length), layer.used};
     layer.used = static_cast<uint16_t>(layer.used + length);
     ++layer.count;
 }

@@ -42,6 +42,7 @@ extern LcdTextLayer lcd_text_layer;
 
 // Forgets every note; lcd_clear calls it.
 void lcd_text_clear();
+// Noted before the drawing, so the glyph loops stay as they were: they are most of a cycle.
 void lcd_text_note(uint8_t font, uint8_t x, uint8_t y, const char* text, uint8_t inverted_from);
 void lcd_text_sign(uint8_t x, uint8_t y, const char* name);
 // The number of notes so far, then every note since that number marked as the selected item.

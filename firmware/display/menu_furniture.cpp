@@ -1,6 +1,5 @@
 #include "display/menu_furniture.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "display/fonts.h"
@@ -34,6 +33,20 @@ uint8_t length8(const char* text)
 uint8_t row_from_float(float value)
 {
     return static_cast<uint8_t>(static_cast<int32_t>(value));
+}
+
+// Writes a number of at most three digits at `at`; returns the index after it. Cheaper than
+// snprintf in a routine that runs every cycle of the menu.
+int append_number(char* text, int at, uint16_t value)
+{
+    if (value >= 100) {
+        text[at++] = static_cast<char>('0' + value / 100);
+    }
+    if (value >= 10) {
+        text[at++] = static_cast<char>('0' + value / 10 % 10);
+    }
+    text[at++] = static_cast<char>('0' + value % 10);
+    return at;
 }
 
 }  // namespace
@@ -110,8 +123,13 @@ void ui_menu_scrollbar(uint8_t cursor, uint8_t count)
     const float bottom = top + step;
     lcd_fill(SCROLL_THUMB_LEFT, row_from_float(top), SCROLL_THUMB_END, row_from_float(bottom), 1);
     // Named at the track's foot, so the position reads after the item whatever the thumb's place.
-    char position[CONST_TEXT_BUFFER];
-    std::snprintf(
-        position, sizeof position, "item %u of %u", static_cast<unsigned>(cursor) + 1, static_cast<unsigned>(count));
+    char position[CONST_TEXT_BUFFER] = "item ";
+    int n = append_number(position, 5, static_cast<uint16_t>(cursor + 1));
+    const char of[] = " of ";
+    for (int i = 0; i < 4; ++i) {
+        position[n++] = of[i];
+    }
+    n = append_number(position, n, count);
+    position[n] = '\0';
     lcd_text_sign(SCROLL_THUMB_LEFT, SCROLL_BOTTOM, position);
 }
