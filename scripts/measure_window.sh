@@ -15,7 +15,9 @@ sim="${1:-build}/simulator/qt/zr50-sim"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-inputs='slider pressure 2400
+# The script's own serial lines on standard output are off: what is measured is the window.
+inputs='serial off
+slider pressure 2400
 slider vsi 2300
 slider oat 2600'
 
@@ -48,7 +50,8 @@ run_window "$work/x60.txt" --speed 60 | awk 'BEGIN { n = 0; m = 0 }
     printf "x60: resident memory %d kB after 1000 cycles, %d kB after 100,000 more: %+d kB\n", rss[0], rss[1], rss[1] - rss[0]
   }'
 
-replay="replay docs/flights/climb-and-descent.csv"
+replay="serial off
+replay docs/flights/climb-and-descent.csv"
 printf '%s\non\nrun 100\ncpu\nrun 1200\ncpu\nclose\n' "$replay" >"$work/replay_cpu.txt"
 run_window "$work/replay_cpu.txt" | awk 'BEGIN { n = 0 }
   /^cpu:/ { cpu[n] = $2; wall[n] = $5; n++ }

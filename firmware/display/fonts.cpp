@@ -1,6 +1,7 @@
 #include "display/fonts.h"
 
 #include "display/lcd.h"
+#include "display/lcd_text.h"
 #include "tables/glyphs.h"
 
 namespace {
@@ -67,6 +68,7 @@ void const_text_copy(char (&buffer)[CONST_TEXT_BUFFER], const char* text)
 // draws nothing, inverted or not, and still advances.
 void font5_text(uint8_t x, uint8_t y, char* text, uint8_t invert_from)
 {
+    lcd_text_note(LCD_TEXT_FONT5, x, y, text, invert_from);
     uint8_t i = 0;
     bool inverted = false;
     for (const char* p = text; *p != '\0'; ++p) {
@@ -115,6 +117,10 @@ void font5_text_centred(uint8_t cx, uint8_t y, const char* text, uint8_t invert_
 void font8_text(uint8_t x, uint8_t y, char* text, uint8_t tall, uint8_t ink, uint8_t inverse)
 {
     const bool whole_cell = tall != 1 && inverse == 1;
+    if (tall != 1 || ink == 1) {  // a tall text in any other ink leaves nothing to read
+        lcd_text_note(
+            tall == 1 ? LCD_TEXT_FONT8_TALL : LCD_TEXT_FONT8, x, y, text, whole_cell ? 0 : LCD_TEXT_NOT_INVERTED);
+    }
     for (const char* p = text; *p != '\0'; ++p) {
         const uint8_t index = static_cast<uint8_t>(code_of(*p) - FONT8_FIRST);
         if (index >= FONT8_GLYPHS) {
@@ -154,8 +160,7 @@ void font8_text_centred(uint8_t cx, uint8_t y, char* text, uint8_t tall, uint8_t
     font8_text(static_cast<uint8_t>(cx - 4 * text_length(text)), y, text, tall, ink, inverse);
 }
 
-void font8_text_centred(uint8_t cx, uint8_t y, const char* text, uint8_t tall, uint8_t ink,
-                        uint8_t inverse)
+void font8_text_centred(uint8_t cx, uint8_t y, const char* text, uint8_t tall, uint8_t ink, uint8_t inverse)
 {
     char copy[CONST_TEXT_BUFFER];
     const_text_copy(copy, text);
@@ -165,6 +170,7 @@ void font8_text_centred(uint8_t cx, uint8_t y, const char* text, uint8_t tall, u
 // Unknown characters advance like a digit and draw nothing.
 void digits18_text(uint8_t x, uint8_t y, const char* text)
 {
+    lcd_text_note(LCD_TEXT_DIGITS18, x, y, text, LCD_TEXT_NOT_INVERTED);
     for (const char* p = text; *p != '\0'; ++p) {
         const char c = *p;
         if (c == '-') {
@@ -175,7 +181,9 @@ void digits18_text(uint8_t x, uint8_t y, const char* text)
             const int d = c - '0';
             for (int page = 0; page < 3; ++page) {
                 for (int k = 0; k < DIGITS18_ADVANCE; ++k) {
-                    lcd_set_column_bits(static_cast<uint8_t>(x + k), static_cast<uint8_t>(y + 8 * page), digits18_glyphs[DIGITS18_STRIP * page + DIGITS18_ADVANCE * d + k]);
+                    lcd_set_column_bits(static_cast<uint8_t>(x + k),
+                                        static_cast<uint8_t>(y + 8 * page),
+                                        digits18_glyphs[DIGITS18_STRIP * page + DIGITS18_ADVANCE * d + k]);
                 }
             }
         }
@@ -186,6 +194,7 @@ void digits18_text(uint8_t x, uint8_t y, const char* text)
 // '-', '+' and '.' are drawn with lines, not from the table; the point advances only 12 columns.
 void digits22_text(uint8_t x, uint8_t y, const char* text)
 {
+    lcd_text_note(LCD_TEXT_DIGITS22, x, y, text, LCD_TEXT_NOT_INVERTED);
     for (const char* p = text; *p != '\0'; ++p) {
         const char c = *p;
         if (c == '.') {
@@ -208,7 +217,9 @@ void digits22_text(uint8_t x, uint8_t y, const char* text)
             const int slot = c - DIGITS22_FIRST;
             for (int page = 0; page < 4; ++page) {
                 for (int k = 0; k < DIGITS22_ADVANCE; ++k) {
-                    lcd_set_column_bits(static_cast<uint8_t>(x + k), static_cast<uint8_t>(y + 8 * page), digits22_glyphs[DIGITS22_SLOT_BYTES * slot + DIGITS22_ADVANCE * page + k]);
+                    lcd_set_column_bits(static_cast<uint8_t>(x + k),
+                                        static_cast<uint8_t>(y + 8 * page),
+                                        digits22_glyphs[DIGITS22_SLOT_BYTES * slot + DIGITS22_ADVANCE * page + k]);
                 }
             }
         }

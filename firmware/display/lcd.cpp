@@ -1,5 +1,6 @@
 #include "display/lcd.h"
 
+#include "display/lcd_text.h"
 #include "tables/icons.h"
 
 LcdFrame lcd_frame;
@@ -13,8 +14,10 @@ constexpr int ICON_PAGES = 4;
 
 }  // namespace
 
+// The text layer goes with the frame: what was read from the last picture is gone with it.
 void lcd_clear()
 {
+    lcd_text_clear();
     for (uint8_t& b : lcd_frame.bytes) {
         b = 0;
     }

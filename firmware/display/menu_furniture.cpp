@@ -4,6 +4,7 @@
 
 #include "display/fonts.h"
 #include "display/lcd.h"
+#include "display/lcd_text.h"
 #include "ui/screens.h"
 
 namespace {
@@ -32,6 +33,20 @@ uint8_t length8(const char* text)
 uint8_t row_from_float(float value)
 {
     return static_cast<uint8_t>(static_cast<int32_t>(value));
+}
+
+// Writes a number of at most three digits at `at`; returns the index after it. Cheaper than
+// snprintf in a routine that runs every cycle of the menu.
+int append_number(char* text, int at, uint16_t value)
+{
+    if (value >= 100) {
+        text[at++] = static_cast<char>('0' + value / 100);
+    }
+    if (value >= 10) {
+        text[at++] = static_cast<char>('0' + value / 10 % 10);
+    }
+    text[at++] = static_cast<char>('0' + value % 10);
+    return at;
 }
 
 }  // namespace
@@ -71,8 +86,12 @@ void ui_menu_row(uint8_t value_x, uint8_t row, char* label, char* value)
     const bool selected = row == highlighted;
     const uint8_t y = static_cast<uint8_t>(8 * row + FIRST_TEXT_Y);
 
+    const uint8_t mark = lcd_text_mark();
     ui_text_row(0, y, label, selected && menu_editing == 0 ? 1 : 0);
     ui_text_row(static_cast<uint8_t>(value_x + 8 * length8(label)), y, value, selected ? 1 : 0);
+    if (selected) {
+        lcd_text_select_since(mark);
+    }
 }
 
 void ui_menu_row(uint8_t value_x, uint8_t row, const char* label, char* value)
@@ -103,4 +122,14 @@ void ui_menu_scrollbar(uint8_t cursor, uint8_t count)
     const float top = static_cast<float>(cursor) * step + static_cast<float>(SCROLL_TOP);
     const float bottom = top + step;
     lcd_fill(SCROLL_THUMB_LEFT, row_from_float(top), SCROLL_THUMB_END, row_from_float(bottom), 1);
+    // Named at the track's foot, so the position reads after the item whatever the thumb's place.
+    char position[CONST_TEXT_BUFFER] = "item ";
+    int n = append_number(position, 5, static_cast<uint16_t>(cursor + 1));
+    const char of[] = " of ";
+    for (int i = 0; i < 4; ++i) {
+        position[n++] = of[i];
+    }
+    n = append_number(position, n, count);
+    position[n] = '\0';
+    lcd_text_sign(SCROLL_THUMB_LEFT, SCROLL_BOTTOM, position);
 }

@@ -4,6 +4,7 @@
 
 #include "display/fonts.h"
 #include "display/lcd.h"
+#include "display/lcd_text.h"
 #include "measure/measurements.h"
 #include "tables/vsi_tables.h"
 #include "ui/hooks.h"
@@ -35,6 +36,7 @@ constexpr uint8_t PAGE_LAST = FLIGHT_PAGE_COUNT - 1;
 // The bar graph saturates at 2000 ft/min; the scale is in steps of 8 ft/min.
 constexpr int32_t BAR_LIMIT_FPM = 2000;
 constexpr uint8_t BAR_TICK_ROWS[] = {0, 7, 15, 31, 32, 48, 56, 63};
+constexpr uint8_t BAR_SIGN_Y = 32;  // the middle, where the arrows start
 
 // Centre of the display, and the column the unit label sits under the large number.
 constexpr uint8_t CENTRE_X = 57;
@@ -385,11 +387,10 @@ void page_vsi_bars()
         lcd_line(21, y, 24, y, 1);
     }
     const int32_t fpm = measurements.vsi_fpm;
-    if (fpm == 0) {
-        return;
-    }
     const uint32_t limited = magnitude(fpm) > BAR_LIMIT_FPM ? BAR_LIMIT_FPM : magnitude(fpm);
-    const uint8_t n = bar_chevron_count(limited >> 3);
+    const uint8_t n = fpm == 0 ? 0 : bar_chevron_count(limited >> 3);
+    // The arrows named as the pilot reads them; no arrow reads level.
+    lcd_text_sign(0, BAR_SIGN_Y, n == 0 ? "level" : (fpm > 0 ? "climbing" : "descending"));
     // Chevrons one row apart merge into a wedge growing away from the middle rows 31/32.
     for (int32_t j = 0; j < n; ++j) {
         if (fpm > 0) {

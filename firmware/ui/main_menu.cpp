@@ -1,5 +1,6 @@
 #include "display/fonts.h"
 #include "display/lcd.h"
+#include "display/lcd_text.h"
 #include "display/menu_furniture.h"
 #include "tables/icons.h"
 #include "ui/hooks.h"
@@ -38,12 +39,15 @@ uint8_t reachable_items()
     return calibrate_enabled == 1 ? MAIN_MENU_ITEM_COUNT : USER_ITEM_COUNT;
 }
 
+// The item shown is the selected one: its name lines read as one selected row.
 void draw_item(const MainMenuItem& item)
 {
+    const uint8_t mark = lcd_text_mark();
     font8_text_centred(NAME_CENTRE, item.first_y, item.first_line, 1, 1, 0);
     if (item.second_line != nullptr) {
         font8_text_centred(NAME_CENTRE, SECOND_LINE_Y, item.second_line, 1, 1, 0);
     }
+    lcd_text_select_since(mark);
     lcd_icon(item.icon);
 }
 

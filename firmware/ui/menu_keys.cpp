@@ -1,6 +1,7 @@
 #include "ui/menu_keys.h"
 
 #include "display/fonts.h"
+#include "display/lcd_text.h"
 #include "display/menu_furniture.h"
 #include "ui/screens.h"
 
@@ -48,12 +49,20 @@ void menu_move_cursor(KeyCode key, uint8_t last_row)
 
 void menu_done_row()
 {
+    const uint8_t mark = lcd_text_mark();
     font8_text_centred(DONE_CENTRE, DONE_Y, "*** DONE ***", 0, 1, inverse_when(menu_cursor == 0));
+    if (menu_cursor == 0) {
+        lcd_text_select_since(mark);
+    }
 }
 
 void menu_action_row(const char* text)
 {
+    const uint8_t mark = lcd_text_mark();
     ui_text_row(0, ACTION_Y, text, inverse_when(menu_cursor == 1));
+    if (menu_cursor == 1) {
+        lcd_text_select_since(mark);
+    }
 }
 
 const char* flag_text(uint8_t flag, const char* off_text, const char* on_text)

@@ -7,6 +7,7 @@
 #include "core/panel_input.h"
 #include "display/fonts.h"
 #include "display/lcd.h"
+#include "display/lcd_text.h"
 #include "measure/altitude.h"
 #include "measure/measurements.h"
 #include "measure/oat.h"
@@ -228,6 +229,7 @@ void lcd_present()
 void firmware_reset_all()
 {
     lcd_frame = LcdFrame{};
+    lcd_text_clear();
     key_pending = KEY_NONE;
     current_screen = nullptr;
     return_screen = nullptr;

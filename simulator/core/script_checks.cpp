@@ -75,6 +75,61 @@ bool read_within(std::string_view within, std::string_view count, uint32_t& limi
     return parse_count(count, MAX_SCRIPT_COUNT, limit, error);
 }
 
+
+// Longer patterns are refused: the regex compiler recurses on them.
+constexpr std::size_t MAX_REGEX_LENGTH = 256;
+
+bool compile_pattern(std::string_view pattern, ScriptCommand& command, std::string& error)
+{
+    if (pattern.size() > MAX_REGEX_LENGTH) {
+        error = "regular expression too long; expected at most " + std::to_string(MAX_REGEX_LENGTH) + " characters";
+        return false;
+    }
+    std::string reason;
+    if (!ScriptPattern::compile(pattern, command.pattern, reason)) {
+        error = "bad regular expression " + quote_word(pattern) + ": " + reason +
+                "; expected an ECMAScript regular expression";
+        return false;
+    }
+    command.text = pattern;
+    return true;
+}
+
+// wait serial REGEX within N, wait text REGEX within N.
+bool read_wait_pattern(const Words& words, ScriptCommand& command, std::string& error)
+{
+    const bool text = words.word[1] == "text";
+    const std::string usage = text ? "wait text REGEX within N" : "wait serial REGEX within N";
+    std::string_view pattern;
+    std::string_view within;
+    std::string_view count;
+    if (words.count < 5 || !split_within(rest_of_line(words, 2), pattern, within, count)) {
+        error = std::string(text ? "'wait text'" : "'wait serial'") + " is missing a word; expected " + usage;
+        return false;
+    }
+    if (!read_within(within, count, command.count, error) || !compile_pattern(pattern, command, error)) {
+        return false;
+    }
+    command.verb = text ? ScriptVerb::WaitText : ScriptVerb::WaitSerial;
+    return true;
+}
+
+// expect text REGEX, expect selected REGEX: the rest of the line is the expression.
+bool read_expect_pattern(const Words& words, ScriptCommand& command, std::string& error)
+{
+    const bool text = words.word[1] == "text";
+    if (words.count < 3) {
+        error = std::string(text ? "'expect text'" : "'expect selected'") + " is missing a word; expected " +
+                (text ? "expect text REGEX" : "expect selected REGEX");
+        return false;
+    }
+    if (!compile_pattern(rest_of_line(words, 2), command, error)) {
+        return false;
+    }
+    command.verb = text ? ScriptVerb::ExpectText : ScriptVerb::ExpectSelected;
+    return true;
+}
+
 }  // namespace
 
 bool read_expect(const Words& words, const ScriptDialect& dialect, ScriptCommand& command, std::string& error)
@@ -87,6 +142,9 @@ bool read_expect(const Words& words, const ScriptDialect& dialect, ScriptCommand
         command.verb = ScriptVerb::ExpectSerial;
         command.text = rest_of_line(words, 2);
         return true;
+    }
+    if (words.word[1] == "text" || words.word[1] == "selected") {
+        return read_expect_pattern(words, command, error);
     }
     if (words.word[1] == "frame") {
         constexpr const char* usage = "expect frame FILE";
@@ -115,45 +173,10 @@ bool read_expect(const Words& words, const ScriptDialect& dialect, ScriptCommand
     return read_condition(words, 1, dialect, command.condition, error);
 }
 
-namespace {
-
-// Longer patterns are refused: the regex compiler recurses on them.
-constexpr std::size_t MAX_REGEX_LENGTH = 256;
-
-bool read_wait_serial(const Words& words, ScriptCommand& command, std::string& error)
-{
-    constexpr const char* usage = "wait serial REGEX within N";
-    std::string_view pattern;
-    std::string_view within;
-    std::string_view count;
-    if (words.count < 5 || !split_within(rest_of_line(words, 2), pattern, within, count)) {
-        error = "'wait serial' is missing a word; expected " + std::string(usage);
-        return false;
-    }
-    if (!read_within(within, count, command.count, error)) {
-        return false;
-    }
-    if (pattern.size() > MAX_REGEX_LENGTH) {
-        error = "regular expression too long; expected at most " + std::to_string(MAX_REGEX_LENGTH) + " characters";
-        return false;
-    }
-    std::string reason;
-    if (!ScriptPattern::compile(pattern, command.pattern, reason)) {
-        error = "bad regular expression " + quote_word(pattern) + ": " + reason +
-                "; expected an ECMAScript regular expression";
-        return false;
-    }
-    command.verb = ScriptVerb::WaitSerial;
-    command.text = pattern;
-    return true;
-}
-
-}  // namespace
-
 bool read_wait(const Words& words, const ScriptDialect& dialect, ScriptCommand& command, std::string& error)
 {
-    if (words.word[1] == "serial") {
-        return read_wait_serial(words, command, error);
+    if (words.word[1] == "serial" || words.word[1] == "text") {
+        return read_wait_pattern(words, command, error);
     }
     constexpr const char* usage = "wait NAME OP VALUE within N";
     if (words.count < 6) {

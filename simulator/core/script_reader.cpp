@@ -229,13 +229,9 @@ bool read_tick(const Words& words, const ScriptDialect&, ScriptCommand& command,
     return words.count == 1 || parse_count(words.word[1], MAX_SCRIPT_COUNT, command.count, error);
 }
 
-bool read_run(const Words& words, const ScriptDialect& dialect, ScriptCommand& command, std::string& error)
+bool read_run(const Words& words, const ScriptDialect&, ScriptCommand& command, std::string& error)
 {
     if (words.word[1] == "forever") {
-        if (dialect.program != ScriptProgram::Runner) {
-            error = "'run forever' is a command of zr50-run only; expected run N, or free to let the window run on";
-            return false;
-        }
         command.verb = ScriptVerb::RunForever;
         return true;
     }
@@ -296,14 +292,14 @@ constexpr std::array<Command, 24> commands = {{
     {"run", 1, 1, "run N (N 0..100000000) or run forever", BOTH, read_run},
     {"frame", 0, 1, "frame [FILE]", BOTH, read_frame},
     {"record", 1, 1, "record FILE or record off", BOTH, read_record},
-    {"dump", 0, 0, "dump", RUNNER, plain<ScriptVerb::Dump>},
-    {"serial", 1, 1, "serial on|off", RUNNER, read_serial},
+    {"dump", 0, 0, "dump", BOTH, plain<ScriptVerb::Dump>},
+    {"serial", 1, 1, "serial on|off", BOTH, read_serial},
     {"replay", 1, 1, "replay FILE or replay off", BOTH, read_replay},
     {"set", 1, 3, "set altitude N ft|m, set pressure N hPa|inHg, set vsi N fpm|m/s or set oat N C|F", BOTH, read_set},
     {"ramp", 1, 7, "ramp altitude to N ft|m at R fpm|m/s or ramp off", BOTH, read_ramp},
     {"profile", 1, 1, "profile FILE or profile off", BOTH, read_profile_command},
-    {"expect", 2, SIZE_MAX, "expect NAME OP VALUE, expect serial TEXT or expect frame FILE", RUNNER, read_expect},
-    {"wait", 2, SIZE_MAX, "wait NAME OP VALUE within N or wait serial REGEX within N", RUNNER, read_wait},
+    {"expect", 2, SIZE_MAX, "expect NAME OP VALUE, expect serial TEXT, expect frame FILE, expect text REGEX or expect selected REGEX", BOTH, read_expect},
+    {"wait", 2, SIZE_MAX, "wait NAME OP VALUE within N, wait serial REGEX within N or wait text REGEX within N", BOTH, read_wait},
     {"free", 0, 0, "free", WINDOW, plain<ScriptVerb::Free>},
     {"screenshot", 1, 1, "screenshot FILE", WINDOW, read_screenshot},
     {"rss", 0, 0, "rss", WINDOW, plain<ScriptVerb::Rss>},

@@ -20,6 +20,7 @@
 //   dump                               serial on|off
 //   expect NAME OP VALUE               expect serial TEXT           expect frame FILE
 //   wait NAME OP VALUE within N        wait serial REGEX within N
+//   expect text REGEX                  expect selected REGEX        wait text REGEX within N
 // and the window's own: free, screenshot FILE, rss, cpu, startup, close.
 //
 // A command one program does not have is an error of its own in that program. Errors are one line,
@@ -125,6 +126,10 @@ enum class ScriptVerb : uint8_t {
     Cpu,
     Startup,
     Close,
+    // zr50-run's checks of the LCD's reading, and of the menu's selected row in it.
+    ExpectText,
+    ExpectSelected,
+    WaitText,
 };
 
 // A field of the visible state as the program that compares it names it (zr50-run's `dump`
@@ -182,7 +187,7 @@ struct ScriptCommand {
     // The slider's position, the count of Tick and Run, the N of a Wait's or WaitSerial's within.
     uint32_t count = 0;
     // FILE of Frame (empty: the frame as text), Record, Replay, Profile, ExpectFrame, Screenshot; TEXT of
-    // ExpectSerial; REGEX of WaitSerial.
+    // ExpectSerial; REGEX of WaitSerial, ExpectText, ExpectSelected and WaitText.
     std::string_view text;
     // Set: the value as written and its unit, which names the input. Ramp: the target altitude
     // and its unit, and the rate and its unit (a speed, above 0).
@@ -191,7 +196,7 @@ struct ScriptCommand {
     double rate = 0.0;
     SensorUnit rate_unit = SensorUnit::FeetPerMinute;
     ScriptCondition condition;  // Expect, Wait
-    ScriptPattern pattern;      // WaitSerial
+    ScriptPattern pattern;      // WaitSerial, ExpectText, ExpectSelected, WaitText
 };
 
 enum class ScriptLineKind : uint8_t { Command, Blank, Error };

@@ -113,7 +113,9 @@ WindowSetup remembered_setup(const SimOptions& options)
     return setup;
 }
 
-int run(const SimOptions& options)
+// `signal_ends_cleanly`: a script's `run forever` was running, which a stop signal ends as in
+// zr50-run, with status 0.
+int run(const SimOptions& options, bool& signal_ends_cleanly)
 {
     TForm1 Form1;
     apply_window_setup(Form1, remembered_setup(options), options);
@@ -151,6 +153,7 @@ int run(const SimOptions& options)
 
     Form1.show();
     const int status = QApplication::exec();
+    signal_ends_cleanly = script && script->runsForever();
     if (!options.noSettings) {
         QSettings settings;
         write_window_setup(settings, window_setup_of(Form1));
@@ -190,8 +193,9 @@ int main(int argc, char* argv[])
     // Whatever escapes start-up or the event loop is shown to the user before the program ends.
     try {
         StopSignals stop;
-        const int status = run(options);
-        if (stop.received() != 0) {
+        bool signal_ends_cleanly = false;
+        const int status = run(options, signal_ends_cleanly);
+        if (stop.received() != 0 && !signal_ends_cleanly) {
             std::signal(stop.received(), SIG_DFL);
             std::raise(stop.received());
         }

@@ -20,12 +20,14 @@
 #include <cstring>
 #include <ctime>
 
+#include "accessible_names.h"
 #include "comm_window.h"
 #include "comm_window_menu.h"
 #include "core/instrument.h"
 #include "core/panel_input.h"
 #include "key_bindings.h"
 #include "lcd_picture.h"
+#include "lcd_readout.h"
 #include "pace_controls.h"
 #include "panel_widgets.h"
 #include "recording_controls.h"
@@ -126,6 +128,7 @@ TrackBar* track_bar(QWidget* parent, const char* name, int left, int top, int wi
 TForm1::TForm1(QWidget* parent) : QWidget(parent)
 {
     init_front_picture_resource();
+    install_accessible_roles();
     setupWindow();
     setupControls();
     setupTabOrder();
@@ -136,6 +139,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     setupRecording();
     setupFaceMenu();
     setupCommWindowMenu();
+    name_window_controls(*this);
+    m_lcdReadout = new LcdReadout(*Image1, m_driver, this);
     instrument_attach_panel(this);
     // The blink timer runs from the moment the window opens, whether the instrument is on or off.
     Timer1->start();
@@ -290,11 +295,13 @@ void TForm1::setupFaceMenu()
     // The shortcuts work anywhere in the window, menu open or not.
     m_copyLcd = m_faceMenu->addAction(QStringLiteral("Copy LCD picture"), this, &TForm1::copyLcdPicture);
     m_copyLcd->setShortcut(QKeySequence::Copy);
+    m_copyLcdText = m_faceMenu->addAction(QStringLiteral("Copy LCD text"), this, &TForm1::copyLcdText);
+    m_copyLcdText->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     m_saveLcd = m_faceMenu->addAction(QStringLiteral("Save LCD picture..."), this, &TForm1::saveLcdPictureAs);
     m_saveLcd->setShortcut(QKeySequence::Save);
     m_faceMenu->addAction(QStringLiteral("Save window picture..."), this, &TForm1::saveWindowPictureAs);
     m_recording->addMenuEntries(*m_faceMenu);
-    for (QAction* action : {m_copyLcd, m_saveLcd}) {
+    for (QAction* action : {m_copyLcd, m_copyLcdText, m_saveLcd}) {
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
@@ -419,6 +426,7 @@ void TForm1::append_serial_line(const char* sentence)
     m_commMenu->output().send(sentence);
     m_commFeed->appendLine(visible_sentence(sentence),
                            m_driver.isRunningOnTimer() ? CommWindowFeed::Show::Gathered : CommWindowFeed::Show::Now);
+    emit sentenceSent(sentence);
 }
 
 bool TForm1::calibrate_checked() const
@@ -433,6 +441,11 @@ bool TForm1::keyfast_checked() const
 
 void TForm1::set_lamp(LampColour colour)
 {
+    // Set every cycle; a screen reader hears of a change only.
+    if (colour != m_lamp) {
+        Shape1->setAccessibleName(lamp_accessible_name(colour));
+    }
+    m_lamp = colour;
     Shape1->setColour(QColor(colour == LampColour::Red ? vcl::clRed : vcl::clMaroon));
 }
 

@@ -22,6 +22,7 @@ class QMenu;
 class QPlainTextEdit;
 class LampShape;
 class LcdPicture;
+class LcdReadout;
 class QCheckBox;
 class QFrame;
 class QGroupBox;
@@ -86,6 +87,10 @@ public:
     CommWindowMenu& commWindowMenu() { return *m_commMenu; }
     // Milliseconds from the program's start to the window's first paint; -1 before it.
     qint64 firstPaintMs() const { return m_firstPaintMs; }
+    // The LCD read out for a screen reader (its accessible name and description).
+    LcdReadout& lcdReadout() { return *m_lcdReadout; }
+    // The lamp's colour as the instrument last set it.
+    LampColour lamp() const { return m_lamp; }
 
     // Panel
     void append_serial_line(const char* sentence) override;
@@ -94,6 +99,10 @@ public:
     void set_lamp(LampColour colour) override;
     void set_lcd_visible(bool visible) override;
     void present_lcd(const LcdFrame& frame) override;
+
+signals:
+    // Each sentence the cycle appends to the communication window, as the firmware wrote it.
+    void sentenceSent(const char* sentence);
 
 public slots:
     void Button1Click();
@@ -108,6 +117,8 @@ public slots:
     void TrackBar3Change();
     void Timer1Timer();
     void copyLcdPicture();
+    // The LCD's reading as text on the clipboard.
+    void copyLcdText();
     void saveLcdPictureAs();
     void saveWindowPictureAs();
 
@@ -176,9 +187,12 @@ private:
     double m_zoom = 1.0;
     QMenu* m_faceMenu = nullptr;
     QAction* m_copyLcd = nullptr;
+    QAction* m_copyLcdText = nullptr;
+    LcdReadout* m_lcdReadout = nullptr;
     QAction* m_saveLcd = nullptr;
     SavePathChooser m_chooseSavePath;
     qint64 m_firstPaintMs = -1;
+    LampColour m_lamp = LampColour::Red;  // the lamp's colour when the window opens
     SourceStrip* m_sourceStrip = nullptr;
     SourceControls* m_sources = nullptr;
     SensorsDialog* m_sensors = nullptr;

@@ -7,6 +7,7 @@
 
 #include "core/frame_image.h"
 #include "lcd_picture.h"
+#include "lcd_readout.h"
 #include "pcmain.h"
 #include "source_controls.h"
 #include "window_setup.h"
@@ -40,6 +41,12 @@ bool TForm1::saveWindowPicture(const QString& path, QString& error)
 void TForm1::copyLcdPicture()
 {
     QGuiApplication::clipboard()->setImage(lcdImage());
+}
+
+// What the LCD says now, as a bug report or a note can quote it.
+void TForm1::copyLcdText()
+{
+    QGuiApplication::clipboard()->setText(LcdReadout::currentReading());
 }
 
 QString TForm1::chooseSavePath(const char* folder, const QString& caption, const QString& filter)

@@ -16,7 +16,9 @@
 #include <utility>
 
 #include "core/frame_image.h"
+#include "core/instrument.h"
 #include "core/profile_source.h"
+#include "core/state_fields.h"
 #include "lcd_picture.h"
 #include "panel_widgets.h"
 #include "pcmain.h"
@@ -80,8 +82,17 @@ ScriptRunner::ScriptRunner(TForm1& window, QByteArray script, QObject* parent)
     // every time and the same as zr50-run.
     control<QTimer>(m_window, "Timer1").stop();
     m_window.driver().setFreeRunning(false);
-    connect(&m_window.driver(), &FirmwareDriver::advanceDone, this, &ScriptRunner::next, Qt::QueuedConnection);
+    connect(&m_window.driver(), &FirmwareDriver::advanceDone, this, &ScriptRunner::advanceDone, Qt::QueuedConnection);
     connect(&m_window.driver(), &FirmwareDriver::eventPoint, this, &ScriptRunner::announceProfileSteps);
+    connect(&m_window, &TForm1::sentenceSent, this, &ScriptRunner::sentenceSent);
+    connect(&m_window.driver(), &FirmwareDriver::eventPoint, this, [this] {
+        if (m_runsForever && power_state == PowerState::Off) {
+            m_runsForever = false;
+            m_window.driver().setFreeRunning(false);
+            // Not from inside the driver's step.
+            QTimer::singleShot(0, this, &ScriptRunner::next);
+        }
+    });
 }
 
 void ScriptRunner::start()
@@ -91,7 +102,7 @@ void ScriptRunner::start()
 
 void ScriptRunner::next()
 {
-    static constexpr ScriptDialect dialect{ScriptProgram::Window, nullptr};
+    static constexpr ScriptDialect dialect{ScriptProgram::Window, find_script_field};
     const std::string_view text(m_script.constData(), static_cast<std::size_t>(m_script.size()));
     while (!m_failed && !m_closed) {
         const ScriptLineStatus status = take_script_line(text, m_position, m_line);
@@ -115,6 +126,8 @@ void ScriptRunner::next()
         if (!execute(m_command)) {
             return;
         }
+        // Each command's answer is out before the next line runs, as zr50-run does.
+        std::fflush(stdout);
     }
     if (!m_failed && !m_closed) {
         finish();
@@ -170,6 +183,53 @@ bool ScriptRunner::execute(const ScriptCommand& command)
     case ScriptVerb::Run:
         m_window.driver().advance(static_cast<int>(command.count));
         return false;
+    case ScriptVerb::RunForever:
+        // As in zr50-run: nothing while off, and the lines after it run once the instrument is
+        // off (OFF clicked); until then the window runs on until it is closed or stopped.
+        if (power_state == PowerState::Off) {
+            return true;
+        }
+        m_runsForever = true;
+        m_window.driver().setFreeRunning(true);
+        return false;
+    case ScriptVerb::Serial:
+        m_serialOn = command.on;
+        return true;
+    case ScriptVerb::Dump:
+        printDump();
+        return true;
+    case ScriptVerb::Expect: {
+        const std::string failure = expect_failure(command.condition, {m_window.lamp(), &m_window.sources().inputs()});
+        if (!failure.empty()) {
+            checkFailed(failure);
+            return false;
+        }
+        return true;
+    }
+    case ScriptVerb::ExpectSerial: {
+        const std::string failure = expect_serial_failure(command.text, m_sentences);
+        if (!failure.empty()) {
+            checkFailed(failure);
+            return false;
+        }
+        return true;
+    }
+    case ScriptVerb::ExpectFrame:
+        return expectFrame(command.text);
+    case ScriptVerb::ExpectText:
+    case ScriptVerb::ExpectSelected: {
+        const std::string failure = command.verb == ScriptVerb::ExpectText ? expect_text_failure(command)
+                                                                             : expect_selected_failure(command);
+        if (!failure.empty()) {
+            checkFailed(failure);
+            return false;
+        }
+        return true;
+    }
+    case ScriptVerb::Wait:
+    case ScriptVerb::WaitSerial:
+    case ScriptVerb::WaitText:
+        return startWait();
     case ScriptVerb::Replay: {
         QString error;
         if (!m_window.sources().startReplay(text_of(command.text), error)) {
@@ -217,12 +277,7 @@ bool ScriptRunner::execute(const ScriptCommand& command)
         return true;
     case ScriptVerb::Frame: {
         LcdFrame frame{};
-        QString error;
-        // Read at the size it is shown: zoomed and on a high-resolution screen a pixel is a larger block.
-        auto& lcd = control<LcdPicture>(m_window, "Image1");
-        const QImage shown = lcd.grab().toImage();
-        if (!lcd_picture_read(shown, QPoint(0, 0), lcd.blockSize(), frame, error)) {
-            fail(QStringLiteral("the LCD picture is not a frame: %1").arg(error));
+        if (!shownFrame(frame)) {
             return false;
         }
         if (command.text.empty()) {
@@ -273,18 +328,139 @@ bool ScriptRunner::execute(const ScriptCommand& command)
         m_closed = true;
         m_window.close();
         return false;
-    case ScriptVerb::RunForever:
-    case ScriptVerb::Dump:
-    case ScriptVerb::Serial:
-    case ScriptVerb::Expect:
-    case ScriptVerb::ExpectSerial:
-    case ScriptVerb::ExpectFrame:
-    case ScriptVerb::Wait:
-    case ScriptVerb::WaitSerial:
-        break;  // zr50-run's; the reader does not make them for the window
     }
     fail(QStringLiteral("not a command of the window"));
     return false;
+}
+
+bool ScriptRunner::shownFrame(LcdFrame& frame)
+{
+    QString error;
+    auto& lcd = control<LcdPicture>(m_window, "Image1");
+    // Before its first frame the LCD shows the panel through it: the frame is blank, as zr50-run's
+    // is at program start.
+    if (!lcd.hasPicture()) {
+        frame = LcdFrame{};
+        return true;
+    }
+    // Read at the size it is shown: zoomed and on a high-resolution screen a pixel is a larger block.
+    const QImage shown = lcd.grab().toImage();
+    if (!lcd_picture_read(shown, QPoint(0, 0), lcd.blockSize(), frame, error)) {
+        fail(QStringLiteral("the LCD picture is not a frame: %1").arg(error));
+        return false;
+    }
+    return true;
+}
+
+// ---- zr50-run's output and checks ---------------------------------------------------------
+
+void ScriptRunner::sentenceSent(const char* sentence)
+{
+    m_sentences.note(sentence);
+    if (!m_serialOn) {
+        return;
+    }
+    m_serialText.clear();
+    append_serial_output(m_serialText, m_sentences.newest());
+    std::fwrite(m_serialText.data(), 1, m_serialText.size(), stdout);
+    // Running on by itself no command ends to flush the lines: each goes out as it comes.
+    if (m_runsForever) {
+        std::fflush(stdout);
+    }
+}
+
+void ScriptRunner::printDump()
+{
+    std::string text;
+    append_dump(text, {m_window.lamp(), &m_window.sources().inputs()});
+    print(QByteArray::fromStdString(text));
+}
+
+bool ScriptRunner::expectFrame(std::string_view path)
+{
+    LcdFrame shown{};
+    if (!shownFrame(shown)) {
+        return false;
+    }
+    // Pictures of a difference go where zr50-run puts them without --artifacts.
+    FrameArtifacts artifacts;
+    artifacts.line = static_cast<uint64_t>(m_lineNumber);
+    std::string message;
+    switch (check_frame_file(shown, path, artifacts, message)) {
+    case FrameCheck::Holds:
+        return true;
+    case FrameCheck::Differs:
+        checkFailed(message);
+        return false;
+    case FrameCheck::Unreadable:
+        break;
+    }
+    fail(QString::fromStdString(message));
+    return false;
+}
+
+// As zr50-run: the condition is asked before each event point, so one that holds at once takes
+// none, and at most `within` event points pass; once the instrument is off nothing changes more.
+bool ScriptRunner::startWait()
+{
+    if (waitMet()) {
+        return true;
+    }
+    m_waiting = true;
+    m_waitLeft = m_command.count;
+    continueWait();
+    return false;
+}
+
+bool ScriptRunner::waitMet()
+{
+    if (m_command.verb == ScriptVerb::WaitSerial) {
+        return serial_matches(m_command.pattern, m_sentences);
+    }
+    if (m_command.verb == ScriptVerb::WaitText) {
+        return text_matches(m_command.pattern);
+    }
+    return condition_holds(m_command.condition, {m_window.lamp(), &m_window.sources().inputs()});
+}
+
+void ScriptRunner::advanceDone()
+{
+    if (m_waiting) {
+        --m_waitLeft;
+        continueWait();
+        return;
+    }
+    next();
+}
+
+void ScriptRunner::continueWait()
+{
+    const bool met = waitMet();
+    if (!met && m_waitLeft > 0 && power_state != PowerState::Off) {
+        m_window.driver().advance(1);
+        return;
+    }
+    m_waiting = false;
+    if (met) {
+        next();
+        return;
+    }
+    switch (m_command.verb) {
+    case ScriptVerb::WaitSerial:
+        checkFailed(wait_serial_failure(m_command.text, m_command.count, m_sentences));
+        break;
+    case ScriptVerb::WaitText:
+        checkFailed(wait_text_failure(m_command));
+        break;
+    default:
+        checkFailed(wait_failure(m_command.condition, m_command.count, {m_window.lamp(), &m_window.sources().inputs()}));
+        break;
+    }
+}
+
+void ScriptRunner::checkFailed(const std::string& failure)
+{
+    fail(QString::fromStdString(failure), 1);
 }
 
 void ScriptRunner::announceProfileSteps()
@@ -318,15 +494,17 @@ void ScriptRunner::printStartup()
     next();
 }
 
-void ScriptRunner::fail(const QString& message)
+void ScriptRunner::fail(const QString& message, int status)
 {
     m_failed = true;
+    // What was printed before comes first.
+    std::fflush(stdout);
     std::fprintf(stderr, "zr50-sim: line %d: %s\n", m_lineNumber, message.toUtf8().constData());
     // As zr50-run: a recording still open is written when the script ends, failed or not.
     QString ignored;
     m_window.recording().stop(ignored);
     m_window.driver().shutdown();
-    QCoreApplication::exit(2);
+    QCoreApplication::exit(status);
 }
 
 void ScriptRunner::finish()

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "core/panel_input.h"
 #include "measure/measurements.h"
 #include "source_controls.h"
@@ -112,7 +114,12 @@ void SensorsDialog::buildLayout()
             row.count = new QLabel(inputs);
             row.count->setObjectName(QString::fromLatin1(count_name));
             row.count->setMinimumWidth(row.count->fontMetrics().horizontalAdvance(QStringLiteral("count 4096, held")));
-            grid->addWidget(new QLabel(label, inputs), index, 0);
+            auto* caption = new QLabel(label, inputs);
+            // The caption names the box for a screen reader, as the page's labels do.
+            caption->setBuddy(row.box);
+            row.box->setAccessibleName(label);
+            row.count->setAccessibleDescription(label + QStringLiteral(": the converter count it makes"));
+            grid->addWidget(caption, index, 0);
             grid->addWidget(row.box, index, 1);
             grid->addWidget(unit, index, 2);
             grid->addWidget(row.count, index, 3);
@@ -123,6 +130,11 @@ void SensorsDialog::buildLayout()
                     "altitudeUnit",
                     {SensorUnit::Feet, SensorUnit::Metres, SensorUnit::Hectopascal, SensorUnit::InchOfMercury});
     m_rows[OAT].units = unit_choice(inputs, "oatUnit", {SensorUnit::Celsius, SensorUnit::Fahrenheit});
+    // Qt on Linux names a combo box by its value ("ft"); the description says which it is.
+    for (const auto& [index, name] : {std::pair{ALTITUDE, "Altitude unit"}, std::pair{OAT, "Temperature unit"}}) {
+        m_rows[index].units->setAccessibleName(QString::fromLatin1(name));
+        m_rows[index].units->setAccessibleDescription(QString::fromLatin1(name));
+    }
     auto* vsi_unit = new QLabel(QStringLiteral("ft/min"), inputs);
     add_row(ALTITUDE, QStringLiteral("Altitude"), "altitudeBox", m_rows[ALTITUDE].units, "altitudeCount");
     add_row(VSI, QStringLiteral("Vertical speed"), "vsiBox", vsi_unit, "vsiCount");
@@ -138,6 +150,7 @@ void SensorsDialog::buildLayout()
     }
     m_drivenBy = new QLabel(inputs);
     m_drivenBy->setObjectName(QStringLiteral("drivenBy"));
+    m_drivenBy->setAccessibleDescription(QStringLiteral("What drives the inputs"));
     grid->addWidget(m_drivenBy, 3, 0, 1, 4);
 
     auto* profile = new QGroupBox(QStringLiteral("Check-point profile"), this);
@@ -155,6 +168,7 @@ void SensorsDialog::buildLayout()
     buttons->addStretch();
     m_profileStatus = new QLabel(profile);
     m_profileStatus->setObjectName(QStringLiteral("profileStatus"));
+    m_profileStatus->setAccessibleDescription(QStringLiteral("The profile's state"));
     auto* profile_layout = new QVBoxLayout(profile);
     profile_layout->addLayout(buttons);
     profile_layout->addWidget(m_profileStatus);

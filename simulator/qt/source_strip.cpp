@@ -30,6 +30,9 @@ void SourceStrip::display(const QString& text, double progress, Tone tone)
     if (text == m_text && tone == m_tone && !barMoved && isVisibleTo(parentWidget())) {
         return;
     }
+    if (text != m_text) {
+        setAccessibleDescription(text);
+    }
     m_text = text;
     m_progress = progress;
     m_tone = tone;
@@ -39,6 +42,7 @@ void SourceStrip::display(const QString& text, double progress, Tone tone)
 
 void SourceStrip::clear()
 {
+    setAccessibleDescription(QString());
     m_text.clear();
     m_progress = -1;
     m_tone = Tone::Normal;
@@ -109,6 +113,6 @@ void SourceStrip::paintEvent(QPaintEvent*)
     }
     painter.setPen(m_tone == Tone::Error ? QColor(vcl::clMaroon) : QColor(vcl::clBlack));
     const QRect area(textLeft, 0, std::max(0, textRight - textLeft), height());
-    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
-                     fontMetrics().elidedText(m_text, Qt::ElideRight, area.width()));
+    painter.drawText(
+        area, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(m_text, Qt::ElideRight, area.width()));
 }

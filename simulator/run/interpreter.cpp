@@ -4,18 +4,17 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <system_error>
 #include <utility>
 
 #include "core/flight_log.h"
-#include "core/frame_diff.h"
 #include "core/frame_image.h"
 #include "core/instrument.h"
 #include "core/panel_input.h"
 #include "core/replay.h"
-#include "run/fields.h"
+#include "core/script_verdicts.h"
+#include "core/state_fields.h"
 #include "run/runner_panel.h"
 #include "ui/panel_state.h"
 
@@ -119,6 +118,12 @@ bool Interpreter::execute(const ScriptCommand& command)
         return wait(command.condition, command.count);
     case ScriptVerb::WaitSerial:
         return wait_serial(command);
+    case ScriptVerb::ExpectText:
+        return expect_text(command);
+    case ScriptVerb::ExpectSelected:
+        return expect_selected(command);
+    case ScriptVerb::WaitText:
+        return wait_text(command);
     case ScriptVerb::Free:
     case ScriptVerb::Screenshot:
     case ScriptVerb::Rss:
@@ -309,7 +314,7 @@ void Interpreter::write_failure_recording(std::string& note) const
 void Interpreter::dump()
 {
     std::string text;
-    append_dump(text, panel_);
+    append_dump(text, panel_.view());
     out_.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
@@ -407,109 +412,71 @@ bool Interpreter::wait_until(uint32_t limit, Check check)
     }
 }
 
-const std::string& Interpreter::newest_sentence_text()
-{
-    if (sentence_text_of_ != panel_.sentence_count()) {
-        const std::string_view sentence = panel_.newest_sentence();
-        sentence_text_.clear();
-        append_escaped(sentence_text_, sentence.data(), sentence.size());
-        sentence_text_of_ = panel_.sentence_count();
-    }
-    return sentence_text_;
-}
-
 bool Interpreter::expect(const ScriptCondition& condition)
 {
-    if (condition_holds(condition, panel_)) {
-        return true;
-    }
-    return check_failed("expected " + condition.text + ", found " + field_text(condition.field, panel_));
+    std::string failure = expect_failure(condition, panel_.view());
+    return failure.empty() || check_failed(std::move(failure));
 }
 
 bool Interpreter::expect_serial(std::string_view text)
 {
-    if (panel_.sentence_count() == 0) {
-        return check_failed("expected serial " + std::string(text) + ", found no sentence yet");
-    }
-    const std::string& newest = newest_sentence_text();
-    if (newest == text) {
-        return true;
-    }
-    return check_failed("expected serial " + std::string(text) + ", found " + newest);
+    std::string failure = expect_serial_failure(text, panel_.sentences);
+    return failure.empty() || check_failed(std::move(failure));
 }
 
 bool Interpreter::expect_frame(std::string_view file)
 {
-    const std::string path(file);
-    LcdFrame expected{};
-    std::string reason;
-    if (!read_frame_file(path, expected, reason)) {
-        return fail("cannot read frame file " + quote_path(path) + ": " + reason +
-                    "; expected a frame as frame FILE writes it (text, .pbm or .png)");
-    }
-    const FrameDifference difference = compare_frames(lcd_frame, expected);
-    if (difference.pixels == 0) {
+    const FrameArtifacts artifacts{
+        options_.write_frame_files, options_.artifacts_dir, options_.artifact_prefix, line_number_};
+    std::string message;
+    switch (check_frame_file(lcd_frame, file, artifacts, message)) {
+    case FrameCheck::Holds:
         return true;
+    case FrameCheck::Differs:
+        return check_failed(std::move(message));
+    case FrameCheck::Unreadable:
+        break;
     }
-    std::string note;
-    write_frame_artifacts(path, expected, note);
-    return check_failed("frame differs from " + quote_path(path) + " in " + std::to_string(difference.pixels) +
-                        (difference.pixels == 1 ? " pixel" : " pixels") + ", first at (" +
-                        std::to_string(difference.first_x) + ", " + std::to_string(difference.first_y) + "); " + note);
-}
-
-// The LCD as it is and the LCD with every pixel that differs from `expected` in red, both as the
-// window shows it (2 x 2 blocks), into the artifacts folder.
-void Interpreter::write_frame_artifacts(std::string_view reference, const LcdFrame& expected, std::string& note)
-{
-    if (!options_.write_frame_files) {
-        note = "pictures not written";
-        return;
-    }
-    namespace fs = std::filesystem;
-    const std::string stem = options_.artifact_prefix + "line" + std::to_string(line_number_) + "_" +
-                             fs::path(reference).stem().string();
-    const fs::path dir(options_.artifacts_dir.empty() ? "." : options_.artifacts_dir);
-    const std::string actual = (dir / (stem + "_actual.png")).string();
-    const std::string diff = (dir / (stem + "_diff.png")).string();
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    std::string reason;
-    if (!write_frame_file(lcd_frame, actual, reason)) {
-        note = "could not write " + quote_path(actual) + ": " + reason;
-        return;
-    }
-    std::ofstream out(diff, std::ios::binary | std::ios::trunc);
-    const std::string png = frame_difference_png(lcd_frame, expected);
-    out.write(png.data(), static_cast<std::streamsize>(png.size()));
-    out.close();
-    if (!out) {
-        note = "wrote " + actual + " but could not write " + quote_path(diff);
-        return;
-    }
-    note = "wrote " + actual + " and " + diff;
+    return fail(std::move(message));
 }
 
 bool Interpreter::wait(const ScriptCondition& condition, uint32_t limit)
 {
-    if (wait_until(limit, [&] { return condition_holds(condition, panel_); }) || stop_received()) {
+    if (wait_until(limit, [&] { return condition_holds(condition, panel_.view()); }) || stop_received()) {
         return true;
     }
-    return check_failed("wait " + condition.text + " not met within " + std::to_string(limit) + " event points; last " +
-                        field_text(condition.field, panel_));
+    return check_failed(wait_failure(condition, limit, panel_.view()));
 }
 
 bool Interpreter::wait_serial(const ScriptCommand& command)
 {
-    const auto matches = [&] {
-        return panel_.sentence_count() > 0 && command.pattern.search(newest_sentence_text());
-    };
-    if (wait_until(command.count, matches) || stop_received()) {
+    if (wait_until(command.count, [&] { return serial_matches(command.pattern, panel_.sentences); }) ||
+        stop_received()) {
         return true;
     }
-    return check_failed("wait serial " + std::string(command.text) + " not met within " + std::to_string(command.count) +
-                        " event points; " +
-                        (panel_.sentence_count() == 0 ? std::string("no sentence yet") : "last " + newest_sentence_text()));
+    return check_failed(wait_serial_failure(command.text, command.count, panel_.sentences));
+}
+
+// ---- the LCD's text -------------------------------------------------------------------------
+
+bool Interpreter::expect_text(const ScriptCommand& command)
+{
+    std::string failure = expect_text_failure(command);
+    return failure.empty() || check_failed(std::move(failure));
+}
+
+bool Interpreter::expect_selected(const ScriptCommand& command)
+{
+    std::string failure = expect_selected_failure(command);
+    return failure.empty() || check_failed(std::move(failure));
+}
+
+bool Interpreter::wait_text(const ScriptCommand& command)
+{
+    if (wait_until(command.count, [&] { return text_matches(command.pattern); }) || stop_received()) {
+        return true;
+    }
+    return check_failed(wait_text_failure(command));
 }
 
 }  // namespace zr50run

@@ -72,6 +72,11 @@ private:
     bool expect_frame(std::string_view path);
     bool wait(const ScriptCondition& condition, uint32_t limit);
     bool wait_serial(const ScriptCommand& command);
+    // The LCD's reading (core/lcd_reading.h) against a REGEX: anywhere in it, in the menu's
+    // selected row, or until it matches.
+    bool expect_text(const ScriptCommand& command);
+    bool expect_selected(const ScriptCommand& command);
+    bool wait_text(const ScriptCommand& command);
 
     // The input source: the feed of the program, or a replay the script started.
     void start_source();
@@ -94,9 +99,6 @@ private:
     // is asked before each step, so a condition that holds at once takes none.
     template <class Check>
     bool wait_until(uint32_t limit, Check check);
-    // The newest sentence as printed, escaped again only when a new one has come.
-    const std::string& newest_sentence_text();
-    void write_frame_artifacts(std::string_view reference, const LcdFrame& expected, std::string& note);
 
     bool check_failed(std::string message)
     {
@@ -142,8 +144,6 @@ private:
     std::string recording_path_;
     uint64_t recording_line_ = 0;
     std::unique_ptr<LcdTailRecorder> tail_;  // with keep_failure_recording only
-    std::string sentence_text_;
-    uint64_t sentence_text_of_ = 0;  // sentence_count() when sentence_text_ was made
 };
 
 }  // namespace zr50run

@@ -1,6 +1,5 @@
 #include "run/runner_panel.h"
 
-#include <cstring>
 #include <ostream>
 
 #include "core/instrument.h"
@@ -12,21 +11,19 @@ namespace zr50run {
 void RunnerPanel::append_serial_line(const char* sentence)
 {
     // Kept also while the lines are off: `expect serial` checks what was sent, not what shown.
-    newest_length_ = strnlen(sentence, SERIAL_LINE_SIZE);
-    std::memcpy(newest_.data(), sentence, newest_length_);
-    ++sentence_count_;
+    sentences.note(sentence);
     // `serial off` is the line unplugged: nothing printed, nothing sent.
     if (!serial_on) {
         return;
     }
-    text_.assign("serial: ");
-    append_escaped(text_, sentence, newest_length_);
-    text_.push_back('\n');
+    const std::string_view newest = sentences.newest();
+    text_.clear();
+    append_serial_output(text_, newest);
     out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
     if (flush_each_sentence) {
         out_.flush();
     }
-    send(sentence, newest_length_);
+    send(newest.data(), newest.size());
 }
 
 void RunnerPanel::send(const char* sentence, std::size_t length)

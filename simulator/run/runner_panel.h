@@ -10,7 +10,8 @@
 #include <string_view>
 
 #include "core/panel.h"
-#include "serial/sentences.h"
+#include "core/script_verdicts.h"
+#include "core/state_fields.h"
 
 class InputSources;
 class SerialLine;
@@ -40,11 +41,12 @@ public:
     bool flush_each_sentence = false;
 
     // Sentences sent since program start, and the newest of them as the receiver got it.
-    uint64_t sentence_count() const { return sentence_count_; }
-    std::string_view newest_sentence() const { return {newest_.data(), newest_length_}; }
+    SentenceWatch sentences;
 
     // The sources `dump` reports on (not owned): the replay and the feed, through their owner.
     const InputSources* sources = nullptr;
+    // What the fields of `dump`, `expect` and `wait` read beside the firmware's state.
+    StateView view() const { return {lamp, sources}; }
 
 private:
     void send(const char* sentence, std::size_t length);
@@ -53,9 +55,6 @@ private:
     std::ostream& err_;
     SerialLine* line_;
     std::string text_;  // reused, so a cycle allocates nothing
-    std::array<char, SERIAL_LINE_SIZE> newest_{};
-    std::size_t newest_length_ = 0;
-    uint64_t sentence_count_ = 0;
 };
 
 // Detaches the panel however the run ends, so no dangling pointer is left in the core.

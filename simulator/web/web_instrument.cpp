@@ -19,6 +19,7 @@
 #include "core/frame_image.h"
 #include "core/input_sources.h"
 #include "core/instrument.h"
+#include "core/lcd_reading.h"
 #include "core/panel.h"
 #include "core/panel_input.h"
 #include "core/profile.h"
@@ -273,6 +274,14 @@ EMSCRIPTEN_KEEPALIVE int zr50_frame_png(int scale)
 EMSCRIPTEN_KEEPALIVE int zr50_frame_text()
 {
     result = frame_to_text(panel.shown());
+    return static_cast<int>(result.size());
+}
+
+// What the LCD shows, read as text (core/lcd_reading.h): its lines joined by " / ", the menu's
+// selected row led by "> ", in UTF-8. Its bytes are zr50_result().
+EMSCRIPTEN_KEEPALIVE int zr50_lcd_text()
+{
+    result = lcd_reading();
     return static_cast<int>(result.size());
 }
 

@@ -78,7 +78,7 @@ bool test_fields(std::string_view name, ScriptField& field)
 }
 
 constexpr ScriptDialect runner{ScriptProgram::Runner, test_fields};
-constexpr ScriptDialect window{ScriptProgram::Window, nullptr};
+constexpr ScriptDialect window{ScriptProgram::Window, test_fields};
 
 std::string verb_name(ScriptVerb verb)
 {
@@ -86,7 +86,7 @@ std::string verb_name(ScriptVerb verb)
                                         "RunForever", "Frame", "Record", "RecordOff", "Dump", "Serial", "Replay",
                                         "ReplayOff", "Set", "Ramp", "RampOff", "Profile", "ProfileOff", "Expect",
                                         "ExpectSerial", "ExpectFrame", "Wait", "WaitSerial", "Free", "Screenshot",
-                                        "Rss", "Cpu", "Startup", "Close"};
+                                        "Rss", "Cpu", "Startup", "Close", "ExpectText", "ExpectSelected", "WaitText"};
     const auto index = static_cast<std::size_t>(verb);
     return index < std::size(names) ? names[index] : "?";
 }
@@ -114,6 +114,7 @@ std::string summary(const ScriptCommand& c)
                                                          : " number " + std::to_string(c.condition.number)) +
                (c.verb == ScriptVerb::Wait ? " within " + std::to_string(c.count) : "");
     case ScriptVerb::WaitSerial:
+    case ScriptVerb::WaitText:
         return s + " [" + std::string(c.text) + "] within " + std::to_string(c.count);
     case ScriptVerb::Set:
         return s + " " + format_quantity(c.value, c.unit);
@@ -190,6 +191,16 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{"ExpectFrame", RUN, "expect frame f.pbm", "ExpectFrame [f.pbm]"},
         GoodLine{"Wait", RUN, "wait power == running within 80", "Wait [power == running] field 11 word running within 80"},
         GoodLine{"WaitSerialWithBlanks", RUN, "wait serial ^#AL  \\+0 within 3", "WaitSerial [^#AL  \\+0] within 3"},
+        GoodLine{"ExpectTextWithBlanks", RUN, "expect text ^VSI SETUP /  ", "ExpectText [^VSI SETUP /]"},
+        GoodLine{"ExpectSelected", RUN, "expect selected ^ZERO VSI$", "ExpectSelected [^ZERO VSI$]"},
+        GoodLine{"WaitTextWithBlanks", RUN, "wait text > VSI SETUP within 40", "WaitText [> VSI SETUP] within 40"},
+        // zr50-run's checks and output work in the window too, so one script checks both.
+        GoodLine{"ExpectInTheWindow", WIN, "expect qnh == 1", "Expect [qnh == 1] field 7 number 1"},
+        GoodLine{"WaitSerialInTheWindow", WIN, "wait serial ^#AL within 3", "WaitSerial [^#AL] within 3"},
+        GoodLine{"DumpInTheWindow", WIN, "dump", "Dump"},
+        GoodLine{"SerialOnInTheWindow", WIN, "serial on", "Serial on"},
+        GoodLine{"RunForeverInTheWindow", WIN, "run forever", "RunForever"},
+        GoodLine{"ExpectSelectedInTheWindow", WIN, "expect selected ^ZERO VSI$", "ExpectSelected [^ZERO VSI$]"},
         GoodLine{"Free", WIN, "free", "Free"}, GoodLine{"Screenshot", WIN, "screenshot w.png", "Screenshot [w.png]"},
         GoodLine{"Rss", WIN, "rss", "Rss"}, GoodLine{"Cpu", WIN, "cpu", "Cpu"},
         GoodLine{"Startup", WIN, "startup", "Startup"}, GoodLine{"Close", WIN, "close", "Close"}),
@@ -267,9 +278,6 @@ TEST_P(ScriptRefusesLine, WithItsOneLineMessage)
 const std::string RUNNER_COMMANDS =
     "on, off, key, slider, calibrate, keyfast, tick, run, frame, record, dump, serial, replay, set, ramp, profile, "
     "expect or wait";
-const std::string WINDOW_COMMANDS =
-    "on, off, key, slider, calibrate, keyfast, tick, run, frame, record, replay, set, ramp, profile, free, screenshot, "
-    "rss, cpu, startup or close";
 const std::string RAMP_EXPECTED = "; expected ramp altitude to N ft|m at R fpm|m/s";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -280,10 +288,6 @@ INSTANTIATE_TEST_SUITE_P(
                 "unknown command 'bogus'; expected " + RUNNER_COMMANDS},
         BadLine{"WindowCommandInTheRunner", RUN, "screenshot a.png",
                 "'screenshot' is a command of zr50-sim --script only; expected " + RUNNER_COMMANDS},
-        BadLine{"RunnerCommandInTheWindow", WIN, "expect qnh == 1",
-                "'expect' is a command of zr50-run only; expected " + WINDOW_COMMANDS},
-        BadLine{"RunForeverInTheWindow", WIN, "run forever",
-                "'run forever' is a command of zr50-run only; expected run N, or free to let the window run on"},
         BadLine{"SignedTick", WIN, "tick +5",
                 "'+5' is not a whole decimal number; expected a whole decimal number 0..100000000"},
         BadLine{"TickAboveTheLimit", WIN, "tick 100000001",
@@ -307,6 +311,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"WaitWithoutWithin", RUN, "wait qnh == 5 for 3", "unexpected word 'for'; expected within N"},
         BadLine{"WaitSerialWithoutCount", RUN, "wait serial AL within",
                 "'wait serial' is missing a word; expected wait serial REGEX within N"},
+        BadLine{"WaitTextWithoutWithin", RUN, "wait text MAIN MENU",
+                "'wait text' is missing a word; expected wait text REGEX within N"},
+        BadLine{"ExpectTextPatternTooLong", RUN, "expect text " + std::string(257, 'a'),
+                "regular expression too long; expected at most 256 characters"},
         BadLine{"WaitSerialPatternTooLong", RUN, "wait serial " + std::string(257, 'a') + " within 3",
                 "regular expression too long; expected at most 256 characters"},
         BadLine{"ExpectFrameWithTwoFiles", RUN, "expect frame a b", "unexpected word 'b'; expected expect frame FILE"},

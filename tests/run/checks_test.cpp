@@ -43,25 +43,32 @@ TEST_P(MalformedCheck, IsABadLineWithExitStatusTwo)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lines, MalformedCheck,
+    Lines,
+    MalformedCheck,
     ::testing::Values(
-        MalformedCase{"OrderingOperatorOnAWord", "expect power < running\n",
+        MalformedCase{"OrderingOperatorOnAWord",
+                      "expect power < running\n",
                       "zr50-run: line 1: 'power' is a word and has no order"},
-        MalformedCase{"OrderingOperatorOnAWordInAWait", "wait lamp >= red within 5\n",
+        MalformedCase{"OrderingOperatorOnAWordInAWait",
+                      "wait lamp >= red within 5\n",
                       "zr50-run: line 1: 'lamp' is a word and has no order"},
         MalformedCase{"UnknownField", "expect splash_frames == 0\n", "zr50-run: line 1: unknown field 'splash_frames'"},
         MalformedCase{"UnknownOperator", "expect qnh =< 5\n", "zr50-run: line 1: unknown operator '=<'"},
-        MalformedCase{"MisspeltScreenName", "expect screen == screen_flihgt\n",
+        MalformedCase{"MisspeltScreenName",
+                      "expect screen == screen_flihgt\n",
                       "zr50-run: line 1: unknown screen 'screen_flihgt'"},
-        MalformedCase{"WordForANumber", "expect qnh == high\n", "zr50-run: line 1: 'high' is not a whole decimal number"},
+        MalformedCase{
+            "WordForANumber", "expect qnh == high\n", "zr50-run: line 1: 'high' is not a whole decimal number"},
         MalformedCase{"MissingValue", "expect qnh ==\n", "zr50-run: line 1: 'expect' is missing a word"},
         MalformedCase{"ExtraWordAfterValue", "expect qnh == 5 6\n", "zr50-run: line 1: unexpected word '6'"},
         MalformedCase{"WaitWithoutWithin", "wait qnh == 5 during 3\n", "zr50-run: line 1: unexpected word 'during'"},
         MalformedCase{"WaitWithoutCount", "wait qnh == 5\n", "zr50-run: line 1: 'wait' is missing a word"},
-        MalformedCase{"WaitSerialWithoutWithin", "wait serial ^#AL\n", "zr50-run: line 1: 'wait serial' is missing a word"},
+        MalformedCase{
+            "WaitSerialWithoutWithin", "wait serial ^#AL\n", "zr50-run: line 1: 'wait serial' is missing a word"},
         MalformedCase{"BadRegex", "wait serial ([ within 5\n", "zr50-run: line 1: bad regular expression '(['"},
         MalformedCase{"ExpectSerialWithoutText", "expect serial\n", "zr50-run: line 1: 'expect' is missing a word"},
-        MalformedCase{"UnreadableFrameFile", "expect frame /nonexistent-zr50-dir/f.txt\n",
+        MalformedCase{"UnreadableFrameFile",
+                      "expect frame /nonexistent-zr50-dir/f.txt\n",
                       "zr50-run: line 1: cannot read frame file '/nonexistent-zr50-dir/f.txt'"},
         MalformedCase{"FrameFileThatIsNoFrame", "expect frame /\n", "zr50-run: line 1: cannot read frame file '/'"}),
     [](const ::testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.name); });
@@ -86,21 +93,48 @@ TEST_P(CheckFailure, SaysWhatWasExpectedAndFoundAndEndsWithExitStatusOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Messages, CheckFailure,
+    Messages,
+    CheckFailure,
     ::testing::Values(
-        FailureCase{"Number", "slider oat 1500\nexpect adc_input_oat >= 1600\n",
+        FailureCase{"Number",
+                    "slider oat 1500\nexpect adc_input_oat >= 1600\n",
                     "zr50-run: line 2: expected adc_input_oat >= 1600, found 1500\n"},
         FailureCase{"Word", "expect power == running\n", "zr50-run: line 1: expected power == running, found off\n"},
-        FailureCase{"SerialBeforeAnySentence", "on\nexpect serial #AL +00000T+25E4\\r\n",
+        FailureCase{"SerialBeforeAnySentence",
+                    "on\nexpect serial #AL +00000T+25E4\\r\n",
                     "zr50-run: line 2: expected serial #AL +00000T+25E4\\r, found no sentence yet\n"},
-        FailureCase{"SerialOtherSentence", "on\nrun 80\nexpect serial #AL +00000T+25E4\\r\n",
+        FailureCase{"SerialOtherSentence",
+                    "on\nrun 80\nexpect serial #AL +00000T+25E4\\r\n",
                     "zr50-run: line 3: expected serial #AL +00000T+25E4\\r, found #AL +50860T+25E4\\r\n"},
-        FailureCase{"WaitRunsOut", "on\nwait qnh == 5 within 3\n",
+        FailureCase{"WaitRunsOut",
+                    "on\nwait qnh == 5 within 3\n",
                     "zr50-run: line 2: wait qnh == 5 not met within 3 event points; last 1013250\n"},
-        FailureCase{"WaitSerialRunsOut", "on\nrun 80\nwait serial ^#AL \\+0 within 2\n",
-                    "zr50-run: line 3: wait serial ^#AL \\+0 not met within 2 event points; last #AL +50860T+25E4\\r\n"},
-        FailureCase{"WaitSerialWithoutSentence", "on\nwait serial AL within 5\n",
-                    "zr50-run: line 2: wait serial AL not met within 5 event points; no sentence yet\n"}),
+        FailureCase{
+            "WaitSerialRunsOut",
+            "on\nrun 80\nwait serial ^#AL \\+0 within 2\n",
+            "zr50-run: line 3: wait serial ^#AL \\+0 not met within 2 event points; last #AL +50860T+25E4\\r\n"},
+        FailureCase{"WaitSerialWithoutSentence",
+                    "on\nwait serial AL within 5\n",
+                    "zr50-run: line 2: wait serial AL not met within 5 event points; no sentence yet\n"},
+        FailureCase{
+            "TextPrintsTheWholeReading",
+            "on\nrun 85\nexpect text MAIN MENU\n",
+            "zr50-run: line 3: expected text MAIN MENU; the LCD reads: Altimeter MSL / VSI: +0 ft/m / 50860 ft / "
+            "1013 mB\n"},
+        FailureCase{"SelectedOnAPageWithoutMenu",
+                    "on\nrun 85\nexpect selected EXIT\n",
+                    "zr50-run: line 3: expected selected EXIT, found no selected row; the LCD reads: Altimeter MSL / "
+                    "VSI: +0 ft/m / 50860 ft / 1013 mB\n"},
+        FailureCase{
+            "SelectedOtherRow",
+            "on\nrun 85\nkey select\nrun 2\nexpect selected ^VSI\n",
+            "zr50-run: line 5: expected selected ^VSI, found EXIT MENU; the LCD reads: MAIN MENU / > EXIT MENU / "
+            "item 1 of 5\n"},
+        FailureCase{
+            "WaitTextRunsOut",
+            "on\nrun 85\nwait text FLY within 3\n",
+            "zr50-run: line 3: wait text FLY not met within 3 event points; the LCD reads: Altimeter MSL / VSI: "
+            "+0 ft/m / 50860 ft / 1013 mB\n"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST(Checks, ExpectSerialSeesTheNewestSentenceAlsoWhileTheLinesAreOff)
@@ -128,9 +162,21 @@ TEST(Checks, WaitStopsAtTheFirstEventPointWhereTheConditionHolds)
 
 TEST(Checks, WaitSerialSearchesTheSentenceAsPrinted)
 {
-    const Result r = run_script_text("slider pressure 3000\non\nslider pressure 3000\n"
-                         "wait serial ^#AL \\+0\\d{4}T\\+25E\\d\\\\r$ within 200\nexpect altitude_shown == 2666\n");
+    const Result r = run_script_text(
+        "slider pressure 3000\non\nslider pressure 3000\n"
+        "wait serial ^#AL \\+0\\d{4}T\\+25E\\d\\\\r$ within 200\nexpect altitude_shown == 2666\n");
     EXPECT_EQ(r.status, zr50run::EXIT_OK) << r.err;
+}
+
+TEST(Checks, WaitTextStopsAtTheFirstEventPointThatReadsSo)
+{
+    // The flight page takes the key after drawing itself: the menu shows one cycle later.
+    const Result r = run_script_text(
+        "on\nrun 85\nkey select\nwait text ^MAIN MENU / within 2\n"
+        "expect selected ^EXIT MENU$\nexpect text item 1 of 5$\n");
+    EXPECT_EQ(r.status, zr50run::EXIT_OK) << r.err;
+    EXPECT_EQ(run_script_text("on\nrun 85\nkey select\nwait text ^MAIN MENU / within 1\n").status,
+              zr50run::EXIT_FAILED);
 }
 
 TEST(Checks, KeepGoingReportsEveryFailureAndStillFails)
@@ -173,8 +219,9 @@ TEST(FrameCheck, MatchesAFrameInEachFileForm)
     const std::string text = dir.file("alt.txt");
     const std::string pbm = dir.file("alt.pbm");
     const std::string png = dir.file("alt.png");
-    ASSERT_EQ(run_script_text(std::string(altimeter) + "frame " + text + "\nframe " + pbm + "\nframe " + png + "\n").status,
-              zr50run::EXIT_OK);
+    ASSERT_EQ(
+        run_script_text(std::string(altimeter) + "frame " + text + "\nframe " + pbm + "\nframe " + png + "\n").status,
+        zr50run::EXIT_OK);
     for (const std::string& file : {text, pbm, png}) {
         const Result r = run_script_text(std::string(altimeter) + "expect frame " + file + "\n");
         EXPECT_EQ(r.status, zr50run::EXIT_OK) << file << ": " << r.err;
@@ -189,7 +236,8 @@ TEST(FrameCheck, MismatchWritesTheActualFrameAndADifferencePicture)
 {
     const TempDir dir("zr50_frame_mismatch");
     const std::string reference = dir.file("splash.txt");
-    const Result drawn = run_script_text("serial off\non\nframe " + reference + "\noff\nrun 1\n" + altimeter + "frame\n");
+    const Result drawn =
+        run_script_text("serial off\non\nframe " + reference + "\noff\nrun 1\n" + altimeter + "frame\n");
     ASSERT_EQ(drawn.status, zr50run::EXIT_OK);
     const LcdFrame expected = frame_of(read_file(reference));
     const LcdFrame actual = frame_of(drawn.out.substr(drawn.out.find_first_of("#.")));
@@ -211,9 +259,10 @@ TEST(FrameCheck, MismatchWritesTheActualFrameAndADifferencePicture)
     EXPECT_EQ(r.status, zr50run::EXIT_FAILED);
     const std::string actual_png = (dir.path() / "artifacts" / "line5_splash_actual.png").string();
     const std::string diff_png = (dir.path() / "artifacts" / "line5_splash_diff.png").string();
-    EXPECT_EQ(r.err, "zr50-run: line 5: frame differs from '" + reference + "' in " + std::to_string(differing) +
-                         " pixels, first at (" + std::to_string(first % 1000) + ", " + std::to_string(first / 1000) +
-                         "); wrote " + actual_png + " and " + diff_png + "\n");
+    EXPECT_EQ(r.err,
+              "zr50-run: line 5: frame differs from '" + reference + "' in " + std::to_string(differing) +
+                  " pixels, first at (" + std::to_string(first % 1000) + ", " + std::to_string(first / 1000) +
+                  "); wrote " + actual_png + " and " + diff_png + "\n");
 
     LcdFrame decoded{};
     std::string error;

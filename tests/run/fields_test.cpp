@@ -1,4 +1,4 @@
-// The field table: what `dump` prints, and how `expect` and `wait` compare the same fields.
+// zr50-run's `dump`, `expect` and `wait` over the field table (core/state_fields.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,53 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "run/fields.h"
 #include "run/script.h"
 #include "script_run.h"
 
 namespace {
 
 using Result = ScriptRun;
-
-// ---- the table ----------------------------------------------------------------------------------
-
-TEST(Fields, EveryFieldIsFoundByItsNameAsItsOwnNumber)
-{
-    std::set<std::string_view> names;
-    for (std::size_t i = 0; i < zr50run::field_count(); ++i) {
-        const zr50run::Field* field = zr50run::field_at(i);
-        ASSERT_NE(field, nullptr) << i;
-        EXPECT_TRUE(names.insert(field->name).second) << "twice: " << field->name;
-        ScriptField found;
-        ASSERT_TRUE(zr50run::find_script_field(field->name, found)) << field->name;
-        EXPECT_EQ(found.index, i) << field->name;
-        EXPECT_EQ(found.known_word, field->known_word) << field->name;
-    }
-    EXPECT_EQ(zr50run::field_at(zr50run::field_count()), nullptr);
-    ScriptField none;
-    EXPECT_FALSE(zr50run::find_script_field("splash_frames", none));
-    EXPECT_FALSE(zr50run::find_script_field("", none));
-}
-
-TEST(Fields, WordFieldsKnowTheWordsTheyTake)
-{
-    ScriptField field;
-    ASSERT_TRUE(zr50run::find_script_field("screen", field));
-    ASSERT_NE(field.known_word, nullptr);
-    EXPECT_TRUE(field.known_word("screen_flight"));
-    EXPECT_TRUE(field.known_word("none"));
-    EXPECT_FALSE(field.known_word("screen_flihgt"));
-    ASSERT_TRUE(zr50run::find_script_field("power", field));
-    EXPECT_TRUE(field.known_word("splash"));
-    EXPECT_FALSE(field.known_word("on"));
-    ASSERT_TRUE(zr50run::find_script_field("feed_kind", field));
-    for (const char* kind : {"none", "flightgear", "xplane"}) {
-        EXPECT_TRUE(field.known_word(kind)) << kind;
-    }
-    EXPECT_FALSE(field.known_word("x-plane"));
-    ASSERT_TRUE(zr50run::find_script_field("qnh", field));
-    EXPECT_EQ(field.known_word, nullptr) << "a number";
-}
 
 // ---- dump ---------------------------------------------------------------------------------------
 
@@ -70,23 +29,86 @@ TEST(Runner, DumpBeforeOnShowsProgramStart)
 TEST(Runner, DumpNamesEveryFieldOnce)
 {
     const Result r = run_script_text("dump\n");
-    const char* const names[] = {
-        "contrast", "backlight_on", "temp_unit_f", "alt_unit_m", "vsi_cal_percent", "serial_protocol",
-        "qnh_unit_inhg", "barometer_on", "dev_band", "dev_reference", "rel_reference", "vsi_display_on",
-        "vsi_zero_count", "vsi_unit_ms", "oat_cal_offset", "alt_cal_offset", "qnh", "serial_resolution",
-        "vsi_filter", "dev_alarm_on", "adc_input_pressure", "adc_input_vsi", "adc_input_oat", "adc_pressure",
-        "adc_vsi", "adc_oat", "static_pressure", "pressure_altitude", "pressure_altitude_x8", "altitude_ft",
-        "altitude_x8", "altitude_shown", "altitude_max", "vsi_factor", "dev_alarm_active", "dev_alarm_ack",
-        "vsi_smooth", "vsi_drift", "vsi_prev_altitude", "vsi_fpm", "vsi_shown", "oat_c", "oat_shown", "oat_min",
-        "oat_max", "oat_page_min", "oat_page_max", "key_pending", "flight_page", "menu_cursor", "menu_editing",
-        "screen", "blink_phase", "power", "lamp", "replay_ms", "replay_ended", "feed", "feed_rejected", "feed_kind",
-        "ramp_ended", "profile_step", "profile_ended"};
+    const char* const names[] = {"contrast",
+                                 "backlight_on",
+                                 "temp_unit_f",
+                                 "alt_unit_m",
+                                 "vsi_cal_percent",
+                                 "serial_protocol",
+                                 "qnh_unit_inhg",
+                                 "barometer_on",
+                                 "dev_band",
+                                 "dev_reference",
+                                 "rel_reference",
+                                 "vsi_display_on",
+                                 "vsi_zero_count",
+                                 "vsi_unit_ms",
+                                 "oat_cal_offset",
+                                 "alt_cal_offset",
+                                 "qnh",
+                                 "serial_resolution",
+                                 "vsi_filter",
+                                 "dev_alarm_on",
+                                 "adc_input_pressure",
+                                 "adc_input_vsi",
+                                 "adc_input_oat",
+                                 "adc_pressure",
+                                 "adc_vsi",
+                                 "adc_oat",
+                                 "static_pressure",
+                                 "pressure_altitude",
+                                 "pressure_altitude_x8",
+                                 "altitude_ft",
+                                 "altitude_x8",
+                                 "altitude_shown",
+                                 "altitude_max",
+                                 "vsi_factor",
+                                 "dev_alarm_active",
+                                 "dev_alarm_ack",
+                                 "vsi_smooth",
+                                 "vsi_drift",
+                                 "vsi_prev_altitude",
+                                 "vsi_fpm",
+                                 "vsi_shown",
+                                 "oat_c",
+                                 "oat_shown",
+                                 "oat_min",
+                                 "oat_max",
+                                 "oat_page_min",
+                                 "oat_page_max",
+                                 "key_pending",
+                                 "flight_page",
+                                 "menu_cursor",
+                                 "menu_editing",
+                                 "screen",
+                                 "blink_phase",
+                                 "power",
+                                 "lamp",
+                                 "replay_ms",
+                                 "replay_ended",
+                                 "feed",
+                                 "feed_rejected",
+                                 "feed_kind",
+                                 "ramp_ended",
+                                 "profile_step",
+                                 "profile_ended",
+                                 "lcd_text"};
     int lines = 0;
     for (const char* name : names) {
         EXPECT_EQ(count_lines_starting(r.out, std::string(name) + "="), 1) << name;
         ++lines;
     }
     EXPECT_EQ(static_cast<int>(std::count(r.out.begin(), r.out.end(), '\n')), lines + 1);
+}
+
+TEST(Runner, DumpEndsWithTheLcdReadingEscapedAsTheSerialLines)
+{
+    EXPECT_EQ(dump_value(run_script_text("dump\n").out, "lcd_text"), "");
+    // The display setup's temperature row: the degree sign is two bytes of UTF-8.
+    const Result r =
+        run_script_text("on\nrun 85\nkey select\nrun 2\nkey cw\nrun 2\nkey cw\nrun 2\nkey select\nrun 2\ndump\n");
+    EXPECT_EQ(dump_value(r.out, "lcd_text"),
+              "DISP SETUP / > DONE / ADJ CONTRAST / BACKLIGHT: ON / TEMP UNIT: \\xc2\\xb0C");
 }
 
 TEST(Runner, DumpFollowsTheInstrument)
@@ -137,27 +159,29 @@ TEST_P(ExpectOperator, HoldsExactlyWhenTheComparisonIsTrue)
     EXPECT_EQ(r.err.empty(), c.holds) << r.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    NumbersAndWords, ExpectOperator,
-    ::testing::Values(OperatorCase{"EqualOnEqualNumber", "adc_input_oat == 1500", true},
-                      OperatorCase{"EqualOnOtherNumber", "adc_input_oat == 1501", false},
-                      OperatorCase{"NotEqualOnOtherNumber", "adc_input_oat != 1499", true},
-                      OperatorCase{"NotEqualOnEqualNumber", "adc_input_oat != 1500", false},
-                      OperatorCase{"LessOnGreaterValue", "adc_input_oat < 1501", true},
-                      OperatorCase{"LessOnEqualValue", "adc_input_oat < 1500", false},
-                      OperatorCase{"LessOrEqualOnEqualValue", "adc_input_oat <= 1500", true},
-                      OperatorCase{"LessOrEqualOnSmallerValue", "adc_input_oat <= 1499", false},
-                      OperatorCase{"GreaterOnSmallerValue", "adc_input_oat > 1499", true},
-                      OperatorCase{"GreaterOnEqualValue", "adc_input_oat > 1500", false},
-                      OperatorCase{"GreaterOrEqualOnEqualValue", "adc_input_oat >= 1500", true},
-                      OperatorCase{"GreaterOrEqualOnGreaterValue", "adc_input_oat >= 1501", false},
-                      OperatorCase{"NegativeValueComparesAsNumber", "adc_input_oat > -2000", true},
-                      OperatorCase{"NumbersCompareNotAsText", "adc_input_oat < 15000", true},
-                      OperatorCase{"WordEqual", "power == off", true},
-                      OperatorCase{"WordEqualOther", "power == running", false},
-                      OperatorCase{"WordNotEqualOther", "lamp != maroon", true},
-                      OperatorCase{"WordNotEqualSame", "lamp != red", false},
-                      OperatorCase{"ScreenNoneBeforeOn", "screen == none", true}),
-    [](const ::testing::TestParamInfo<OperatorCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(NumbersAndWords,
+                         ExpectOperator,
+                         ::testing::Values(OperatorCase{"EqualOnEqualNumber", "adc_input_oat == 1500", true},
+                                           OperatorCase{"EqualOnOtherNumber", "adc_input_oat == 1501", false},
+                                           OperatorCase{"NotEqualOnOtherNumber", "adc_input_oat != 1499", true},
+                                           OperatorCase{"NotEqualOnEqualNumber", "adc_input_oat != 1500", false},
+                                           OperatorCase{"LessOnGreaterValue", "adc_input_oat < 1501", true},
+                                           OperatorCase{"LessOnEqualValue", "adc_input_oat < 1500", false},
+                                           OperatorCase{"LessOrEqualOnEqualValue", "adc_input_oat <= 1500", true},
+                                           OperatorCase{"LessOrEqualOnSmallerValue", "adc_input_oat <= 1499", false},
+                                           OperatorCase{"GreaterOnSmallerValue", "adc_input_oat > 1499", true},
+                                           OperatorCase{"GreaterOnEqualValue", "adc_input_oat > 1500", false},
+                                           OperatorCase{"GreaterOrEqualOnEqualValue", "adc_input_oat >= 1500", true},
+                                           OperatorCase{"GreaterOrEqualOnGreaterValue", "adc_input_oat >= 1501", false},
+                                           OperatorCase{"NegativeValueComparesAsNumber", "adc_input_oat > -2000", true},
+                                           OperatorCase{"NumbersCompareNotAsText", "adc_input_oat < 15000", true},
+                                           OperatorCase{"WordEqual", "power == off", true},
+                                           OperatorCase{"WordEqualOther", "power == running", false},
+                                           OperatorCase{"WordNotEqualOther", "lamp != maroon", true},
+                                           OperatorCase{"WordNotEqualSame", "lamp != red", false},
+                                           OperatorCase{"ScreenNoneBeforeOn", "screen == none", true}),
+                         [](const ::testing::TestParamInfo<OperatorCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -9,7 +9,7 @@ import { runScript } from './support/zr50_run.js';
 
 const CONTROLS = [
   ['button', ['ON', 'OFF', 'F1', 'Centre', 'F2', 'Clockwise', 'AntiClockwise', 'Replay flight...', 'Stop replay', 'Pause',
-    'Step', 'Copy LCD picture', 'Save LCD picture', 'Connect receiver...']],
+    'Step', 'Copy LCD picture', 'Save LCD picture', 'Copy LCD text', 'Connect receiver...']],
   ['slider', ['Altitude', 'VSI', 'OAT']],
   ['checkbox', ['Calibrate', 'KeyFast']],
   ['img', ['LCD', 'Alarm lamp: red']],

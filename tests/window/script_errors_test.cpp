@@ -1,6 +1,6 @@
 // One reader for both programs: the same bad script line stops zr50-run and zr50-sim --script with
-// the same message, word for word after each program's own lead, and exit status 2; a command only
-// one of them has is one clear line in the other.
+// the same message, word for word after each program's own lead, and exit status 2; zr50-run's
+// commands run in both, and a command of the window only is one clear line in zr50-run.
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
@@ -138,22 +138,54 @@ private slots:
         QTest::addColumn<bool>("window");
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QByteArray>("message");  // after "line 1: "
-        const QByteArray window_commands = "on, off, key, slider, calibrate, keyfast, tick, run, frame, record, replay, "
-                                           "set, ramp, profile, free, screenshot, rss, cpu, startup or close";
         const QByteArray runner_commands = "on, off, key, slider, calibrate, keyfast, tick, run, frame, record, dump, "
                                            "serial, replay, set, ramp, profile, expect or wait";
-        QTest::newRow("dump in the window") << true << QByteArray("dump")
-                                            << "'dump' is a command of zr50-run only; expected " + window_commands;
-        QTest::newRow("expect in the window") << true << QByteArray("expect power == off")
-                                              << "'expect' is a command of zr50-run only; expected " + window_commands;
-        QTest::newRow("run forever in the window")
-            << true << QByteArray("run forever")
-            << QByteArray("'run forever' is a command of zr50-run only; expected run N, or free to let the window run on");
         QTest::newRow("screenshot in zr50-run")
             << false << QByteArray("screenshot w.png")
             << "'screenshot' is a command of zr50-sim --script only; expected " + runner_commands;
         QTest::newRow("free in zr50-run") << false << QByteArray("free")
                                           << "'free' is a command of zr50-sim --script only; expected " + runner_commands;
+    }
+
+    // zr50-run's own commands, once refused by the window, run in both and end alike.
+    void aLineOfZr50RunRunsInBothPrograms_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("message");  // after "line 1: "; empty when it passes
+        QTest::newRow("dump") << QByteArray("dump") << 0 << QByteArray();
+        QTest::newRow("serial off") << QByteArray("serial off") << 0 << QByteArray();
+        QTest::newRow("expect that holds") << QByteArray("expect power == off") << 0 << QByteArray();
+        QTest::newRow("expect that does not hold")
+            << QByteArray("expect power == running") << 1 << QByteArray("expected power == running, found off");
+        QTest::newRow("wait while off") << QByteArray("wait power == running within 5") << 1
+                                        << QByteArray("wait power == running not met within 5 event points; last off");
+        QTest::newRow("run forever while off") << QByteArray("run forever") << 0 << QByteArray();
+    }
+
+    void aLineOfZr50RunRunsInBothPrograms()
+    {
+#ifndef ZR50_RUN_PATH
+        QSKIP("zr50-run is not part of this build");
+#else
+        QFETCH(QByteArray, line);
+        QFETCH(int, status);
+        QFETCH(QByteArray, message);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const Ending runner = run(QStringLiteral(ZR50_RUN_PATH), {}, dir, line + "\n");
+        const Ending window =
+            run(QStringLiteral(ZR50_SIM_PATH),
+                {QStringLiteral("--no-settings"), QStringLiteral("--unpaced"), QStringLiteral("--script")},
+                dir,
+                line + "\n");
+        QCOMPARE(runner.status, status);
+        QCOMPARE(window.status, status);
+        if (!message.isEmpty()) {
+            QCOMPARE(message_after(runner.err, "zr50-run: line 1: "), message);
+            QCOMPARE(message_after(window.err, "zr50-sim: line 1: "), message);
+        }
+#endif
     }
 
     void aCommandOfTheOtherProgramIsOneClearLine()

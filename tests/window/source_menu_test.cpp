@@ -27,7 +27,7 @@ private slots:
         for (QAction* entry : f.window->faceMenu()->actions()) {
             texts << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
         }
-        const QStringList expected = {"Zoom", "-", "Copy LCD picture", "Save LCD picture...", "Save window picture...",
+        const QStringList expected = {"Zoom", "-", "Copy LCD picture", "Copy LCD text", "Save LCD picture...", "Save window picture...",
                                       "-", "Record LCD...", "Stop recording", "-", "Replay flight...", "Stop replay", "-", "Live feed on 127.0.0.1:5505",
                                       "Live from X-Plane...", "Stop live feed", "-", "Sensors...", "-", "Pause", "Step one cycle",
                                       "Speed"};

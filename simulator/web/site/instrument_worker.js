@@ -10,7 +10,7 @@
 // tests, which need event-point-exact moments as zr50-run has them: hold {held} (no event point
 // or blink tick but on request), run {count}, tick {count}, state. Those three answer
 // done {id, ...}.
-// To the page: ready, frame {bytes}, lamp {red}, lines {sentences}, replay-state {...} (of a replay
+// To the page: ready, frame {bytes, text}, lamp {red}, lines {sentences}, replay-state {...} (of a replay
 // or a profile), replay-started {name, notes}, replay-failed {message}, profile-started {name},
 // profile-failed {message}, set-point {ok, channel, count, held, message}, inputs {counts,
 // units: {ft, m, hPa, inHg, fpm, C, F}} when they changed, paused {paused}, png {purpose, bytes}, done {id, ...};
@@ -159,7 +159,8 @@ function publish(flush) {
     frameVersion = version;
     const at = zr50._zr50_frame();
     const bytes = zr50.HEAPU8.slice(at, at + FRAME_BYTES);
-    postMessage({ type: 'frame', bytes }, [bytes.buffer]);
+    // The reading goes with its frame: the page's description changes with the picture.
+    postMessage({ type: 'frame', bytes, text: resultText(zr50._zr50_lcd_text()) }, [bytes.buffer]);
   }
   const red = zr50._zr50_lamp_red();
   if (red !== lampRed) {

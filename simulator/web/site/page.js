@@ -6,6 +6,7 @@ import { CommWindow } from './comm_window.js';
 import { bindKeyboard, bindWheel, keyTooltip } from './keyboard.js';
 import { fitToWindow } from './layout.js';
 import { LCD_FRAME_BYTES, LcdView } from './lcd.js';
+import { LcdText } from './lcd_text.js';
 import { ReplayStrip } from './replay_strip.js';
 import { SerialOut } from './serial_out.js';
 
@@ -19,6 +20,7 @@ const { worker, messages: earlyMessages } = window.zr50Early;
 const send = (message, transfer = []) => worker.postMessage(message, transfer);
 
 const lcd = new LcdView($('.lcd'), $('.lcd-picture'));
+const lcdText = new LcdText($('#lcd-text'), $('.lcd-announce'));
 const comm = new CommWindow($('.comm-lines'));
 const strip = new ReplayStrip($('.strip'));
 const lamp = $('.lamp');
@@ -28,7 +30,10 @@ let replayState = null;
 
 // ---- the instrument's keys: areas on the face, knob buttons, keyboard and wheel ----
 
-const pressKey = (key) => send({ type: 'key', key });
+const pressKey = (key) => {
+  lcdText.key();
+  send({ type: 'key', key });
+};
 for (const button of document.querySelectorAll('[data-key]')) {
   button.title = keyTooltip(button.dataset.key);
   button.addEventListener('click', () => pressKey(button.dataset.key));
@@ -157,7 +162,21 @@ function saveLcdPicture() {
   });
 }
 
+function copyLcdText() {
+  lcdText.copy().then(
+    () => serial.say('LCD text copied.'),
+    (error) => serial.say(`Cannot copy the LCD text: ${error.message}`, true));
+}
+
 $('.copy-lcd').addEventListener('click', copyLcdPicture);
+$('.copy-lcd-text').addEventListener('click', copyLcdText);
+// Ctrl+Shift+C: the LCD's text, as the window's face menu has it.
+window.addEventListener('keydown', (event) => {
+  if ((event.ctrlKey || event.metaKey) && event.shiftKey && !event.altKey && event.key.toLowerCase() === 'c') {
+    event.preventDefault();
+    copyLcdText();
+  }
+});
 $('.save-lcd').addEventListener('click', saveLcdPicture);
 window.addEventListener('keydown', (event) => {
   if (!(event.ctrlKey || event.metaKey) || event.altKey || event.shiftKey) {
@@ -203,6 +222,7 @@ function onWorkerMessage({ data }) {
     case 'frame':
       if (data.bytes.length === LCD_FRAME_BYTES) {
         lcd.present(data.bytes);
+        lcdText.update(data.text ?? '');
       }
       break;
     case 'lamp':

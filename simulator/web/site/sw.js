@@ -4,7 +4,7 @@
 // page makes none.
 const CACHE = 'zr50-page';
 const FILES = [
-  './', 'index.html', 'style.css', 'page.js', 'layout.js', 'lcd.js', 'comm_window.js', 'serial_out.js',
+  './', 'index.html', 'style.css', 'page.js', 'layout.js', 'lcd.js', 'lcd_text.js', 'comm_window.js', 'serial_out.js',
   'replay_strip.js', 'keyboard.js', 'bench.js', 'instrument_worker.js', 'zr50.js', 'zr50.wasm', 'face.jpg',
 ];
 

@@ -1,4 +1,4 @@
-#include "run/fields.h"
+#include "core/state_fields.h"
 
 #include <algorithm>
 #include <array>
@@ -7,18 +7,16 @@
 #include "core/feed.h"
 #include "core/input_sources.h"
 #include "core/instrument.h"
+#include "core/lcd_reading.h"
 #include "core/profile_source.h"
 #include "core/ramp.h"
 #include "core/replay.h"
 #include "measure/measurements.h"
-#include "run/runner_panel.h"
 #include "ui/flight_pages.h"
 #include "ui/keys.h"
 #include "ui/panel_state.h"
 #include "ui/screens.h"
 #include "ui/settings.h"
-
-namespace zr50run {
 
 namespace {
 
@@ -29,13 +27,13 @@ FieldValue number(T value)
 }
 
 template <auto Member>
-FieldValue setting(const RunnerPanel&)
+FieldValue setting(const StateView&)
 {
     return number(settings.*Member);
 }
 
 template <auto Member>
-FieldValue measurement(const RunnerPanel&)
+FieldValue measurement(const StateView&)
 {
     return number(measurements.*Member);
 }
@@ -82,7 +80,8 @@ constexpr std::array<Field, 20> setting_fields = {{
     {"vsi_filter", setting<&Settings::vsi_filter>},
     {"dev_alarm_on", setting<&Settings::dev_alarm_on>},
 }};
-static_assert(record_field_count<Settings>() == setting_fields.size(), "every Settings field must be in setting_fields");
+static_assert(record_field_count<Settings>() == setting_fields.size(),
+              "every Settings field must be in setting_fields");
 
 constexpr std::array<Field, 27> measurement_fields = {{
     {"adc_input_pressure", measurement<&Measurements::adc_input_pressure>},
@@ -131,8 +130,9 @@ const char* power_state_name(PowerState state)
 
 bool is_screen_name(std::string_view word)
 {
-    return word == "none" || std::any_of(std::begin(screen_names), std::end(screen_names),
-                                         [word](const ScreenName& s) { return word == s.name; });
+    return word == "none" || std::any_of(std::begin(screen_names), std::end(screen_names), [word](const ScreenName& s) {
+               return word == s.name;
+           });
 }
 
 bool is_power_name(std::string_view word)
@@ -145,18 +145,18 @@ bool is_lamp_name(std::string_view word)
     return word == "red" || word == "maroon";
 }
 
-const Replay* running_replay(const RunnerPanel& p)
+const Replay* running_replay(const StateView& p)
 {
     return p.sources != nullptr ? p.sources->played_as<Replay>() : nullptr;
 }
 
 template <class Source>
-const Source* played(const RunnerPanel& p)
+const Source* played(const StateView& p)
 {
     return p.sources != nullptr ? p.sources->played_as<Source>() : nullptr;
 }
 
-const LiveFeed* open_feed(const RunnerPanel& p)
+const LiveFeed* open_feed(const StateView& p)
 {
     return p.sources != nullptr ? p.sources->feed() : nullptr;
 }
@@ -174,57 +174,56 @@ bool is_feed_kind_name(std::string_view word)
 }
 
 constexpr std::array<Field, 16> state_fields = {{
-    {"key_pending", [](const RunnerPanel&) { return number(key_pending); }},
-    {"flight_page", [](const RunnerPanel&) { return number(flight_page); }},
-    {"menu_cursor", [](const RunnerPanel&) { return number(menu_cursor); }},
-    {"menu_editing", [](const RunnerPanel&) { return number(menu_editing); }},
-    {"screen", [](const RunnerPanel&) { return FieldValue{screen_name(current_screen)}; }, is_screen_name},
-    {"blink_phase", [](const RunnerPanel&) { return number(blink_phase); }},
-    {"power", [](const RunnerPanel&) { return FieldValue{power_state_name(power_state)}; }, is_power_name},
-    {"lamp", [](const RunnerPanel& p) { return FieldValue{p.lamp == LampColour::Red ? "red" : "maroon"}; },
-     is_lamp_name},
+    {"key_pending", [](const StateView&) { return number(key_pending); }},
+    {"flight_page", [](const StateView&) { return number(flight_page); }},
+    {"menu_cursor", [](const StateView&) { return number(menu_cursor); }},
+    {"menu_editing", [](const StateView&) { return number(menu_editing); }},
+    {"screen", [](const StateView&) { return FieldValue{screen_name(current_screen)}; }, is_screen_name},
+    {"blink_phase", [](const StateView&) { return number(blink_phase); }},
+    {"power", [](const StateView&) { return FieldValue{power_state_name(power_state)}; }, is_power_name},
+    {"lamp", [](const StateView& p) { return FieldValue{p.lamp == LampColour::Red ? "red" : "maroon"}; }, is_lamp_name},
     // The flight time of the inputs the next measurement pass reads; -1 without a replay.
     {"replay_ms",
-     [](const RunnerPanel& p) {
+     [](const StateView& p) {
          const Replay* replay = running_replay(p);
          return number(replay != nullptr ? replay->next_ms() : -1);
      }},
     {"replay_ended",
-     [](const RunnerPanel& p) {
+     [](const StateView& p) {
          const Replay* replay = running_replay(p);
          return number(replay != nullptr && replay->ended() ? 1 : 0);
      }},
     {"feed",
-     [](const RunnerPanel& p) {
+     [](const StateView& p) {
          const LiveFeed* feed = open_feed(p);
          return FieldValue{feed_state_name(feed != nullptr ? feed->state() : FeedState::Off)};
      },
      is_feed_name},
     {"feed_rejected",
-     [](const RunnerPanel& p) {
+     [](const StateView& p) {
          const LiveFeed* feed = open_feed(p);
          return number(feed != nullptr ? feed->rejected_total() : 0);
      }},
     {"feed_kind",
-     [](const RunnerPanel& p) {
+     [](const StateView& p) {
          const LiveFeed* feed = open_feed(p);
          return FieldValue{feed != nullptr ? feed->kind() : "none"};
      },
      is_feed_kind_name},
     // 1 once a ramp holds at its target; 0 while it moves or without one.
     {"ramp_ended",
-     [](const RunnerPanel& p) {
+     [](const StateView& p) {
          const Ramp* ramp = played<Ramp>(p);
          return number(ramp != nullptr && ramp->ended() ? 1 : 0);
      }},
     // The step of a profile that the next measurement pass reads, from 1; 0 without a profile.
     {"profile_step",
-     [](const RunnerPanel& p) {
+     [](const StateView& p) {
          const ProfileSource* profile = played<ProfileSource>(p);
          return number(profile != nullptr && profile->steps_started() > 0 ? profile->current_step() + 1 : 0);
      }},
     {"profile_ended",
-     [](const RunnerPanel& p) {
+     [](const StateView& p) {
          const ProfileSource* profile = played<ProfileSource>(p);
          return number(profile != nullptr && profile->ended() ? 1 : 0);
      }},
@@ -272,35 +271,37 @@ bool find_script_field(std::string_view name, ScriptField& field)
     return false;
 }
 
-void append_dump(std::string& text, const RunnerPanel& panel)
+void append_dump(std::string& text, const StateView& view)
 {
     for (std::size_t i = 0; i < field_count(); ++i) {
         const Field* field = field_at(i);
         text += field->name;
         text += '=';
-        put_value(text, field->get(panel));
+        put_value(text, field->get(view));
         text += '\n';
     }
-    text += '\n';
+    // The LCD's reading last: the one text of the dump that is not a single word.
+    const std::string reading = lcd_reading();
+    text += "lcd_text=";
+    append_escaped(text, reading.data(), reading.size());
+    text += "\n\n";
 }
 
-bool condition_holds(const ScriptCondition& condition, const RunnerPanel& panel)
+bool condition_holds(const ScriptCondition& condition, const StateView& view)
 {
     const Field* field = field_at(condition.field.index);
     if (field == nullptr) {
         return false;
     }
-    const FieldValue value = field->get(panel);
+    const FieldValue value = field->get(view);
     return value.word != nullptr ? condition.holds(std::string_view(value.word)) : condition.holds(value.number);
 }
 
-std::string field_text(const ScriptField& field, const RunnerPanel& panel)
+std::string field_text(const ScriptField& field, const StateView& view)
 {
     std::string text;
     if (const Field* f = field_at(field.index)) {
-        put_value(text, f->get(panel));
+        put_value(text, f->get(view));
     }
     return text;
 }
-
-}  // namespace zr50run
