@@ -120,7 +120,7 @@ constexpr std::array<Option, 11> options_table = {{
     {'\0',
      "flightgear-web",
      "[HOST][:PORT]",
-     "Follows FlightGear's own web server (fgfs --httpd=PORT) at HOST (127.0.0.1 unless named) on PORT (5400 "
+     "Follows FlightGear's own web server (its httpd option) at HOST (127.0.0.1 unless named) on PORT (5400 "
      "unless named): its static pressure, vertical speed and outside air temperature through its property "
      "listener, tried again every 3 s while refused; it is the input source from the start of each script, as "
      "--feed is. Not with --feed or --xplane.",
