@@ -4,7 +4,7 @@
 // a FlightGear that quits is lost and found again, and Stop ends it.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { commLines, openBrowser, openPage, run, textMatches, visible } from './support/browser.js';
+import { commLines, openBrowser, openPage, run, visible } from './support/browser.js';
 import { FlightgearStandIn, frame, pushJson } from './support/flightgear_stand_in.js';
 import { runScript } from './support/zr50_run.js';
 
@@ -99,6 +99,6 @@ test('the page follows FlightGear: subscriptions, pushes in fragments, rejects, 
   await until(() => flightgear.messages.length >= 8, 'the subscriptions again');
 
   await page.getByRole('button', { name: 'Stop', exact: true }).click();
-  await textMatches(stripState(page), /^$/);
-  assert.equal(await stripState(page).textContent(), '');
+  await stripState(page).waitFor({ state: 'hidden', timeout: 10000 });
+  assert.equal(await page.getByRole('button', { name: 'Stop', exact: true }).isDisabled(), true);
 });
