@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -190,6 +192,54 @@ TEST(FlightgearWebHostOption, ReadsHostAndPortWithDefaults)
         EXPECT_NE(error.find("expected [HOST][:PORT]"), std::string::npos) << error;
     }
     EXPECT_EQ(flightgear_web_host_text({}), "127.0.0.1:5400");
+}
+
+}  // namespace
+
+namespace {
+
+// A fuzz-style sweep: FlightGear's real push cut, bytes flipped, doubled and dropped at random. The
+// reader never reads past its text, and what it accepts is always a finite value of a known path.
+TEST(PropertyPushReader, MutatedPushesAreEitherRefusedOrFiniteAndKnown)
+{
+    const std::string seed =
+        R"({"path":"/environment/pressure-inhg","name":"pressure-inhg","value":26.815809,"type":"double","index":0})";
+    std::mt19937 random(31);
+    std::size_t accepted = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string text = seed;
+        const int edits = 1 + static_cast<int>(random() % 4);
+        for (int e = 0; e < edits && !text.empty(); ++e) {
+            const std::size_t at = random() % text.size();
+            switch (random() % 4) {
+            case 0:
+                text[at] = static_cast<char>(random());
+                break;
+            case 1:
+                text.erase(at, 1 + random() % 8);
+                break;
+            case 2:
+                text.insert(at, text.substr(at, random() % 16));
+                break;
+            default:
+                text.resize(at);
+                break;
+            }
+        }
+        // Its own buffer, exactly as long as the text, so a read past the end is caught by ASan.
+        const std::unique_ptr<char[]> exact(new char[text.size() + 1]);
+        std::copy(text.begin(), text.end(), exact.get());
+        PropertyPush push;
+        PushReject reject = PushReject::Malformed;
+        if (read_property_push(std::string_view(exact.get(), text.size()), push, reject)) {
+            ++accepted;
+            ASSERT_TRUE(std::isfinite(push.value)) << text;
+            ASSERT_STRNE(flightgear_property_path(push.property), "") << text;
+        } else {
+            ASSERT_LT(static_cast<std::size_t>(reject), PUSH_REJECT_KINDS) << text;
+        }
+    }
+    EXPECT_GT(accepted, 0u) << "some edits leave a valid push (a changed digit, a dropped member)";
 }
 
 }  // namespace
