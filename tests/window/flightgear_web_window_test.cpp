@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 
 #include <optional>
 #include <string>
@@ -119,17 +120,29 @@ private slots:
         QVERIFY(!sources().feedRunning());
     }
 
+    // The program itself: --flightgear-web follows FlightGear from the first event points of the
+    // switched-on instrument (a window script switches it on and runs it for 5 s).
     void commandLineSubscribes()
     {
         hold(3000, 0, 5);
+        flightgear->tick_every(50ms);
+        QTemporaryFile script;
+        QVERIFY(script.open());
+        script.write("on\nrun 100\n");
+        script.flush();
         QProcess sim;
         sim.start(QStringLiteral(ZR50_SIM_PATH),
-                  {QStringLiteral("--no-settings"), QStringLiteral("--flightgear-web"), host()});
+                  {QStringLiteral("--no-settings"),
+                   QStringLiteral("--flightgear-web"),
+                   host(),
+                   QStringLiteral("--script"),
+                   script.fileName()});
         QVERIFY(sim.waitForStarted(10000));
-        QVERIFY(flightgear->wait_for_messages(FLIGHTGEAR_PROPERTIES, FlightgearStandIn::Clock::now() + 20s));
+        QVERIFY(flightgear->wait_for_messages(FLIGHTGEAR_PROPERTIES, FlightgearStandIn::Clock::now() + 30s));
         QCOMPARE(flightgear->messages().front(), flightgear_subscription(FlightgearProperty::PressureInhg));
-        sim.terminate();
-        QVERIFY(sim.waitForFinished(20000));
+        QVERIFY(sim.waitForFinished(30000));
+        QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(sim.exitCode() == 0, sim.readAllStandardError().constData());
     }
 
 private:
