@@ -104,8 +104,7 @@ bool parse_line(const QString& value, SimOptions& options, QString& error)
 const std::vector<OptionEntry>& option_table()
 {
     static const std::vector<OptionEntry> table = {
-        {QCommandLineOption(QStringLiteral("script"),
-                            QStringLiteral("Work the window from a scenario script."),
+        {QCommandLineOption(QStringLiteral("script"), QStringLiteral("Work the window from a scenario script."),
                             QStringLiteral("FILE")),
          [](const QString& value, SimOptions& o, QString&) {
              o.script = value;
@@ -117,40 +116,35 @@ const std::vector<OptionEntry>& option_table()
              o.unpaced = true;
              return true;
          }},
-        {QCommandLineOption(QStringLiteral("zoom"),
-                            QStringLiteral("Show the window 1, 1.5, 2 or 3 times as large."),
+        {QCommandLineOption(QStringLiteral("zoom"), QStringLiteral("Show the window 1, 1.5, 2 or 3 times as large."),
                             QStringLiteral("FACTOR")),
          parse_zoom},
         {QCommandLineOption(QStringLiteral("speed"),
                             QStringLiteral("Run 1, 2, 5, 10, 30 or 60 times as many cycles a second."),
                             QStringLiteral("N")),
          parse_speed},
-        {QCommandLineOption(QStringLiteral("replay"),
-                            QStringLiteral("Replay a flight log (IGC or CSV) as the inputs."),
+        {QCommandLineOption(QStringLiteral("replay"), QStringLiteral("Replay a flight log (IGC or CSV) as the inputs."),
                             QStringLiteral("FILE")),
          [](const QString& value, SimOptions& o, QString&) {
              o.replay = value;
              return true;
          }},
-        {QCommandLineOption(
-             QStringLiteral("feed"),
-             QStringLiteral("Take the inputs from a live UDP feed on [ADDRESS:]PORT (127.0.0.1 unless named)."),
-             QStringLiteral("[ADDRESS:]PORT")),
+        {QCommandLineOption(QStringLiteral("feed"),
+                            QStringLiteral("Take the inputs from a live UDP feed on [ADDRESS:]PORT (127.0.0.1 unless named)."),
+                            QStringLiteral("[ADDRESS:]PORT")),
          parse_feed},
-        {QCommandLineOption(
-             QStringLiteral("xplane"),
-             QStringLiteral("Take the inputs from X-Plane at [HOST][:PORT] (127.0.0.1:49000 when empty)."),
-             QStringLiteral("[HOST][:PORT]")),
+        {QCommandLineOption(QStringLiteral("xplane"),
+                            QStringLiteral("Take the inputs from X-Plane at [HOST][:PORT] (127.0.0.1:49000 when empty)."),
+                            QStringLiteral("[HOST][:PORT]")),
          parse_xplane},
         {QCommandLineOption(QStringLiteral("flightgear-web"),
                             QStringLiteral("Follow FlightGear's own web server (its httpd option) at [HOST][:PORT] "
                                            "(127.0.0.1:5400 when empty)."),
                             QStringLiteral("[HOST][:PORT]")),
          parse_flightgear_web},
-        {QCommandLineOption(
-             QStringLiteral("serial"),
-             QStringLiteral("Send the sentences to a serial port, or with 'pty' to a new pseudo-terminal."),
-             QStringLiteral("DEVICE")),
+        {QCommandLineOption(QStringLiteral("serial"),
+                            QStringLiteral("Send the sentences to a serial port, or with 'pty' to a new pseudo-terminal."),
+                            QStringLiteral("DEVICE")),
          [](const QString& value, SimOptions& o, QString&) {
              o.serial = value;
              return true;
@@ -159,9 +153,8 @@ const std::vector<OptionEntry>& option_table()
                             QStringLiteral("Baud rate, data bits, parity, stop bits of the serial line (9600,8N1)."),
                             QStringLiteral("SETTINGS")),
          parse_line},
-        {QCommandLineOption(
-             QStringLiteral("no-settings"),
-             QStringLiteral("Start from the default zoom, place, serial line and folders, and save none.")),
+        {QCommandLineOption(QStringLiteral("no-settings"),
+                            QStringLiteral("Start from the default zoom, place, serial line and folders, and save none.")),
          [](const QString&, SimOptions& o, QString&) {
              o.noSettings = true;
              return true;

@@ -13,16 +13,16 @@
 #include "core/serial_line.h"
 
 struct SimOptions {
-    QString script;           // --script FILE
-    bool unpaced = false;     // --unpaced
-    double zoom = 1.0;        // --zoom FACTOR
-    int speed = 1;            // --speed N
-    QString replay;           // --replay FILE
-    QString feed;             // --feed [ADDRESS:]PORT, checked
-    QString xplane;           // --xplane [HOST][:PORT], checked, as HOST:PORT; empty for none
-    QString flightgearWeb;    // --flightgear-web [HOST][:PORT], checked, as HOST:PORT; empty for none
-    QString serial;           // --serial DEVICE|pty
-    LineSettings line;        // --line 9600,8N1
+    QString script;        // --script FILE
+    bool unpaced = false;  // --unpaced
+    double zoom = 1.0;     // --zoom FACTOR
+    int speed = 1;         // --speed N
+    QString replay;        // --replay FILE
+    QString feed;          // --feed [ADDRESS:]PORT, checked
+    QString xplane;        // --xplane [HOST][:PORT], checked, as HOST:PORT; empty for none
+    QString flightgearWeb;  // --flightgear-web [HOST][:PORT], checked, as HOST:PORT; empty for none
+    QString serial;        // --serial DEVICE|pty
+    LineSettings line;     // --line 9600,8N1
     bool noSettings = false;  // --no-settings: start from the defaults and save nothing
     QSet<QString> given;      // the options on the command line, by name: they win over the settings
 };

@@ -21,8 +21,8 @@
 #include "command_line.h"
 #include "pcmain.h"
 #include "script_runner.h"
-#include "serial_output.h"
 #include "source_controls.h"
+#include "serial_output.h"
 #include "window_setup.h"
 
 namespace {
@@ -40,8 +40,7 @@ int read_command_line(int argc, char* argv[], SimOptions& options, bool& run_win
         std::fputs(qPrintable(parsed.usage), stdout);
         return 0;
     case CommandLineOutcome::Version:
-        std::printf("%s %s\n",
-                    qPrintable(QCoreApplication::applicationName()),
+        std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()),
                     qPrintable(QCoreApplication::applicationVersion()));
         return 0;
     case CommandLineOutcome::Error:
@@ -160,8 +159,8 @@ int run(const SimOptions& options)
         QSettings settings;
         write_window_setup(settings, window_setup_of(Form1));
         if (settings.status() != QSettings::NoError) {
-            std::fprintf(
-                stderr, "zr50-sim: note: the settings file %s cannot be written\n", qPrintable(settings.fileName()));
+            std::fprintf(stderr, "zr50-sim: note: the settings file %s cannot be written\n",
+                         qPrintable(settings.fileName()));
         }
     }
     return status;

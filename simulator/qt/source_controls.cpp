@@ -89,8 +89,7 @@ QString flight_time_text(int64_t ms)
 
 QString replay_strip_text(const PlayedSource& played, bool paused)
 {
-    QStringList parts{flight_time_text(played.next_ms()) + QStringLiteral(" / ") +
-                      flight_time_text(played.duration_ms())};
+    QStringList parts{flight_time_text(played.next_ms()) + QStringLiteral(" / ") + flight_time_text(played.duration_ms())};
     if (played.ended()) {
         parts << QStringLiteral("replay ended");
     }
@@ -114,19 +113,15 @@ QString bench_strip_text(const QString& status, const SensorReading& reading, bo
 QString feed_strip_text(const FeedInput& feed, SteadyClock::time_point now)
 {
     const FeedReceiver& receiver = feed.receiver();
-    return live_strip_text(QStringLiteral("Live feed %1").arg(QString::fromStdString(receiver.bound_address())),
-                           feed,
-                           feed_state_text(receiver.state(), receiver.lost_for(now)),
-                           receiver.samples_per_second());
+    return live_strip_text(QStringLiteral("Live feed %1").arg(QString::fromStdString(receiver.bound_address())), feed,
+                           feed_state_text(receiver.state(), receiver.lost_for(now)), receiver.samples_per_second());
 }
 
 QString xplane_strip_text(const XplaneInput& xplane, SteadyClock::time_point now)
 {
     const XplaneClient& client = xplane.client();
-    return live_strip_text(QStringLiteral("X-Plane %1").arg(QString::fromStdString(client.host_text())),
-                           xplane,
-                           feed_state_text(client.state(), client.lost_for(now)),
-                           client.samples_per_second());
+    return live_strip_text(QStringLiteral("X-Plane %1").arg(QString::fromStdString(client.host_text())), xplane,
+                           feed_state_text(client.state(), client.lost_for(now)), client.samples_per_second());
 }
 
 QString replay_tooltip(const QString& path, const FlightLog& log)
@@ -144,11 +139,8 @@ QString replay_tooltip(const QString& path, const FlightLog& log)
     return lines.join(QLatin1Char('\n'));
 }
 
-SourceControls::SourceControls(QWidget& window,
-                               FirmwareDriver& driver,
-                               SourceStrip& strip,
-                               const std::array<SliderView, 3>& sliders,
-                               QObject* parent)
+SourceControls::SourceControls(QWidget& window, FirmwareDriver& driver, SourceStrip& strip,
+                               const std::array<SliderView, 3>& sliders, QObject* parent)
     : QObject(parent), m_window(window), m_driver(driver), m_strip(strip), m_sliders(sliders)
 {
     m_refreshTimer = new QTimer(this);
@@ -174,8 +166,8 @@ void SourceControls::addMenuEntries(QMenu& menu)
     m_startFeed->setObjectName(QStringLiteral("liveFeed"));
     m_startXplane = menu.addAction(QStringLiteral("Live from X-Plane..."), this, &SourceControls::chooseAndStartXplane);
     m_startXplane->setObjectName(QStringLiteral("liveXplane"));
-    m_startFlightgearWeb = menu.addAction(
-        QStringLiteral("Live from FlightGear web..."), this, &SourceControls::chooseAndStartFlightgearWeb);
+    m_startFlightgearWeb = menu.addAction(QStringLiteral("Live from FlightGear web..."), this,
+                                          &SourceControls::chooseAndStartFlightgearWeb);
     m_startFlightgearWeb->setObjectName(QStringLiteral("liveFlightgearWeb"));
     m_stopFeed = menu.addAction(QStringLiteral("Stop live feed"), this, &SourceControls::stopFeed);
     m_stopFeed->setObjectName(QStringLiteral("stopFeed"));
@@ -200,13 +192,10 @@ void SourceControls::setFeedAddress(const QString& address)
 
 void SourceControls::chooseAndReplay()
 {
-    const QString path =
-        m_choosePath ? m_choosePath()
-                     : QFileDialog::getOpenFileName(&m_window,
-                                                    QStringLiteral("Replay flight"),
-                                                    m_replayFolder,
-                                                    QStringLiteral("Flight logs (*.igc *.csv);;IGC files (*.igc);;"
-                                                                   "CSV files (*.csv);;All files (*)"));
+    const QString path = m_choosePath ? m_choosePath()
+                                      : QFileDialog::getOpenFileName(&m_window, QStringLiteral("Replay flight"), m_replayFolder,
+                                                                     QStringLiteral("Flight logs (*.igc *.csv);;IGC files (*.igc);;"
+                                                                                    "CSV files (*.csv);;All files (*)"));
     if (path.isEmpty()) {
         return;
     }
@@ -228,12 +217,9 @@ void SourceControls::chooseAndStartXplane()
         host = m_chooseHost(m_xplaneHost);
     } else {
         bool ok = false;
-        const QString text = QInputDialog::getText(&m_window,
-                                                   QStringLiteral("Live from X-Plane"),
-                                                   QStringLiteral("X-Plane's address, [HOST][:PORT]:"),
-                                                   QLineEdit::Normal,
-                                                   m_xplaneHost,
-                                                   &ok);
+        const QString text = QInputDialog::getText(&m_window, QStringLiteral("Live from X-Plane"),
+                                                   QStringLiteral("X-Plane's address, [HOST][:PORT]:"), QLineEdit::Normal,
+                                                   m_xplaneHost, &ok);
         if (ok) {
             host = text.trimmed();
         }
@@ -251,8 +237,7 @@ bool SourceControls::startReplay(const QString& path, QString& error)
 {
     FlightLogRead read = load_flight_log(QFile::encodeName(path).toStdString());
     if (!read.ok()) {
-        error =
-            QStringLiteral("Cannot replay %1: %2").arg(QFileInfo(path).fileName(), QString::fromStdString(read.error));
+        error = QStringLiteral("Cannot replay %1: %2").arg(QFileInfo(path).fileName(), QString::fromStdString(read.error));
         showMessage(error);
         return false;
     }
@@ -297,8 +282,7 @@ bool SourceControls::startProfile(const QString& path, QString& error, std::stri
     ProfileRead read = load_profile(QFile::encodeName(path).toStdString());
     if (!read.ok()) {
         reason = read.error;
-        error = QStringLiteral("Cannot run profile %1: %2")
-                    .arg(QFileInfo(path).fileName(), QString::fromStdString(read.error));
+        error = QStringLiteral("Cannot run profile %1: %2").arg(QFileInfo(path).fileName(), QString::fromStdString(read.error));
         showMessage(error);
         return false;
     }
@@ -429,9 +413,8 @@ void SourceControls::syncTooltip()
         m_strip.setToolTip(QString());
         return;
     }
-    const QString stop = playing != nullptr
-                             ? QStringLiteral("Stop replay")
-                             : QStringLiteral("stopping the %1").arg(QLatin1String(m_inputs.played()->kind()));
+    const QString stop = playing != nullptr ? QStringLiteral("Stop replay")
+                                            : QStringLiteral("stopping the %1").arg(QLatin1String(m_inputs.played()->kind()));
     if (const FeedInput* waiting = feed(); waiting != nullptr) {
         tip += QStringLiteral("\nThe live feed on %1 stands by: %2 returns to it.")
                    .arg(QString::fromStdString(waiting->receiver().bound_address()), stop);
@@ -517,12 +500,11 @@ void SourceControls::refreshStrip()
             m_strip.display(replay_strip_text(*playing, m_driver.isPaused()), progress);
         } else {
             // A ramp in the units it was asked in.
-            const std::string status = ramp() != nullptr      ? ramp()->status_text(m_rampAltitudeUnit, m_rampRateUnit)
+            const std::string status = ramp() != nullptr ? ramp()->status_text(m_rampAltitudeUnit, m_rampRateUnit)
                                        : profile() != nullptr ? profile()->status_text()
                                                               : std::string(playing->kind());
-            m_strip.display(
-                bench_strip_text(QString::fromStdString(status), playing->last_reading(), m_driver.isPaused()),
-                progress);
+            m_strip.display(bench_strip_text(QString::fromStdString(status), playing->last_reading(), m_driver.isPaused()),
+                            progress);
         }
     } else if (driver == InputSources::Driver::Feed && live != nullptr) {
         m_strip.display(feed_strip_text(*live, SteadyClock::now()), -1);

@@ -78,11 +78,8 @@ public:
     using HostChooser = std::function<std::optional<QString>(const QString& last)>;
 
     // `window` gets drag and drop of log files; the sliders are pressure, VSI and OAT.
-    SourceControls(QWidget& window,
-                   FirmwareDriver& driver,
-                   SourceStrip& strip,
-                   const std::array<SliderView, 3>& sliders,
-                   QObject* parent = nullptr);
+    SourceControls(QWidget& window, FirmwareDriver& driver, SourceStrip& strip,
+                   const std::array<SliderView, 3>& sliders, QObject* parent = nullptr);
     ~SourceControls() override;
 
     // Replay flight..., Stop replay, Live feed on ..., Live from X-Plane..., Stop live feed.
@@ -113,9 +110,7 @@ public:
 
     // The altitude from where the inputs stand to `to_ft` at `rate_fpm`, then held there; the
     // strip speaks the units it was asked in. An open feed stands by.
-    void startRamp(double to_ft,
-                   double rate_fpm,
-                   SensorUnit altitude_unit = SensorUnit::Feet,
+    void startRamp(double to_ft, double rate_fpm, SensorUnit altitude_unit = SensorUnit::Feet,
                    SensorUnit rate_unit = SensorUnit::FeetPerMinute);
     void stopRamp();
     // Reads the profile and plays it from where the inputs stand; an open feed stands by. A

@@ -82,8 +82,7 @@ constexpr std::array<Field, 20> setting_fields = {{
     {"vsi_filter", setting<&Settings::vsi_filter>},
     {"dev_alarm_on", setting<&Settings::dev_alarm_on>},
 }};
-static_assert(record_field_count<Settings>() == setting_fields.size(),
-              "every Settings field must be in setting_fields");
+static_assert(record_field_count<Settings>() == setting_fields.size(), "every Settings field must be in setting_fields");
 
 constexpr std::array<Field, 27> measurement_fields = {{
     {"adc_input_pressure", measurement<&Measurements::adc_input_pressure>},
@@ -132,9 +131,8 @@ const char* power_state_name(PowerState state)
 
 bool is_screen_name(std::string_view word)
 {
-    return word == "none" || std::any_of(std::begin(screen_names), std::end(screen_names), [word](const ScreenName& s) {
-               return word == s.name;
-           });
+    return word == "none" || std::any_of(std::begin(screen_names), std::end(screen_names),
+                                         [word](const ScreenName& s) { return word == s.name; });
 }
 
 bool is_power_name(std::string_view word)
@@ -183,8 +181,7 @@ constexpr std::array<Field, 16> state_fields = {{
     {"screen", [](const RunnerPanel&) { return FieldValue{screen_name(current_screen)}; }, is_screen_name},
     {"blink_phase", [](const RunnerPanel&) { return number(blink_phase); }},
     {"power", [](const RunnerPanel&) { return FieldValue{power_state_name(power_state)}; }, is_power_name},
-    {"lamp",
-     [](const RunnerPanel& p) { return FieldValue{p.lamp == LampColour::Red ? "red" : "maroon"}; },
+    {"lamp", [](const RunnerPanel& p) { return FieldValue{p.lamp == LampColour::Red ? "red" : "maroon"}; },
      is_lamp_name},
     // The flight time of the inputs the next measurement pass reads; -1 without a replay.
     {"replay_ms",

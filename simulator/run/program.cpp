@@ -40,7 +40,7 @@ struct ProgramOptions {
     bool paced = false;
     std::string serial;  // "pty", a device, or empty for none
     std::string line = "9600,8N1";
-    std::string feed;  // "[ADDRESS:]PORT", or empty for none
+    std::string feed;    // "[ADDRESS:]PORT", or empty for none
     bool xplane_given = false;
     std::string xplane;  // "[HOST][:PORT]": empty is 127.0.0.1:49000
     bool flightgear_web_given = false;
@@ -53,7 +53,7 @@ struct ProgramOptions {
 
 // One table parses the options and writes their help, so an option added here shows in --help.
 struct Option {
-    char short_name;  // '\0': long name only
+    char short_name;              // '\0': long name only
     std::string_view long_name;
     std::string_view value_name;  // empty: a switch
     std::string_view help;
@@ -61,55 +61,32 @@ struct Option {
 };
 
 constexpr std::array<Option, 11> options_table = {{
-    {'h',
-     "help",
-     "",
-     "Displays help on commandline options.",
+    {'h', "help", "", "Displays help on commandline options.",
      [](ProgramOptions& o, std::string_view) { o.help = true; }},
-    {'v',
-     "version",
-     "",
-     "Displays version information.",
+    {'v', "version", "", "Displays version information.",
      [](ProgramOptions& o, std::string_view) { o.version = true; }},
-    {'\0',
-     "keep-going",
-     "",
-     "Runs a script on after a failed check; it still fails.",
+    {'\0', "keep-going", "", "Runs a script on after a failed check; it still fails.",
      [](ProgramOptions& o, std::string_view) { o.keep_going = true; }},
-    {'\0',
-     "artifacts",
-     "DIR",
+    {'\0', "artifacts", "DIR",
      "Writes the actual frame and a difference picture of a failed frame check into DIR (default: the "
      "current folder). Given, a failed script also leaves the LCD's last 10 s there, as last_10s.gif.",
      [](ProgramOptions& o, std::string_view value) {
          o.artifacts = value;
          o.artifacts_given = true;
      }},
-    {'\0',
-     "junit",
-     "FILE",
-     "Writes a JUnit XML report of the scripts to FILE.",
+    {'\0', "junit", "FILE", "Writes a JUnit XML report of the scripts to FILE.",
      [](ProgramOptions& o, std::string_view value) { o.junit = value; }},
-    {'\0',
-     "serial",
-     "DEVICE",
+    {'\0', "serial", "DEVICE",
      "Also sends each cycle's sentence to the serial port DEVICE, or to a new pseudo-terminal with pty "
      "(its path goes to standard error as 'serial line: PATH').",
      [](ProgramOptions& o, std::string_view value) { o.serial = value; }},
-    {'\0',
-     "line",
-     "SETTINGS",
-     "Baud rate, data bits, parity and stop bits of --serial (default: 9600,8N1).",
+    {'\0', "line", "SETTINGS", "Baud rate, data bits, parity and stop bits of --serial (default: 9600,8N1).",
      [](ProgramOptions& o, std::string_view value) { o.line = value; }},
-    {'\0',
-     "feed",
-     "[ADDRESS:]PORT",
+    {'\0', "feed", "[ADDRESS:]PORT",
      "Listens for the live feed on UDP (127.0.0.1 unless an address is given); it is the input source "
      "from the start of each script.",
      [](ProgramOptions& o, std::string_view value) { o.feed = value; }},
-    {'\0',
-     "xplane",
-     "[HOST][:PORT]",
+    {'\0', "xplane", "[HOST][:PORT]",
      "Asks X-Plane at HOST (127.0.0.1 unless named) on UDP PORT (49000 unless named) for its pressure "
      "altitude, vertical speed and outside air temperature; it is the input source from the start of each "
      "script, as --feed is. Not with --feed.",
@@ -117,9 +94,7 @@ constexpr std::array<Option, 11> options_table = {{
          o.xplane_given = true;
          o.xplane = value;
      }},
-    {'\0',
-     "flightgear-web",
-     "[HOST][:PORT]",
+    {'\0', "flightgear-web", "[HOST][:PORT]",
      "Follows FlightGear's own web server (its httpd option) at HOST (127.0.0.1 unless named) on PORT (5400 "
      "unless named): its static pressure, vertical speed and outside air temperature through its property "
      "listener, tried again every 3 s while refused; it is the input source from the start of each script, as "
@@ -128,9 +103,7 @@ constexpr std::array<Option, 11> options_table = {{
          o.flightgear_web_given = true;
          o.flightgear_web = value;
      }},
-    {'\0',
-     "paced",
-     "",
+    {'\0', "paced", "",
      "Runs the splash frames and cycles at 20 a second in real time, as the instrument does.",
      [](ProgramOptions& o, std::string_view) { o.paced = true; }},
 }};
@@ -306,13 +279,8 @@ private:
 };
 
 // Opens what the options name, once for every script. False with a one-line message.
-bool open_outside(const ProgramOptions& program,
-                  SerialLine& line,
-                  FeedInput& feed,
-                  XplaneInput& xplane,
-                  FlightgearWebInput& flightgear_web,
-                  std::ostream& err,
-                  std::string& error)
+bool open_outside(const ProgramOptions& program, SerialLine& line, FeedInput& feed, XplaneInput& xplane,
+                  FlightgearWebInput& flightgear_web, std::ostream& err, std::string& error)
 {
     LineSettings settings;
     std::string reason;
@@ -325,8 +293,8 @@ bool open_outside(const ProgramOptions& program,
         return false;
     }
     if (program.flightgear_web_given && (!program.feed.empty() || program.xplane_given)) {
-        error = std::string("--flightgear-web cannot be used with ") + (program.xplane_given ? "--xplane" : "--feed") +
-                ": the inputs have one live feed";
+        error = std::string("--flightgear-web cannot be used with ") + (program.xplane_given ? "--xplane" : "--feed")
+                + ": the inputs have one live feed";
         return false;
     }
     // The feed first: once `serial line: PATH` is out, a sender may start.
@@ -369,23 +337,21 @@ ScriptResult unreadable(const std::string& message, std::ostream& err, const Run
     return result;
 }
 
-ScriptResult run_one(
-    const std::string& name, std::istream& in, std::ostream& out, std::ostream& err, const RunOptions& options)
+ScriptResult run_one(const std::string& name, std::istream& in, std::ostream& out, std::ostream& err,
+                     const RunOptions& options)
 {
     if (name == "-") {
         return check_script(in, out, err, options);
     }
     std::error_code ec;
     if (std::filesystem::is_directory(name, ec)) {
-        return unreadable(
-            "cannot open script " + quote_word(name) + ": it is a directory; expected a script file", err, options);
+        return unreadable("cannot open script " + quote_word(name) + ": it is a directory; expected a script file", err,
+                          options);
     }
     std::ifstream file(name, std::ios::binary);
     if (!file) {
         return unreadable("cannot open script " + quote_word(name) + ": " + std::strerror(errno) +
-                              "; expected a readable script file",
-                          err,
-                          options);
+                          "; expected a readable script file", err, options);
     }
     return check_script(file, out, err, options);
 }
