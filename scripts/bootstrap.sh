@@ -14,6 +14,8 @@ packages=(
   xvfb xauth                # the window under a virtual X server
   clang libclang-rt-14-dev  # libFuzzer target
   time                      # whole-process time and peak memory in the benchmark script
+  libssl-dev                # the tests' stand-in FlightGear web server checks the handshake with
+                            # OpenSSL's SHA-1 and base64, not with the client's own
   libxml2-utils             # xmllint: checks the protocol file and the JUnit reports
   desktop-file-utils appstream  # check the installed menu entry and metainfo
   dpkg-dev                  # dpkg-shlibdeps: the .deb's dependencies from its binaries

@@ -170,7 +170,7 @@ bool is_feed_name(std::string_view word)
 // The kinds of live feed (LiveFeed::kind), and none.
 bool is_feed_kind_name(std::string_view word)
 {
-    return word == "none" || word == "flightgear" || word == "xplane";
+    return word == "none" || word == "flightgear" || word == "xplane" || word == "flightgear_web";
 }
 
 constexpr std::array<Field, 16> state_fields = {{

@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 
 #include "core/feed.h"
+#include "core/property_listener.h"
 #include "core/xplane_packets.h"
 #include "firmware_driver.h"
 #include "pcmain.h"
@@ -68,6 +69,26 @@ bool parse_xplane(const QString& value, SimOptions& options, QString& error)
     return true;
 }
 
+// One live feed at a time, and no replay beside it; the table applies the others first.
+bool parse_flightgear_web(const QString& value, SimOptions& options, QString& error)
+{
+    if (!options.replay.isEmpty() || !options.feed.isEmpty() || !options.xplane.isEmpty()) {
+        error = QStringLiteral("--flightgear-web cannot be used with %1: the inputs have one source.")
+                    .arg(!options.xplane.isEmpty() ? QStringLiteral("--xplane")
+                         : !options.feed.isEmpty() ? QStringLiteral("--feed")
+                                                   : QStringLiteral("--replay"));
+        return false;
+    }
+    FlightgearWebHost host;
+    std::string why;
+    if (!parse_flightgear_web_host(value.toStdString(), host, why)) {
+        error = QStringLiteral("--flightgear-web: %1").arg(QString::fromStdString(why));
+        return false;
+    }
+    options.flightgearWeb = QString::fromStdString(flightgear_web_host_text(host));
+    return true;
+}
+
 bool parse_line(const QString& value, SimOptions& options, QString& error)
 {
     std::string reason;
@@ -116,6 +137,11 @@ const std::vector<OptionEntry>& option_table()
                             QStringLiteral("Take the inputs from X-Plane at [HOST][:PORT] (127.0.0.1:49000 when empty)."),
                             QStringLiteral("[HOST][:PORT]")),
          parse_xplane},
+        {QCommandLineOption(QStringLiteral("flightgear-web"),
+                            QStringLiteral("Follow FlightGear's own web server (its httpd option) at [HOST][:PORT] "
+                                           "(127.0.0.1:5400 when empty)."),
+                            QStringLiteral("[HOST][:PORT]")),
+         parse_flightgear_web},
         {QCommandLineOption(QStringLiteral("serial"),
                             QStringLiteral("Send the sentences to a serial port, or with 'pty' to a new pseudo-terminal."),
                             QStringLiteral("DEVICE")),

@@ -20,6 +20,7 @@ struct SimOptions {
     QString replay;        // --replay FILE
     QString feed;          // --feed [ADDRESS:]PORT, checked
     QString xplane;        // --xplane [HOST][:PORT], checked, as HOST:PORT; empty for none
+    QString flightgearWeb;  // --flightgear-web [HOST][:PORT], checked, as HOST:PORT; empty for none
     QString serial;        // --serial DEVICE|pty
     LineSettings line;     // --line 9600,8N1
     bool noSettings = false;  // --no-settings: start from the defaults and save nothing

@@ -139,6 +139,10 @@ int run(const SimOptions& options, bool& signal_ends_cleanly)
         Form1.sources().setXplaneHost(options.xplane);
         Form1.sources().startXplane(options.xplane, source_error);
     }
+    if (!options.flightgearWeb.isEmpty()) {
+        Form1.sources().setFlightgearWebHost(options.flightgearWeb);
+        Form1.sources().startFlightgearWeb(options.flightgearWeb, source_error);
+    }
 
     std::unique_ptr<ScriptRunner> script;
     if (!options.script.isEmpty()) {

@@ -166,6 +166,9 @@ void SourceControls::addMenuEntries(QMenu& menu)
     m_startFeed->setObjectName(QStringLiteral("liveFeed"));
     m_startXplane = menu.addAction(QStringLiteral("Live from X-Plane..."), this, &SourceControls::chooseAndStartXplane);
     m_startXplane->setObjectName(QStringLiteral("liveXplane"));
+    m_startFlightgearWeb = menu.addAction(QStringLiteral("Live from FlightGear web..."), this,
+                                          &SourceControls::chooseAndStartFlightgearWeb);
+    m_startFlightgearWeb->setObjectName(QStringLiteral("liveFlightgearWeb"));
     m_stopFeed = menu.addAction(QStringLiteral("Stop live feed"), this, &SourceControls::stopFeed);
     m_stopFeed->setObjectName(QStringLiteral("stopFeed"));
     syncMenu();
@@ -418,6 +421,9 @@ void SourceControls::syncTooltip()
     } else if (const XplaneInput* xplaneWaiting = xplane(); xplaneWaiting != nullptr) {
         tip += QStringLiteral("\nX-Plane at %1 stands by: %2 returns to it.")
                    .arg(QString::fromStdString(xplaneWaiting->client().host_text()), stop);
+    } else if (const FlightgearWebInput* webWaiting = flightgearWeb(); webWaiting != nullptr) {
+        tip += QStringLiteral("\nFlightGear at %1 stands by: %2 returns to it.")
+                   .arg(QString::fromStdString(webWaiting->client().host_text()), stop);
     }
     m_strip.setToolTip(tip);
 }
@@ -504,6 +510,9 @@ void SourceControls::refreshStrip()
         m_strip.display(feed_strip_text(*live, SteadyClock::now()), -1);
     } else if (driver == InputSources::Driver::Feed && fromXplane != nullptr) {
         m_strip.display(xplane_strip_text(*fromXplane, SteadyClock::now()), -1);
+    } else if (const FlightgearWebInput* fromWeb = flightgearWeb();
+               driver == InputSources::Driver::Feed && fromWeb != nullptr) {
+        m_strip.display(flightgear_web_strip_text(*fromWeb, SteadyClock::now()), -1);
     } else {
         m_strip.clear();
         m_refreshTimer->stop();

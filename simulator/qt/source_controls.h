@@ -21,6 +21,7 @@
 #include <string>
 
 #include "core/feed_input.h"
+#include "core/flightgear_web_input.h"
 #include "core/input_sources.h"
 #include "core/profile_source.h"
 #include "core/ramp.h"
@@ -48,6 +49,9 @@ QString bench_strip_text(const QString& status, const SensorReading& reading, bo
 QString feed_strip_text(const FeedInput& feed, std::chrono::steady_clock::time_point now);
 // "X-Plane 127.0.0.1:49000: live, 20 samples/s, 0 rejected" or "... lost 3 s, ...".
 QString xplane_strip_text(const XplaneInput& xplane, std::chrono::steady_clock::time_point now);
+// "FlightGear 127.0.0.1:5400: live, 20 updates/s, 0 rejected", or "...: lost 3 s, not connected
+// (connection refused), trying again every 3 s, ...".
+QString flightgear_web_strip_text(const FlightgearWebInput& flightgear, std::chrono::steady_clock::time_point now);
 // The reader's notes and skipped lines, for the strip's tooltip.
 QString replay_tooltip(const QString& path, const FlightLog& log);
 
@@ -61,6 +65,7 @@ public:
     static constexpr std::chrono::seconds MESSAGE_TIME{10};
     static constexpr const char* DEFAULT_FEED_ADDRESS = "127.0.0.1:5505";
     static constexpr const char* DEFAULT_XPLANE_HOST = "127.0.0.1:49000";
+    static constexpr const char* DEFAULT_FLIGHTGEAR_WEB_HOST = "127.0.0.1:5400";
 
     // A slider and the label that shows its position, for one input.
     struct SliderView {
@@ -95,6 +100,11 @@ public:
     // another feed; X-Plane already asked at that host simply drives again. On failure nothing
     // changes: false with `error`, also shown.
     bool startXplane(const QString& host, QString& error);
+    // Follows FlightGear's web server at "[HOST][:PORT]" and drives, ending a replay and closing
+    // another feed; the one already following that host simply drives again. A refused
+    // connection is no failure (it is tried again every 3 s, and the strip says so); a bad or
+    // unknown host changes nothing: false with `error`, also shown.
+    bool startFlightgearWeb(const QString& host, QString& error);
     // Ends the feed of either kind (X-Plane is told to stop sending).
     void stopFeed();
 
@@ -120,6 +130,7 @@ public:
     // The feed as the UDP feed or as X-Plane: nullptr when it is the other kind, or none.
     const FeedInput* feed() const { return m_inputs.feed_as<FeedInput>(); }
     const XplaneInput* xplane() const { return m_inputs.feed_as<XplaneInput>(); }
+    const FlightgearWebInput* flightgearWeb() const { return m_inputs.feed_as<FlightgearWebInput>(); }
     const InputSources& inputs() const { return m_inputs; }
 
     // The address the menu's "Live feed on ..." listens on; --feed sets it too.
@@ -133,6 +144,11 @@ public:
     QString xplaneHost() const { return m_xplaneHost; }
     void setXplaneHost(const QString& host) { m_xplaneHost = host; }
     void setXplaneHostChooser(HostChooser chooser) { m_chooseHost = std::move(chooser); }
+    // The host "Live from FlightGear web..." offers: the last one asked for (--flightgear-web too),
+    // kept with the window's set-up.
+    QString flightgearWebHost() const { return m_flightgearWebHost; }
+    void setFlightgearWebHost(const QString& host) { m_flightgearWebHost = host; }
+    void setFlightgearWebHostChooser(HostChooser chooser) { m_chooseFlightgearWebHost = std::move(chooser); }
 
     // What the timer does: the sliders and the strip show the source's state now.
     void refresh();
@@ -144,6 +160,7 @@ private:
     void chooseAndReplay();
     void startMenuFeed();
     void chooseAndStartXplane();
+    void chooseAndStartFlightgearWeb();
     void showMessage(const QString& message);
     void sourceChanged();
     void syncMenu();
@@ -165,6 +182,7 @@ private:
     SensorUnit m_rampRateUnit = SensorUnit::FeetPerMinute;
     QString m_feedAddress = QString::fromLatin1(DEFAULT_FEED_ADDRESS);
     QString m_xplaneHost = QString::fromLatin1(DEFAULT_XPLANE_HOST);
+    QString m_flightgearWebHost = QString::fromLatin1(DEFAULT_FLIGHTGEAR_WEB_HOST);
     QString m_replayFolder;
 
     QString m_message;
@@ -172,8 +190,10 @@ private:
 
     PathChooser m_choosePath;
     HostChooser m_chooseHost;
+    HostChooser m_chooseFlightgearWebHost;
     QAction* m_stopReplay = nullptr;
     QAction* m_startFeed = nullptr;
     QAction* m_startXplane = nullptr;
+    QAction* m_startFlightgearWeb = nullptr;
     QAction* m_stopFeed = nullptr;
 };

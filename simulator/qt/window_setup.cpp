@@ -9,6 +9,7 @@
 #include "comm_window_menu.h"
 #include "command_line.h"
 #include "core/feed.h"
+#include "core/property_listener.h"
 #include "firmware_driver.h"
 #include "pcmain.h"
 #include "serial_output.h"
@@ -25,6 +26,7 @@ constexpr const char* SERIAL_DESTINATION = "serial/destination";
 constexpr const char* SERIAL_LINE = "serial/line";
 constexpr const char* REPLAY_SPEED = "replay/speed";
 constexpr const char* FEED_ADDRESS = "feed/address";
+constexpr const char* FLIGHTGEAR_WEB_HOST = "feed/flightgear-web";
 constexpr const char* FOLDERS_GROUP = "folders";
 
 QString key(const char* name)
@@ -106,6 +108,16 @@ WindowSetup read_window_setup(QSettings& settings, QStringList& notes)
             wrong(FEED_ADDRESS);
         }
     }
+    if (settings.contains(key(FLIGHTGEAR_WEB_HOST))) {
+        const QString host = settings.value(key(FLIGHTGEAR_WEB_HOST)).toString();
+        FlightgearWebHost parsed;
+        std::string error;
+        if (parse_flightgear_web_host(host.toStdString(), parsed, error)) {
+            setup.flightgearWebHost = host;
+        } else {
+            wrong(FLIGHTGEAR_WEB_HOST);
+        }
+    }
     settings.beginGroup(key(FOLDERS_GROUP));
     for (const QString& dialog : settings.childKeys()) {
         const QString folder = settings.value(dialog).toString();
@@ -132,6 +144,9 @@ void write_window_setup(QSettings& settings, const WindowSetup& setup)
     if (!setup.feedAddress.isEmpty()) {
         settings.setValue(key(FEED_ADDRESS), setup.feedAddress);
     }
+    if (!setup.flightgearWebHost.isEmpty()) {
+        settings.setValue(key(FLIGHTGEAR_WEB_HOST), setup.flightgearWebHost);
+    }
     settings.beginGroup(key(FOLDERS_GROUP));
     for (auto it = setup.folders.cbegin(); it != setup.folders.cend(); ++it) {
         settings.setValue(it.key(), it.value());
@@ -153,6 +168,9 @@ void apply_window_setup(TForm1& window, const WindowSetup& setup, const SimOptio
     window.sources().setReplayFolder(setup.folders.value(QString::fromLatin1(dialog_folder::REPLAY)));
     if (!setup.feedAddress.isEmpty() && !given("feed")) {
         window.sources().setFeedAddress(setup.feedAddress);
+    }
+    if (!setup.flightgearWebHost.isEmpty() && !given("flightgear-web")) {
+        window.sources().setFlightgearWebHost(setup.flightgearWebHost);
     }
     // A remembered device that is gone fails to open, and the caption says so.
     window.commWindowMenu().output().startFromCommandLine(given("serial") ? options.serial : setup.serialDestination,
@@ -183,6 +201,9 @@ WindowSetup window_setup_of(TForm1& window)
     }
     if (window.sources().feedAddress() != QString::fromLatin1(SourceControls::DEFAULT_FEED_ADDRESS)) {
         setup.feedAddress = window.sources().feedAddress();
+    }
+    if (window.sources().flightgearWebHost() != QString::fromLatin1(SourceControls::DEFAULT_FLIGHTGEAR_WEB_HOST)) {
+        setup.flightgearWebHost = window.sources().flightgearWebHost();
     }
     return setup;
 }

@@ -26,6 +26,7 @@ struct WindowSetup {
     int replaySpeed = 1;
     QHash<QString, QString> folders;  // the last folder of each file dialog, by the dialog's key
     QString feedAddress;              // empty for the default
+    QString flightgearWebHost;        // "Live from FlightGear web..."'s host; empty for the default
 };
 
 // The file dialogs' keys in `folders`.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/feed_input.h"
+#include "core/flightgear_web_input.h"
 #include "core/serial_line.h"
 #include "core/xplane_input.h"
 #include "run/script.h"
@@ -42,6 +43,8 @@ struct ProgramOptions {
     std::string feed;    // "[ADDRESS:]PORT", or empty for none
     bool xplane_given = false;
     std::string xplane;  // "[HOST][:PORT]": empty is 127.0.0.1:49000
+    bool flightgear_web_given = false;
+    std::string flightgear_web;  // "[HOST][:PORT]": empty is 127.0.0.1:5400
     std::string artifacts = ".";
     bool artifacts_given = false;  // only then does a failed script leave a recording
     std::string junit;
@@ -57,7 +60,7 @@ struct Option {
     void (*apply)(ProgramOptions&, std::string_view value);
 };
 
-constexpr std::array<Option, 10> options_table = {{
+constexpr std::array<Option, 11> options_table = {{
     {'h', "help", "", "Displays help on commandline options.",
      [](ProgramOptions& o, std::string_view) { o.help = true; }},
     {'v', "version", "", "Displays version information.",
@@ -90,6 +93,15 @@ constexpr std::array<Option, 10> options_table = {{
      [](ProgramOptions& o, std::string_view value) {
          o.xplane_given = true;
          o.xplane = value;
+     }},
+    {'\0', "flightgear-web", "[HOST][:PORT]",
+     "Follows FlightGear's own web server (its httpd option) at HOST (127.0.0.1 unless named) on PORT (5400 "
+     "unless named): its static pressure, vertical speed and outside air temperature through its property "
+     "listener, tried again every 3 s while refused; it is the input source from the start of each script, as "
+     "--feed is. Not with --feed or --xplane.",
+     [](ProgramOptions& o, std::string_view value) {
+         o.flightgear_web_given = true;
+         o.flightgear_web = value;
      }},
     {'\0', "paced", "",
      "Runs the splash frames and cycles at 20 a second in real time, as the instrument does.",
@@ -268,7 +280,7 @@ private:
 
 // Opens what the options name, once for every script. False with a one-line message.
 bool open_outside(const ProgramOptions& program, SerialLine& line, FeedInput& feed, XplaneInput& xplane,
-                  std::ostream& err, std::string& error)
+                  FlightgearWebInput& flightgear_web, std::ostream& err, std::string& error)
 {
     LineSettings settings;
     std::string reason;
@@ -280,6 +292,11 @@ bool open_outside(const ProgramOptions& program, SerialLine& line, FeedInput& fe
         error = "--xplane cannot be used with --feed: the inputs have one live feed";
         return false;
     }
+    if (program.flightgear_web_given && (!program.feed.empty() || program.xplane_given)) {
+        error = std::string("--flightgear-web cannot be used with ") + (program.xplane_given ? "--xplane" : "--feed")
+                + ": the inputs have one live feed";
+        return false;
+    }
     // The feed first: once `serial line: PATH` is out, a sender may start.
     if (!program.feed.empty() && !feed.open(program.feed, reason)) {
         error = "--feed: " + reason;
@@ -287,6 +304,10 @@ bool open_outside(const ProgramOptions& program, SerialLine& line, FeedInput& fe
     }
     if (program.xplane_given && !xplane.open(program.xplane, reason)) {
         error = "--xplane: " + reason;
+        return false;
+    }
+    if (program.flightgear_web_given && !flightgear_web.open(program.flightgear_web, reason)) {
+        error = "--flightgear-web: " + reason;
         return false;
     }
     if (!program.serial.empty() && !open_serial_destination(line, program.serial, settings, err, reason)) {
@@ -484,7 +505,8 @@ int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
     SerialLine line;
     FeedInput feed;
     XplaneInput xplane;  // tells X-Plane to stop sending when the program ends
-    if (!open_outside(program, line, feed, xplane, err, error)) {
+    FlightgearWebInput flightgear_web;
+    if (!open_outside(program, line, feed, xplane, flightgear_web, err, error)) {
         err << PROGRAM << ": " << error << '\n';
         err.flush();
         return EXIT_BAD_INPUT;
@@ -494,6 +516,8 @@ int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
         live = &feed;
     } else if (program.xplane_given) {
         live = &xplane;
+    } else if (program.flightgear_web_given) {
+        live = &flightgear_web;
     }
     const StopSignalHandlers handlers(program.xplane_given ? &xplane.client() : nullptr);
 

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "core/flight_log.h"
+#include "core/flightgear_push_input.h"
 #include "core/frame_image.h"
 #include "core/input_sources.h"
 #include "core/instrument.h"
@@ -478,6 +479,64 @@ EMSCRIPTEN_KEEPALIVE int zr50_profile_status()
         }
     }
     return static_cast<int>(result.size());
+}
+
+// ---- FlightGear's web server: the worker owns the WebSocket, the core reads what it carries ----
+
+// Follows FlightGear at "[HOST][:PORT]" as the live feed, ending a replay or profile. Returns 1
+// with the host as HOST:PORT in zr50_result(), for the worker to connect to; or 0 with the
+// message there, and nothing changes.
+EMSCRIPTEN_KEEPALIVE int zr50_fg_start(const char* host)
+{
+    auto feed = std::make_unique<FlightgearPushInput>();
+    std::string error;
+    if (!feed->open(host != nullptr ? host : "", error)) {
+        result = "Cannot follow FlightGear: " + error;
+        return 0;
+    }
+    result = feed->host_text();
+    sources.choose_feed(std::move(feed));
+    return 1;
+}
+
+// One text frame from FlightGear, as it came.
+EMSCRIPTEN_KEEPALIVE void zr50_fg_push(const char* bytes, int length)
+{
+    if (auto* feed = dynamic_cast<FlightgearPushInput*>(sources.feed());
+        feed != nullptr && bytes != nullptr && length >= 0) {
+        feed->take_push(std::string_view(bytes, static_cast<std::size_t>(length)));
+    }
+}
+
+// The WebSocket opened (1) or ended (0, `why` says how).
+EMSCRIPTEN_KEEPALIVE void zr50_fg_link(int connected, const char* why)
+{
+    if (auto* feed = dynamic_cast<FlightgearPushInput*>(sources.feed()); feed != nullptr) {
+        feed->set_link(connected != 0, why != nullptr ? why : "");
+    }
+}
+
+// The strip's line into zr50_result(); 0 while FlightGear is not followed.
+EMSCRIPTEN_KEEPALIVE int zr50_fg_status()
+{
+    const auto* feed = dynamic_cast<const FlightgearPushInput*>(sources.feed());
+    result = feed != nullptr ? feed->status_text(FlightgearPushInput::Clock::now()) : std::string();
+    return static_cast<int>(result.size());
+}
+
+// The subscriptions to send once the WebSocket opens, one text frame a line, into zr50_result().
+EMSCRIPTEN_KEEPALIVE int zr50_fg_subscriptions()
+{
+    result.clear();
+    for (std::size_t i = 0; i < FLIGHTGEAR_PROPERTIES; ++i) {
+        result.append(flightgear_subscription(static_cast<FlightgearProperty>(i))).push_back('\n');
+    }
+    return static_cast<int>(result.size());
+}
+
+EMSCRIPTEN_KEEPALIVE void zr50_fg_stop()
+{
+    sources.stop_feed();
 }
 
 }  // extern "C"

@@ -42,6 +42,7 @@ private slots:
         setup.folders.insert(QString::fromLatin1(dialog_folder::RECORDING), QStringLiteral("/tmp/gifs"));
         setup.folders.insert(QString::fromLatin1(dialog_folder::REPLAY), QStringLiteral("/home/pilot/flights"));
         setup.feedAddress = QStringLiteral("127.0.0.1:5600");
+        setup.flightgearWebHost = QStringLiteral("sim.local:5401");
         const QString path = newPath();
         {
             QSettings settings(path, QSettings::IniFormat);
@@ -60,6 +61,7 @@ private slots:
         QCOMPARE(read.replaySpeed, 30);
         QCOMPARE(read.folders, setup.folders);
         QCOMPARE(read.feedAddress, setup.feedAddress);
+        QCOMPARE(read.flightgearWebHost, setup.flightgearWebHost);
     }
 
     void noFileIsTheDefaultsWithoutANote()

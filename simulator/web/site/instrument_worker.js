@@ -5,21 +5,21 @@
 // in batches and the replay's state.
 //
 // From the page: on, off, key {key}, slider {which, value}, calibrate {checked},
-// keyfast {checked}, replay {name, bytes}, replay-stop, pause {paused}, step, speed {factor},
+// keyfast {checked}, replay {name, bytes}, replay-stop, flightgear {host}, flightgear-stop, pause {paused}, step, speed {factor},
 // serial {live}, png {purpose}, set {value, unit}, profile {name, bytes}, profile-stop; and for
 // tests, which need event-point-exact moments as zr50-run has them: hold {held} (no event point
 // or blink tick but on request), run {count}, tick {count}, state. Those three answer
 // done {id, ...}.
 // To the page: ready, frame {bytes, text}, lamp {red}, lines {sentences}, replay-state {...} (of a replay
 // or a profile), replay-started {name, notes}, replay-failed {message}, profile-started {name},
-// profile-failed {message}, set-point {ok, channel, count, held, message}, inputs {counts,
+// profile-failed {message}, flightgear {text} (the live strip's line, '' once stopped), set-point {ok, channel, count, held, message}, inputs {counts,
 // units: {ft, m, hPa, inHg, fpm, C, F}} when they changed, paused {paused}, png {purpose, bytes}, done {id, ...};
 // failed {message} when the module cannot be loaded.
 'use strict';
 
 // The WebAssembly file is asked for before the loader's script, so the two come in together.
 const wasmResponse = fetch('zr50.wasm');
-importScripts('zr50.js');
+importScripts('zr50.js', 'flightgear_link.js');
 
 const CYCLE_MS = 50;    // 20 event points a second; the filters count cycles
 const BLINK_MS = 100;   // the blink timer, running from the moment the page opens
@@ -68,6 +68,9 @@ let replayWasActive = false;
 let inputsPosted = [NaN, NaN, NaN];
 let inputsPostedAt = 0;
 let eventPoints = 0;  // taken since the page opened
+let flightgear = null;  // the WebSocket to FlightGear's web server, while followed
+let flightgearPostedAt = 0;
+const FLIGHTGEAR_STATUS_INTERVAL_MS = 250;
 
 function period() {
   return CYCLE_MS / speed;
@@ -175,6 +178,10 @@ function publish(flush) {
     linesPostedAt = now;
   }
   postInputs(flush, now);
+  if (flightgear !== null && (flush || now - flightgearPostedAt >= FLIGHTGEAR_STATUS_INTERVAL_MS)) {
+    postMessage({ type: 'flightgear', text: resultText(zr50._zr50_fg_status()) });
+    flightgearPostedAt = now;
+  }
   // The whole state (and a profile's text) only when it is posted: most wakes post none.
   const stateAt = zr50._zr50_replay_state() >> 2;
   const active = zr50.HEAP32[stateAt] === 1;
@@ -349,6 +356,22 @@ const handlers = {
   'profile-stop'() {
     zr50._zr50_profile_stop();
   },
+  flightgear(m) {
+    stopFlightgear();
+    const host = moduleText(String(m.host));
+    const ok = zr50._zr50_fg_start(host) === 1;
+    zr50._free(host);
+    const answer = resultText();
+    if (!ok) {
+      postMessage({ type: 'flightgear-failed', message: answer });
+      return;
+    }
+    const subscriptions = resultText(zr50._zr50_fg_subscriptions()).split('\n').filter((line) => line !== '');
+    flightgear = new FlightgearLink(zr50, answer, subscriptions);
+  },
+  'flightgear-stop'() {
+    stopFlightgear();
+  },
   pause(m) {
     paused = Boolean(m.paused);
     nextCycleDue = performance.now() + period();
@@ -385,6 +408,15 @@ const handlers = {
   },
   state() {},
 };
+
+function stopFlightgear() {
+  if (flightgear !== null) {
+    flightgear.stop();
+    flightgear = null;
+    zr50._zr50_fg_stop();
+    postMessage({ type: 'flightgear', text: '' });
+  }
+}
 
 function handle(message) {
   const handler = Object.hasOwn(handlers, message.type) ? handlers[message.type] : null;

@@ -98,6 +98,19 @@ document.addEventListener('drop', (event) => {
 });
 $('.replay-stop').addEventListener('click', () => send({ type: 'replay-stop' }));
 
+// ---- FlightGear's web server (fgfs --httpd=5400), followed by the worker's WebSocket ----
+
+const FLIGHTGEAR_HOST_KEY = 'zr50.flightgearHost';
+$('.flightgear-start').addEventListener('click', () => {
+  const last = localStorage.getItem(FLIGHTGEAR_HOST_KEY) ?? '127.0.0.1:5400';
+  const host = prompt("FlightGear's web server, HOST:PORT (FlightGear started with --httpd=5400):", last);
+  if (host !== null) {
+    localStorage.setItem(FLIGHTGEAR_HOST_KEY, host.trim());
+    send({ type: 'flightgear', host: host.trim() });
+  }
+});
+$('.flightgear-stop').addEventListener('click', () => send({ type: 'flightgear-stop' }));
+
 const pauseButton = $('.pause');
 pauseButton.addEventListener('click', () => send({ type: 'pause', paused: !paused }));
 $('.step').addEventListener('click', () => send({ type: 'step' }));
@@ -240,6 +253,13 @@ function onWorkerMessage({ data }) {
       strip.setTooltip(`Replaying ${data.name}\n${data.notes}`.trim());
       break;
     case 'replay-failed':
+      strip.showMessage(data.message);
+      break;
+    case 'flightgear':
+      strip.showLive(data.text);
+      $('.flightgear-stop').disabled = data.text === '';
+      break;
+    case 'flightgear-failed':
       strip.showMessage(data.message);
       break;
     case 'profile-started':

@@ -46,6 +46,13 @@ export class ReplayStrip {
     this.messageUntil = 0;
     this.tooltip = '';
     this.timer = 0;
+    this.live = '';  // a live feed's line, shown while nothing plays
+  }
+
+  // The live feed's status line from the module, or '' when none runs.
+  showLive(text) {
+    this.live = text;
+    this.render();
   }
 
   // The replay's state, or null when none runs.
@@ -74,7 +81,7 @@ export class ReplayStrip {
     if (!messageShows) {
       this.message = '';
     }
-    this.strip.hidden = !messageShows && this.state === null;
+    this.strip.hidden = !messageShows && this.state === null && this.live === '';
     this.strip.classList.toggle('error', messageShows);
     if (messageShows) {
       this.text.textContent = this.message;
@@ -82,7 +89,7 @@ export class ReplayStrip {
       return;
     }
     if (this.state === null) {
-      this.text.textContent = '';
+      this.text.textContent = this.live;
       this.strip.title = '';
       return;
     }

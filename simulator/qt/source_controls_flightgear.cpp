@@ -1,0 +1,74 @@
+// FlightGear's web server as the window's live feed: the face menu's "Live from FlightGear
+// web...", --flightgear-web and the strip's line. The client is the core's, the one zr50-run uses.
+#include <QInputDialog>
+#include <QLineEdit>
+
+#include <chrono>
+
+#include "source_controls.h"
+
+QString flightgear_web_strip_text(const FlightgearWebInput& flightgear, std::chrono::steady_clock::time_point now)
+{
+    const FlightgearWebClient& client = flightgear.client();
+    const double lost_seconds = std::chrono::duration<double>(client.lost_for(now)).count();
+    return QString::fromStdString(flightgear_web_status_text(client.host_text(),
+                                                             client.state(),
+                                                             lost_seconds,
+                                                             flightgear_web_link_text(client),
+                                                             client.updates_per_second(),
+                                                             client.rejected_total()));
+}
+
+void SourceControls::chooseAndStartFlightgearWeb()
+{
+    std::optional<QString> host;
+    if (m_chooseFlightgearWebHost) {
+        host = m_chooseFlightgearWebHost(m_flightgearWebHost);
+    } else {
+        bool ok = false;
+        const QString text = QInputDialog::getText(
+            &m_window,
+            QStringLiteral("Live from FlightGear web"),
+            QStringLiteral("FlightGear's web server (started with fgfs --httpd=5400), [HOST][:PORT]:"),
+            QLineEdit::Normal,
+            m_flightgearWebHost,
+            &ok);
+        if (ok) {
+            host = text.trimmed();
+        }
+    }
+    if (!host) {
+        return;
+    }
+    // Kept even when it fails, so the next try starts from what was typed.
+    m_flightgearWebHost = host->isEmpty() ? QString::fromLatin1(DEFAULT_FLIGHTGEAR_WEB_HOST) : *host;
+    QString error;
+    startFlightgearWeb(m_flightgearWebHost, error);
+}
+
+bool SourceControls::startFlightgearWeb(const QString& host, QString& error)
+{
+    FlightgearWebHost parsed;
+    std::string why;
+    if (!parse_flightgear_web_host(host.toStdString(), parsed, why)) {
+        error = QStringLiteral("Cannot follow FlightGear: %1").arg(QString::fromStdString(why));
+        showMessage(error);
+        return false;
+    }
+    // Already following that host: it drives again, with the same connection.
+    const FlightgearWebInput* open = flightgearWeb();
+    if (open != nullptr && open->client().host_text() == flightgear_web_host_text(parsed)) {
+        m_inputs.choose_open_feed();
+    } else {
+        auto fresh = std::make_unique<FlightgearWebInput>();
+        if (!fresh->open(host.toStdString(), why)) {
+            error = QStringLiteral("Cannot follow FlightGear: %1").arg(QString::fromStdString(why));
+            showMessage(error);
+            return false;
+        }
+        m_inputs.choose_feed(std::move(fresh));
+    }
+    m_message.clear();
+    sourceChanged();
+    return true;
+}

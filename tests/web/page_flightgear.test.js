@@ -1,0 +1,104 @@
+// Flying along with FlightGear on the page: "Live from FlightGear..." asks for the host, the
+// worker's WebSocket subscribes to a stand-in FlightGear web server byte for byte, its pushes
+// (split into fragments too) reach the instrument as they reach zr50-run, bad pushes are counted,
+// a FlightGear that quits is lost and found again, and Stop ends it.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { commLines, openBrowser, openPage, run, visible } from './support/browser.js';
+import { FlightgearStandIn, frame, pushJson } from './support/flightgear_stand_in.js';
+import { runScript } from './support/zr50_run.js';
+
+// FlightGear's pressure in inHg, and what the core makes of it in hPa (the protocol file's factor).
+const HPA_PER_INHG = 33.8638866667;
+const inhgAt = (feet) => (1013.25 * (1 - 6.8755856e-6 * feet) ** 5.2558797) / HPA_PER_INHG;
+
+const SUBSCRIPTIONS = [
+  '{"command":"addListener","node":"/environment/pressure-inhg"}',
+  '{"command":"addListener","node":"/velocities/vertical-speed-fps"}',
+  '{"command":"addListener","node":"/environment/temperature-degc"}',
+  '{"command":"addListener","node":"/sim/time/elapsed-sec"}',
+];
+
+let browser;
+let flightgear;
+before(async () => {
+  browser = await openBrowser();
+  flightgear = new FlightgearStandIn();
+  await flightgear.start();
+});
+after(async () => {
+  await browser?.close();
+  await flightgear?.stop();
+});
+
+const stripState = (page) => page.getByRole('status', { name: 'Replay state', exact: true });
+
+async function until(condition, what, timeout = 10000) {
+  const deadline = Date.now() + timeout;
+  while (!(await condition())) {
+    assert.ok(Date.now() < deadline, `timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
+
+// Event points until the strip's text matches (the status comes with the next event point).
+async function stripUntil(page, pattern, timeout = 10000) {
+  let text = '';
+  await until(async () => {
+    await run(page, 1);
+    text = await stripState(page).textContent();
+    return pattern.test(text);
+  }, `the strip to match ${pattern}, last "${text}"`, timeout);
+  return text;
+}
+
+test('the page follows FlightGear: subscriptions, pushes in fragments, rejects, lost and live again, Stop', async () => {
+  flightgear.setValue('/environment/pressure-inhg', inhgAt(1500));
+  flightgear.setValue('/velocities/vertical-speed-fps', 0);
+  flightgear.setValue('/environment/temperature-degc', 5);
+  const page = await openPage(browser);
+  await page.getByRole('button', { name: 'ON', exact: true }).click();
+  await run(page, 80);
+
+  let offered = null;
+  page.once('dialog', (dialog) => {
+    offered = dialog.defaultValue();
+    dialog.accept(flightgear.address);
+  });
+  await page.getByRole('button', { name: 'Live from FlightGear...', exact: true }).click();
+  assert.equal(offered, '127.0.0.1:5400');
+  await until(() => flightgear.messages.length >= 4, 'the subscriptions');
+  assert.deepEqual(flightgear.messages, SUBSCRIPTIONS);
+
+  // The elapsed time in three fragments keeps it live; a bad push and a NaN are counted.
+  const elapsed = pushJson('/sim/time/elapsed-sec', 12.5);
+  flightgear.sendRaw(Buffer.concat([frame(elapsed.slice(0, 9), 0x1, false), frame(elapsed.slice(9, 30), 0x0, false),
+    frame(elapsed.slice(30), 0x0, true)]));
+  flightgear.sendRaw(frame('{"path":"/environment/temperature-degc","value":'));
+  flightgear.sendRaw(frame('{"path":"/environment/temperature-degc","value":nan}'));
+  const live = await stripUntil(page, /, 2 rejected$/);
+  assert.match(live, new RegExp(`^FlightGear ${flightgear.address.replaceAll('.', '\\.')}: live, \\d+ updates/s, 2 rejected$`));
+  assert.equal(await page.getByRole('button', { name: 'Stop', exact: true }).isDisabled(), false);
+
+  // Settled, the sentence's altitude is zr50-run's for the same altitude, within one step of
+  // the converter (a few feet).
+  await run(page, 200);
+  const expected = runScript(['on', 'run 80', 'set altitude 1500 ft', 'set vsi 0 fpm', 'set oat 5 C', 'run 201']);
+  const altitude = (sentence) => Number(sentence.slice(4, 10));
+  const shown = await commLines(page);
+  const pageFeet = altitude(shown.at(-1));
+  const runFeet = altitude(visible(expected.sentences.at(-1)));
+  assert.ok(Math.abs(runFeet - 1500) <= 10, `zr50-run says ${runFeet} ft`);
+  assert.ok(Math.abs(pageFeet - runFeet) <= 10, `the page says ${pageFeet} ft, zr50-run ${runFeet} ft`);
+
+  await flightgear.stop();
+  await stripUntil(page, /: lost \d+ s, not connected \(closed by FlightGear\), trying again every 3 s/);
+  flightgear.setValue('/environment/pressure-inhg', inhgAt(2500));
+  await flightgear.start();
+  await stripUntil(page, /: live, /, 15000);
+  await until(() => flightgear.messages.length >= 8, 'the subscriptions again');
+
+  await page.getByRole('button', { name: 'Stop', exact: true }).click();
+  await stripState(page).waitFor({ state: 'hidden', timeout: 10000 });
+  assert.equal(await page.getByRole('button', { name: 'Stop', exact: true }).isDisabled(), true);
+});
