@@ -16,6 +16,7 @@
 //   set vsi N fpm|m/s                  set oat N C|F
 //   ramp altitude to N ft|m at R fpm|m/s | ramp off
 //   profile FILE | profile off
+//   zero vsi                           the VSI zeroed at rest through the instrument's menu
 //   record FILE | record off
 //   dump                               serial on|off
 //   expect NAME OP VALUE               expect serial TEXT           expect frame FILE
@@ -118,6 +119,7 @@ enum class ScriptVerb : uint8_t {
     ExpectFrame,
     Wait,
     WaitSerial,
+    ZeroVsi,
     // The window's own.
     Free,
     Screenshot,
@@ -198,7 +200,9 @@ enum class ScriptLineKind : uint8_t { Command, Blank, Error };
 
 // Reads one line (without its '\n'): a command into `command`, nothing for a blank line or a
 // comment, or the one-line message of what is wrong into `error`.
-ScriptLineKind read_script_line(std::string_view line, const ScriptDialect& dialect, ScriptCommand& command,
+ScriptLineKind read_script_line(std::string_view line,
+                                const ScriptDialect& dialect,
+                                ScriptCommand& command,
                                 std::string& error);
 
 // ---- messages of what both programs carry out -------------------------------------------------

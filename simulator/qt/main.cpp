@@ -19,10 +19,11 @@
 
 #include "comm_window_menu.h"
 #include "command_line.h"
+#include "main_window.h"
 #include "pcmain.h"
 #include "script_runner.h"
-#include "source_controls.h"
 #include "serial_output.h"
+#include "source_controls.h"
 #include "window_setup.h"
 
 namespace {
@@ -40,7 +41,8 @@ int read_command_line(int argc, char* argv[], SimOptions& options, bool& run_win
         std::fputs(qPrintable(parsed.usage), stdout);
         return 0;
     case CommandLineOutcome::Version:
-        std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()),
+        std::printf("%s %s\n",
+                    qPrintable(QCoreApplication::applicationName()),
                     qPrintable(QCoreApplication::applicationVersion()));
         return 0;
     case CommandLineOutcome::Error:
@@ -115,7 +117,9 @@ WindowSetup remembered_setup(const SimOptions& options)
 
 int run(const SimOptions& options)
 {
-    TForm1 Form1;
+    // The menu bar over the instrument's area; Form1 is the area, as it always was.
+    MainWindow window;
+    TForm1& Form1 = window.form();
     apply_window_setup(Form1, remembered_setup(options), options);
     if (options.unpaced) {
         Form1.driver().setPaced(false);
@@ -149,14 +153,14 @@ int run(const SimOptions& options)
         script->start();
     }
 
-    Form1.show();
+    window.show();
     const int status = QApplication::exec();
     if (!options.noSettings) {
         QSettings settings;
         write_window_setup(settings, window_setup_of(Form1));
         if (settings.status() != QSettings::NoError) {
-            std::fprintf(stderr, "zr50-sim: note: the settings file %s cannot be written\n",
-                         qPrintable(settings.fileName()));
+            std::fprintf(
+                stderr, "zr50-sim: note: the settings file %s cannot be written\n", qPrintable(settings.fileName()));
         }
     }
     return status;

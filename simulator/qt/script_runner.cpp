@@ -17,6 +17,8 @@
 
 #include "core/frame_image.h"
 #include "core/profile_source.h"
+#include "core/vsi_zeroing.h"
+#include "instrument_controls.h"
 #include "lcd_picture.h"
 #include "panel_widgets.h"
 #include "pcmain.h"
@@ -93,6 +95,9 @@ void ScriptRunner::next()
 {
     static constexpr ScriptDialect dialect{ScriptProgram::Window, nullptr};
     const std::string_view text(m_script.constData(), static_cast<std::size_t>(m_script.size()));
+    if (m_zeroingVsi && waitForZeroing()) {
+        return;
+    }
     while (!m_failed && !m_closed) {
         const ScriptLineStatus status = take_script_line(text, m_position, m_line);
         if (status == ScriptLineStatus::End) {
@@ -121,12 +126,31 @@ void ScriptRunner::next()
     }
 }
 
+bool ScriptRunner::waitForZeroing()
+{
+    const InstrumentControls& instrument = m_window.instrument();
+    if (instrument.isZeroing()) {
+        m_window.driver().advance(1);
+        return true;
+    }
+    m_zeroingVsi = false;
+    if (instrument.zeroing().state() == VsiZeroing::State::Failed) {
+        fail(QStringLiteral("cannot zero the VSI: %1; expected the instrument on until it is done")
+                 .arg(QString::fromStdString(instrument.zeroing().message())));
+        return true;
+    }
+    return false;
+}
+
 void ScriptRunner::clickKey(KeyCode key)
 {
     static constexpr struct {
         KeyCode key;
         const char* control;
-    } keys[] = {{KEY_SELECT, "Image5"}, {KEY_KNOB_CW, "Button4"}, {KEY_KNOB_CCW, "Button3"}, {KEY_F1, "Image3"},
+    } keys[] = {{KEY_SELECT, "Image5"},
+                {KEY_KNOB_CW, "Button4"},
+                {KEY_KNOB_CCW, "Button3"},
+                {KEY_F1, "Image3"},
                 {KEY_F2, "Image6"}};
     for (const auto& k : keys) {
         if (k.key != key) {
@@ -191,8 +215,10 @@ bool ScriptRunner::execute(const ScriptCommand& command)
         return true;
     }
     case ScriptVerb::Ramp:
-        m_window.sources().startRamp(to_base(command.value, command.unit), to_base(command.rate, command.rate_unit),
-                                     command.unit, command.rate_unit);
+        m_window.sources().startRamp(to_base(command.value, command.unit),
+                                     to_base(command.rate, command.rate_unit),
+                                     command.unit,
+                                     command.rate_unit);
         return true;
     case ScriptVerb::RampOff:
         m_window.sources().stopRamp();
@@ -269,9 +295,19 @@ bool ScriptRunner::execute(const ScriptCommand& command)
     case ScriptVerb::Cpu:
         print(QStringLiteral("cpu: %1 ms in %2 ms\n").arg(cpu_time_ms()).arg(m_clock.elapsed()).toLatin1());
         return true;
+    case ScriptVerb::ZeroVsi: {
+        QString error;
+        if (!m_window.instrument().zeroVsiAtRest(error)) {
+            fail(QString::fromStdString(vsi_zeroing_off_error()));
+            return false;
+        }
+        m_zeroingVsi = true;
+        m_window.driver().advance(1);
+        return false;
+    }
     case ScriptVerb::Close:
         m_closed = true;
-        m_window.close();
+        m_window.window()->close();
         return false;
     case ScriptVerb::RunForever:
     case ScriptVerb::Dump:
@@ -314,7 +350,9 @@ void ScriptRunner::printStartup()
         QTimer::singleShot(5, this, &ScriptRunner::printStartup);
         return;
     }
-    print(QStringLiteral("startup: first paint %1 ms after the program started\n").arg(m_window.firstPaintMs()).toLatin1());
+    print(QStringLiteral("startup: first paint %1 ms after the program started\n")
+              .arg(m_window.firstPaintMs())
+              .toLatin1());
     next();
 }
 

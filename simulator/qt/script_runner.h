@@ -14,6 +14,7 @@
 //   ramp altitude to N UNIT at R UNIT | ramp off   ramp the altitude from where it stands, or stop
 //   profile FILE | profile off        run a check-point profile as the dialog does, or stop; each
 //                                     step's start prints "profile: step N: ..." as zr50-run does
+//   zero vsi                          "Zero VSI at rest", waiting until the flight pages show again
 // and a few of the window's own:
 //   free                              let the instrument run on by itself, as in normal use
 //                                     (a later run N still waits for N event points)
@@ -59,6 +60,8 @@ private:
     void clickKey(KeyCode key);
     // "profile: step N: ..." for each step of the playing profile begun since the last call.
     void announceProfileSteps();
+    // One more event point while `zero vsi` runs; false once it has ended (failed: the script too).
+    bool waitForZeroing();
     void fail(const QString& message);
     void printStartup();
     void finish();
@@ -77,4 +80,5 @@ private:
     std::size_t m_profileStepsTold = 0;
     bool m_failed = false;
     bool m_closed = false;
+    bool m_zeroingVsi = false;  // `zero vsi` runs: the next line waits for its end
 };

@@ -119,6 +119,8 @@ bool Interpreter::execute(const ScriptCommand& command)
         return wait(command.condition, command.count);
     case ScriptVerb::WaitSerial:
         return wait_serial(command);
+    case ScriptVerb::ZeroVsi:
+        return zero_vsi();
     case ScriptVerb::Free:
     case ScriptVerb::Screenshot:
     case ScriptVerb::Rss:
@@ -373,6 +375,7 @@ bool Interpreter::replay(std::string_view file)
     }
     // Chosen now, so its first answer already sets the inputs of the next measurement pass.
     sources_.choose_played(std::make_unique<Replay>(std::move(read.log)));
+    note_if_not_zeroed();
     return true;
 }
 
@@ -467,8 +470,8 @@ void Interpreter::write_frame_artifacts(std::string_view reference, const LcdFra
         return;
     }
     namespace fs = std::filesystem;
-    const std::string stem = options_.artifact_prefix + "line" + std::to_string(line_number_) + "_" +
-                             fs::path(reference).stem().string();
+    const std::string stem =
+        options_.artifact_prefix + "line" + std::to_string(line_number_) + "_" + fs::path(reference).stem().string();
     const fs::path dir(options_.artifacts_dir.empty() ? "." : options_.artifacts_dir);
     const std::string actual = (dir / (stem + "_actual.png")).string();
     const std::string diff = (dir / (stem + "_diff.png")).string();
@@ -501,15 +504,14 @@ bool Interpreter::wait(const ScriptCondition& condition, uint32_t limit)
 
 bool Interpreter::wait_serial(const ScriptCommand& command)
 {
-    const auto matches = [&] {
-        return panel_.sentence_count() > 0 && command.pattern.search(newest_sentence_text());
-    };
+    const auto matches = [&] { return panel_.sentence_count() > 0 && command.pattern.search(newest_sentence_text()); };
     if (wait_until(command.count, matches) || stop_received()) {
         return true;
     }
-    return check_failed("wait serial " + std::string(command.text) + " not met within " + std::to_string(command.count) +
-                        " event points; " +
-                        (panel_.sentence_count() == 0 ? std::string("no sentence yet") : "last " + newest_sentence_text()));
+    return check_failed(
+        "wait serial " + std::string(command.text) + " not met within " + std::to_string(command.count) +
+        " event points; " +
+        (panel_.sentence_count() == 0 ? std::string("no sentence yet") : "last " + newest_sentence_text()));
 }
 
 }  // namespace zr50run

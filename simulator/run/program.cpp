@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "core/feed_input.h"
+#include "core/file_bytes.h"
+#include "core/instrument_memory.h"
 #include "core/serial_line.h"
 #include "core/xplane_input.h"
 #include "run/script.h"
@@ -39,51 +41,75 @@ struct ProgramOptions {
     bool paced = false;
     std::string serial;  // "pty", a device, or empty for none
     std::string line = "9600,8N1";
-    std::string feed;    // "[ADDRESS:]PORT", or empty for none
+    std::string feed;  // "[ADDRESS:]PORT", or empty for none
     bool xplane_given = false;
     std::string xplane;  // "[HOST][:PORT]": empty is 127.0.0.1:49000
     std::string artifacts = ".";
     bool artifacts_given = false;  // only then does a failed script leave a recording
     std::string junit;
+    std::string memory;  // the instrument's memory file, or empty to keep none
     std::vector<std::string> scripts;
 };
 
 // One table parses the options and writes their help, so an option added here shows in --help.
 struct Option {
-    char short_name;              // '\0': long name only
+    char short_name;  // '\0': long name only
     std::string_view long_name;
     std::string_view value_name;  // empty: a switch
     std::string_view help;
     void (*apply)(ProgramOptions&, std::string_view value);
 };
 
-constexpr std::array<Option, 10> options_table = {{
-    {'h', "help", "", "Displays help on commandline options.",
+constexpr std::array<Option, 11> options_table = {{
+    {'h',
+     "help",
+     "",
+     "Displays help on commandline options.",
      [](ProgramOptions& o, std::string_view) { o.help = true; }},
-    {'v', "version", "", "Displays version information.",
+    {'v',
+     "version",
+     "",
+     "Displays version information.",
      [](ProgramOptions& o, std::string_view) { o.version = true; }},
-    {'\0', "keep-going", "", "Runs a script on after a failed check; it still fails.",
+    {'\0',
+     "keep-going",
+     "",
+     "Runs a script on after a failed check; it still fails.",
      [](ProgramOptions& o, std::string_view) { o.keep_going = true; }},
-    {'\0', "artifacts", "DIR",
+    {'\0',
+     "artifacts",
+     "DIR",
      "Writes the actual frame and a difference picture of a failed frame check into DIR (default: the "
      "current folder). Given, a failed script also leaves the LCD's last 10 s there, as last_10s.gif.",
      [](ProgramOptions& o, std::string_view value) {
          o.artifacts = value;
          o.artifacts_given = true;
      }},
-    {'\0', "junit", "FILE", "Writes a JUnit XML report of the scripts to FILE.",
+    {'\0',
+     "junit",
+     "FILE",
+     "Writes a JUnit XML report of the scripts to FILE.",
      [](ProgramOptions& o, std::string_view value) { o.junit = value; }},
-    {'\0', "serial", "DEVICE",
+    {'\0',
+     "serial",
+     "DEVICE",
      "Also sends each cycle's sentence to the serial port DEVICE, or to a new pseudo-terminal with pty "
      "(its path goes to standard error as 'serial line: PATH').",
      [](ProgramOptions& o, std::string_view value) { o.serial = value; }},
-    {'\0', "line", "SETTINGS", "Baud rate, data bits, parity and stop bits of --serial (default: 9600,8N1).",
+    {'\0',
+     "line",
+     "SETTINGS",
+     "Baud rate, data bits, parity and stop bits of --serial (default: 9600,8N1).",
      [](ProgramOptions& o, std::string_view value) { o.line = value; }},
-    {'\0', "feed", "[ADDRESS:]PORT",
+    {'\0',
+     "feed",
+     "[ADDRESS:]PORT",
      "Listens for the live feed on UDP (127.0.0.1 unless an address is given); it is the input source "
      "from the start of each script.",
      [](ProgramOptions& o, std::string_view value) { o.feed = value; }},
-    {'\0', "xplane", "[HOST][:PORT]",
+    {'\0',
+     "xplane",
+     "[HOST][:PORT]",
      "Asks X-Plane at HOST (127.0.0.1 unless named) on UDP PORT (49000 unless named) for its pressure "
      "altitude, vertical speed and outside air temperature; it is the input source from the start of each "
      "script, as --feed is. Not with --feed.",
@@ -91,7 +117,15 @@ constexpr std::array<Option, 10> options_table = {{
          o.xplane_given = true;
          o.xplane = value;
      }},
-    {'\0', "paced", "",
+    {'\0',
+     "memory",
+     "FILE",
+     "Keeps the instrument's memory (its VSI zero) in FILE: read before the first script, written after "
+     "the last. Without it every script starts as the instrument's first run.",
+     [](ProgramOptions& o, std::string_view value) { o.memory = value; }},
+    {'\0',
+     "paced",
+     "",
      "Runs the splash frames and cycles at 20 a second in real time, as the instrument does.",
      [](ProgramOptions& o, std::string_view) { o.paced = true; }},
 }};
@@ -267,8 +301,12 @@ private:
 };
 
 // Opens what the options name, once for every script. False with a one-line message.
-bool open_outside(const ProgramOptions& program, SerialLine& line, FeedInput& feed, XplaneInput& xplane,
-                  std::ostream& err, std::string& error)
+bool open_outside(const ProgramOptions& program,
+                  SerialLine& line,
+                  FeedInput& feed,
+                  XplaneInput& xplane,
+                  std::ostream& err,
+                  std::string& error)
 {
     LineSettings settings;
     std::string reason;
@@ -316,21 +354,23 @@ ScriptResult unreadable(const std::string& message, std::ostream& err, const Run
     return result;
 }
 
-ScriptResult run_one(const std::string& name, std::istream& in, std::ostream& out, std::ostream& err,
-                     const RunOptions& options)
+ScriptResult run_one(
+    const std::string& name, std::istream& in, std::ostream& out, std::ostream& err, const RunOptions& options)
 {
     if (name == "-") {
         return check_script(in, out, err, options);
     }
     std::error_code ec;
     if (std::filesystem::is_directory(name, ec)) {
-        return unreadable("cannot open script " + quote_word(name) + ": it is a directory; expected a script file", err,
-                          options);
+        return unreadable(
+            "cannot open script " + quote_word(name) + ": it is a directory; expected a script file", err, options);
     }
     std::ifstream file(name, std::ios::binary);
     if (!file) {
         return unreadable("cannot open script " + quote_word(name) + ": " + std::strerror(errno) +
-                          "; expected a readable script file", err, options);
+                              "; expected a readable script file",
+                          err,
+                          options);
     }
     return check_script(file, out, err, options);
 }
@@ -460,6 +500,28 @@ bool write_text_file(const std::string& path, const std::string& text, std::stri
     return true;
 }
 
+// The memory of --memory FILE: a file not there yet is a first run; one that cannot be taken is a
+// first run and a note.
+InstrumentMemory load_memory(const std::string& path, std::ostream& err)
+{
+    constexpr std::uintmax_t MEMORY_MAX_BYTES = 4096;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        return FIRST_RUN_MEMORY;
+    }
+    std::string bytes;
+    std::string why;
+    if (!read_file_bytes(path, MEMORY_MAX_BYTES, "4 kB", bytes, why)) {
+        err << PROGRAM << ": note: " << why << "; the instrument starts as on its first run\n";
+        return FIRST_RUN_MEMORY;
+    }
+    const InstrumentMemoryRead read = read_instrument_memory(bytes);
+    if (!read.note.empty()) {
+        err << PROGRAM << ": note: " << quote_path(path) << ": " << read.note << '\n';
+    }
+    return read.memory;
+}
+
 }  // namespace
 
 int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err)
@@ -499,6 +561,7 @@ int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
 
     // One script behaves as zr50-run always has: its messages as they happen, no summary.
     const bool several = program.scripts.size() > 1;
+    InstrumentMemory memory = program.memory.empty() ? FIRST_RUN_MEMORY : load_memory(program.memory, err);
     std::vector<ScriptRecord> records;
     records.reserve(program.scripts.size());
     for (const std::string& name : program.scripts) {
@@ -511,6 +574,7 @@ int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
         options.feed = live;
         options.paced = program.paced;
         options.stop = &stop_signal;
+        options.memory = program.memory.empty() ? nullptr : &memory;
         if (several) {
             options.artifact_prefix = std::filesystem::path(name).stem().string() + "_";
         }
@@ -536,6 +600,14 @@ int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
     }
     if (several) {
         err << passed << " passed, " << records.size() - passed << " failed\n";
+    }
+    if (!program.memory.empty()) {
+        std::string reason;
+        if (!write_text_file(program.memory, instrument_memory_text(memory), reason)) {
+            err << PROGRAM << ": cannot write the instrument's memory " << quote_path(program.memory) << ": " << reason
+                << '\n';
+            status = EXIT_BAD_INPUT;
+        }
     }
     if (!program.junit.empty()) {
         std::string reason;
