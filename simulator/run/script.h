@@ -21,6 +21,8 @@
 //   dump                               name=value lines of the whole visible state
 //   serial on|off                      resume / stop the serial lines (printed and sent alike)
 //   replay FILE | replay off           a flight log becomes the input source / gives it back
+//   zero vsi                           the VSI zeroed at rest through the instrument's menu; the
+//                                      next line runs once the flight page shows again
 //   run forever                        go on until SIGINT or SIGTERM (or the step budget)
 //   expect NAME OP VALUE               a dump field compared with VALUE (OP ==, !=, <, <=, >, >=;
 //                                      words only with == and !=)

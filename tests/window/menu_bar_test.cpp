@@ -6,7 +6,7 @@
 #include <QSet>
 #include <QtTest>
 
-#include <memory>
+#include <algorithm>
 
 #include "core/instrument.h"
 #include "main_window.h"
@@ -59,7 +59,7 @@ private slots:
         QCOMPARE(titles, (QStringList{"&File", "&Instrument", "&Connect", "&View", "&Help"}));
     }
 
-    void everyEntryOfTheBarHasAShortcutOrAMnemonic()
+    void theWorkOfTheBarHasItsShortcuts()
     {
         MainWindow window;
         QSet<QAction*> bar;
