@@ -5,6 +5,7 @@
 // while the instrument is off it refuses and presses nothing.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -94,7 +95,8 @@ TEST_F(VsiZeroingTest, FromTheFlightPageItsFramesAreThoseOfTheKeysPressedByHand)
     // The last key's frame is the menu's; the flight page shows from the next.
     ASSERT_EQ(driven.size(), (by_hand.size() - 1) * VsiZeroing::KEY_INTERVAL + 1);
     for (std::size_t i = 0; i < driven.size(); ++i) {
-        ASSERT_TRUE(driven[i] == pressed[i]) << "event point " << i + 1 << " differs";
+        ASSERT_EQ(std::memcmp(driven[i].bytes, pressed[i].bytes, sizeof driven[i].bytes), 0)
+            << "event point " << i + 1 << " differs";
     }
     EXPECT_EQ(settings.vsi_zero_count, static_cast<uint32_t>(REST));
     EXPECT_EQ(measurements.vsi_drift, 0);

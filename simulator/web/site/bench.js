@@ -162,15 +162,15 @@ export class Bench {
 
   // The input in the row's unit; never under the user's hands while typing, unless it is driven.
   showRow(row, unitChanged) {
+    // No zero to read a vertical speed against: no number either.
+    const unzeroed = row.channel === 'vsi' && !this.vsiZeroed;
+    row.box.placeholder = unzeroed ? 'not zeroed' : '';
     if (this.inputs === null || (document.activeElement === row.box && !this.driven() && !unitChanged)) {
       return;
     }
     // The worker gives each input in every unit, converted by the core.
     const unit = this.unitOf(row);
     const value = this.inputs.units[unit];
-    // No zero to read a vertical speed against: no number either.
-    const unzeroed = row.channel === 'vsi' && !this.vsiZeroed;
-    row.box.placeholder = unzeroed ? 'not zeroed' : '';
     row.box.value = Number.isFinite(value) && !unzeroed ? value.toFixed(DECIMALS[unit]) : '';
   }
 
