@@ -2,7 +2,10 @@
 
 #include <array>
 #include <charconv>
+#include <filesystem>
+#include <system_error>
 
+#include "core/file_bytes.h"
 #include "core/script_reader.h"
 #include "measure/measurements.h"
 #include "ui/settings.h"
@@ -99,6 +102,28 @@ std::string instrument_memory_text(const InstrumentMemory& memory)
     text += "\nvsi_zero_count " + std::to_string(memory.vsi_zero_count);
     text += "\nvsi_drift " + std::to_string(memory.vsi_drift) + "\n";
     return text;
+}
+
+InstrumentMemory load_instrument_memory(const std::string& path, std::string& note)
+{
+    // A memory is three short lines; anything much larger is no memory.
+    constexpr std::uintmax_t MEMORY_MAX_BYTES = 4096;
+    note.clear();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        return FIRST_RUN_MEMORY;
+    }
+    std::string bytes;
+    std::string why;
+    if (!read_file_bytes(path, MEMORY_MAX_BYTES, "4 kB", bytes, why)) {
+        note = why + "; the instrument starts as on its first run";
+        return FIRST_RUN_MEMORY;
+    }
+    InstrumentMemoryRead read = read_instrument_memory(bytes);
+    if (!read.note.empty()) {
+        note = quote_path(path) + ": " + read.note;
+    }
+    return read.memory;
 }
 
 InstrumentMemoryRead read_instrument_memory(std::string_view text)

@@ -12,8 +12,8 @@
 //   vsi_zero_count 2048
 //   vsi_drift 0
 //
-// The reader takes bytes and does no I/O. A text that is not this format, or holds a value out
-// of range, gives a first run and a one-line note: the instrument always starts.
+// The reader takes bytes and does no I/O; load_instrument_memory reads a file for it. A text that is not this format,
+// or holds a value out of range, gives a first run and a one-line note: the instrument always starts.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +47,10 @@ struct InstrumentMemoryRead {
     InstrumentMemory memory;  // FIRST_RUN_MEMORY unless the whole text was good
     std::string note;         // empty when good (or empty text); else why it was not taken
 };
+// The memory kept in the file `path` (zr50-run's --memory): a file not there yet is a first run;
+// one that cannot be read or taken is a first run with the one-line `note` naming it.
+InstrumentMemory load_instrument_memory(const std::string& path, std::string& note);
+
 // Reads the text written by instrument_memory_text. Empty text is a first run without a note
 // (nothing kept yet). Blank lines and lines starting with '#' are skipped; '\r' counts as a blank.
 InstrumentMemoryRead read_instrument_memory(std::string_view text);

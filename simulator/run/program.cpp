@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "core/feed_input.h"
-#include "core/file_bytes.h"
 #include "core/instrument_memory.h"
 #include "core/serial_line.h"
 #include "core/xplane_input.h"
@@ -500,28 +499,6 @@ bool write_text_file(const std::string& path, const std::string& text, std::stri
     return true;
 }
 
-// The memory of --memory FILE: a file not there yet is a first run; one that cannot be taken is a
-// first run and a note.
-InstrumentMemory load_memory(const std::string& path, std::ostream& err)
-{
-    constexpr std::uintmax_t MEMORY_MAX_BYTES = 4096;
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
-        return FIRST_RUN_MEMORY;
-    }
-    std::string bytes;
-    std::string why;
-    if (!read_file_bytes(path, MEMORY_MAX_BYTES, "4 kB", bytes, why)) {
-        err << PROGRAM << ": note: " << why << "; the instrument starts as on its first run\n";
-        return FIRST_RUN_MEMORY;
-    }
-    const InstrumentMemoryRead read = read_instrument_memory(bytes);
-    if (!read.note.empty()) {
-        err << PROGRAM << ": note: " << quote_path(path) << ": " << read.note << '\n';
-    }
-    return read.memory;
-}
-
 }  // namespace
 
 int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err)
@@ -561,7 +538,14 @@ int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
 
     // One script behaves as zr50-run always has: its messages as they happen, no summary.
     const bool several = program.scripts.size() > 1;
-    InstrumentMemory memory = program.memory.empty() ? FIRST_RUN_MEMORY : load_memory(program.memory, err);
+    InstrumentMemory memory = FIRST_RUN_MEMORY;
+    if (!program.memory.empty()) {
+        std::string note;
+        memory = load_instrument_memory(program.memory, note);
+        if (!note.empty()) {
+            err << PROGRAM << ": note: " << note << '\n';
+        }
+    }
     std::vector<ScriptRecord> records;
     records.reserve(program.scripts.size());
     for (const std::string& name : program.scripts) {
