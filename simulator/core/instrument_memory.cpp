@@ -128,7 +128,7 @@ InstrumentMemory load_instrument_memory(const std::string& path, std::string& no
 
 InstrumentMemoryRead read_instrument_memory(std::string_view text)
 {
-    if (trimmed(text).empty()) {
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
         return {};
     }
     InstrumentMemory memory;

@@ -119,7 +119,6 @@ enum class ScriptVerb : uint8_t {
     ExpectFrame,
     Wait,
     WaitSerial,
-    ZeroVsi,
     // The window's own.
     Free,
     Screenshot,
@@ -127,6 +126,8 @@ enum class ScriptVerb : uint8_t {
     Cpu,
     Startup,
     Close,
+    // Both programs'.
+    ZeroVsi,
 };
 
 // A field of the visible state as the program that compares it names it (zr50-run's `dump`

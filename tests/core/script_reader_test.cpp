@@ -85,10 +85,11 @@ constexpr ScriptDialect window{ScriptProgram::Window, nullptr};
 std::string verb_name(ScriptVerb verb)
 {
     static const char* const names[] = {
-        "On",         "Off",        "Key",     "Slider",     "Calibrate",  "Keyfast", "Tick",         "Run",
-        "RunForever", "Frame",      "Record",  "RecordOff",  "Dump",       "Serial",  "Replay",       "ReplayOff",
-        "Set",        "Ramp",       "RampOff", "Profile",    "ProfileOff", "Expect",  "ExpectSerial", "ExpectFrame",
-        "Wait",       "WaitSerial", "Free",    "Screenshot", "Rss",        "Cpu",     "Startup",      "Close"};
+        "On",     "Off",          "Key",         "Slider", "Calibrate",  "Keyfast", "Tick",
+        "Run",    "RunForever",   "Frame",       "Record", "RecordOff",  "Dump",    "Serial",
+        "Replay", "ReplayOff",    "Set",         "Ramp",   "RampOff",    "Profile", "ProfileOff",
+        "Expect", "ExpectSerial", "ExpectFrame", "Wait",   "WaitSerial", "Free",    "Screenshot",
+        "Rss",    "Cpu",          "Startup",     "Close",  "ZeroVsi"};
     const auto index = static_cast<std::size_t>(verb);
     return index < std::size(names) ? names[index] : "?";
 }
@@ -159,6 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
     ScriptReadsCommand,
     ::testing::Values(
         GoodLine{"On", RUN, "on", "On"},
+        GoodLine{"ZeroVsiInTheRunner", RUN, "zero vsi", "ZeroVsi"},
+        GoodLine{"ZeroVsiInTheWindow", WIN, " zero\tvsi\r", "ZeroVsi"},
         GoodLine{"OffAmongBlanks", WIN, " \toff \r", "Off"},
         GoodLine{"KeyCw", RUN, "key cw", "Key 2"},
         GoodLine{"KeyF2", WIN, "key f2", "Key 5"},
@@ -295,6 +298,8 @@ INSTANTIATE_TEST_SUITE_P(
     ScriptRefusesLine,
     ::testing::Values(
         BadLine{"UnknownCommandInTheRunner", RUN, "bogus", "unknown command 'bogus'; expected " + RUNNER_COMMANDS},
+        BadLine{"ZeroOfNoVsi", WIN, "zero oat", "nothing to zero called 'oat'; expected zero vsi"},
+        BadLine{"ZeroOfNothing", RUN, "zero", "'zero' is missing a word; expected zero vsi"},
         BadLine{"UnknownCommandInTheWindowListsTheSame",
                 WIN,
                 "bogus",

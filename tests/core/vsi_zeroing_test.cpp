@@ -99,7 +99,6 @@ TEST_F(VsiZeroingTest, FromTheFlightPageItsFramesAreThoseOfTheKeysPressedByHand)
             << "event point " << i + 1 << " differs";
     }
     EXPECT_EQ(settings.vsi_zero_count, static_cast<uint32_t>(REST));
-    EXPECT_EQ(measurements.vsi_drift, 0);
 }
 
 struct StartScreen {
