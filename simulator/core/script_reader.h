@@ -201,9 +201,7 @@ enum class ScriptLineKind : uint8_t { Command, Blank, Error };
 
 // Reads one line (without its '\n'): a command into `command`, nothing for a blank line or a
 // comment, or the one-line message of what is wrong into `error`.
-ScriptLineKind read_script_line(std::string_view line,
-                                const ScriptDialect& dialect,
-                                ScriptCommand& command,
+ScriptLineKind read_script_line(std::string_view line, const ScriptDialect& dialect, ScriptCommand& command,
                                 std::string& error);
 
 // ---- messages of what both programs carry out -------------------------------------------------

@@ -22,8 +22,8 @@
 #include "main_window.h"
 #include "pcmain.h"
 #include "script_runner.h"
-#include "serial_output.h"
 #include "source_controls.h"
+#include "serial_output.h"
 #include "window_setup.h"
 
 namespace {
@@ -41,8 +41,7 @@ int read_command_line(int argc, char* argv[], SimOptions& options, bool& run_win
         std::fputs(qPrintable(parsed.usage), stdout);
         return 0;
     case CommandLineOutcome::Version:
-        std::printf("%s %s\n",
-                    qPrintable(QCoreApplication::applicationName()),
+        std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()),
                     qPrintable(QCoreApplication::applicationVersion()));
         return 0;
     case CommandLineOutcome::Error:
@@ -159,8 +158,8 @@ int run(const SimOptions& options)
         QSettings settings;
         write_window_setup(settings, window_setup_of(Form1));
         if (settings.status() != QSettings::NoError) {
-            std::fprintf(
-                stderr, "zr50-sim: note: the settings file %s cannot be written\n", qPrintable(settings.fileName()));
+            std::fprintf(stderr, "zr50-sim: note: the settings file %s cannot be written\n",
+                         qPrintable(settings.fileName()));
         }
     }
     return status;

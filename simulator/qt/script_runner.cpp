@@ -147,10 +147,7 @@ void ScriptRunner::clickKey(KeyCode key)
     static constexpr struct {
         KeyCode key;
         const char* control;
-    } keys[] = {{KEY_SELECT, "Image5"},
-                {KEY_KNOB_CW, "Button4"},
-                {KEY_KNOB_CCW, "Button3"},
-                {KEY_F1, "Image3"},
+    } keys[] = {{KEY_SELECT, "Image5"}, {KEY_KNOB_CW, "Button4"}, {KEY_KNOB_CCW, "Button3"}, {KEY_F1, "Image3"},
                 {KEY_F2, "Image6"}};
     for (const auto& k : keys) {
         if (k.key != key) {
@@ -215,10 +212,8 @@ bool ScriptRunner::execute(const ScriptCommand& command)
         return true;
     }
     case ScriptVerb::Ramp:
-        m_window.sources().startRamp(to_base(command.value, command.unit),
-                                     to_base(command.rate, command.rate_unit),
-                                     command.unit,
-                                     command.rate_unit);
+        m_window.sources().startRamp(to_base(command.value, command.unit), to_base(command.rate, command.rate_unit),
+                                     command.unit, command.rate_unit);
         return true;
     case ScriptVerb::RampOff:
         m_window.sources().stopRamp();
@@ -295,6 +290,11 @@ bool ScriptRunner::execute(const ScriptCommand& command)
     case ScriptVerb::Cpu:
         print(QStringLiteral("cpu: %1 ms in %2 ms\n").arg(cpu_time_ms()).arg(m_clock.elapsed()).toLatin1());
         return true;
+    case ScriptVerb::Close:
+        m_closed = true;
+        m_window.window()->close();
+        return false;
+    case ScriptVerb::RunForever:
     case ScriptVerb::ZeroVsi: {
         QString error;
         if (!m_window.instrument().zeroVsiAtRest(error)) {
@@ -305,11 +305,6 @@ bool ScriptRunner::execute(const ScriptCommand& command)
         m_window.driver().advance(1);
         return false;
     }
-    case ScriptVerb::Close:
-        m_closed = true;
-        m_window.window()->close();
-        return false;
-    case ScriptVerb::RunForever:
     case ScriptVerb::Dump:
     case ScriptVerb::Serial:
     case ScriptVerb::Expect:
@@ -350,9 +345,7 @@ void ScriptRunner::printStartup()
         QTimer::singleShot(5, this, &ScriptRunner::printStartup);
         return;
     }
-    print(QStringLiteral("startup: first paint %1 ms after the program started\n")
-              .arg(m_window.firstPaintMs())
-              .toLatin1());
+    print(QStringLiteral("startup: first paint %1 ms after the program started\n").arg(m_window.firstPaintMs()).toLatin1());
     next();
 }
 

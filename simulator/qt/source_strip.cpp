@@ -153,6 +153,6 @@ void SourceStrip::paintEvent(QPaintEvent*)
     }
     painter.setPen(m_tone == Tone::Error ? QColor(vcl::clMaroon) : QColor(vcl::clBlack));
     const QRect area(textLeft, 0, std::max(0, textRight - textLeft), height());
-    painter.drawText(
-        area, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(m_text, Qt::ElideRight, area.width()));
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(m_text, Qt::ElideRight, area.width()));
 }

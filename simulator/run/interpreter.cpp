@@ -470,8 +470,8 @@ void Interpreter::write_frame_artifacts(std::string_view reference, const LcdFra
         return;
     }
     namespace fs = std::filesystem;
-    const std::string stem =
-        options_.artifact_prefix + "line" + std::to_string(line_number_) + "_" + fs::path(reference).stem().string();
+    const std::string stem = options_.artifact_prefix + "line" + std::to_string(line_number_) + "_" +
+                             fs::path(reference).stem().string();
     const fs::path dir(options_.artifacts_dir.empty() ? "." : options_.artifacts_dir);
     const std::string actual = (dir / (stem + "_actual.png")).string();
     const std::string diff = (dir / (stem + "_diff.png")).string();
@@ -504,14 +504,15 @@ bool Interpreter::wait(const ScriptCondition& condition, uint32_t limit)
 
 bool Interpreter::wait_serial(const ScriptCommand& command)
 {
-    const auto matches = [&] { return panel_.sentence_count() > 0 && command.pattern.search(newest_sentence_text()); };
+    const auto matches = [&] {
+        return panel_.sentence_count() > 0 && command.pattern.search(newest_sentence_text());
+    };
     if (wait_until(command.count, matches) || stop_received()) {
         return true;
     }
-    return check_failed(
-        "wait serial " + std::string(command.text) + " not met within " + std::to_string(command.count) +
-        " event points; " +
-        (panel_.sentence_count() == 0 ? std::string("no sentence yet") : "last " + newest_sentence_text()));
+    return check_failed("wait serial " + std::string(command.text) + " not met within " + std::to_string(command.count) +
+                        " event points; " +
+                        (panel_.sentence_count() == 0 ? std::string("no sentence yet") : "last " + newest_sentence_text()));
 }
 
 }  // namespace zr50run

@@ -40,7 +40,7 @@ struct ProgramOptions {
     bool paced = false;
     std::string serial;  // "pty", a device, or empty for none
     std::string line = "9600,8N1";
-    std::string feed;  // "[ADDRESS:]PORT", or empty for none
+    std::string feed;    // "[ADDRESS:]PORT", or empty for none
     bool xplane_given = false;
     std::string xplane;  // "[HOST][:PORT]": empty is 127.0.0.1:49000
     std::string artifacts = ".";
@@ -52,7 +52,7 @@ struct ProgramOptions {
 
 // One table parses the options and writes their help, so an option added here shows in --help.
 struct Option {
-    char short_name;  // '\0': long name only
+    char short_name;              // '\0': long name only
     std::string_view long_name;
     std::string_view value_name;  // empty: a switch
     std::string_view help;
@@ -60,55 +60,32 @@ struct Option {
 };
 
 constexpr std::array<Option, 11> options_table = {{
-    {'h',
-     "help",
-     "",
-     "Displays help on commandline options.",
+    {'h', "help", "", "Displays help on commandline options.",
      [](ProgramOptions& o, std::string_view) { o.help = true; }},
-    {'v',
-     "version",
-     "",
-     "Displays version information.",
+    {'v', "version", "", "Displays version information.",
      [](ProgramOptions& o, std::string_view) { o.version = true; }},
-    {'\0',
-     "keep-going",
-     "",
-     "Runs a script on after a failed check; it still fails.",
+    {'\0', "keep-going", "", "Runs a script on after a failed check; it still fails.",
      [](ProgramOptions& o, std::string_view) { o.keep_going = true; }},
-    {'\0',
-     "artifacts",
-     "DIR",
+    {'\0', "artifacts", "DIR",
      "Writes the actual frame and a difference picture of a failed frame check into DIR (default: the "
      "current folder). Given, a failed script also leaves the LCD's last 10 s there, as last_10s.gif.",
      [](ProgramOptions& o, std::string_view value) {
          o.artifacts = value;
          o.artifacts_given = true;
      }},
-    {'\0',
-     "junit",
-     "FILE",
-     "Writes a JUnit XML report of the scripts to FILE.",
+    {'\0', "junit", "FILE", "Writes a JUnit XML report of the scripts to FILE.",
      [](ProgramOptions& o, std::string_view value) { o.junit = value; }},
-    {'\0',
-     "serial",
-     "DEVICE",
+    {'\0', "serial", "DEVICE",
      "Also sends each cycle's sentence to the serial port DEVICE, or to a new pseudo-terminal with pty "
      "(its path goes to standard error as 'serial line: PATH').",
      [](ProgramOptions& o, std::string_view value) { o.serial = value; }},
-    {'\0',
-     "line",
-     "SETTINGS",
-     "Baud rate, data bits, parity and stop bits of --serial (default: 9600,8N1).",
+    {'\0', "line", "SETTINGS", "Baud rate, data bits, parity and stop bits of --serial (default: 9600,8N1).",
      [](ProgramOptions& o, std::string_view value) { o.line = value; }},
-    {'\0',
-     "feed",
-     "[ADDRESS:]PORT",
+    {'\0', "feed", "[ADDRESS:]PORT",
      "Listens for the live feed on UDP (127.0.0.1 unless an address is given); it is the input source "
      "from the start of each script.",
      [](ProgramOptions& o, std::string_view value) { o.feed = value; }},
-    {'\0',
-     "xplane",
-     "[HOST][:PORT]",
+    {'\0', "xplane", "[HOST][:PORT]",
      "Asks X-Plane at HOST (127.0.0.1 unless named) on UDP PORT (49000 unless named) for its pressure "
      "altitude, vertical speed and outside air temperature; it is the input source from the start of each "
      "script, as --feed is. Not with --feed.",
@@ -116,15 +93,11 @@ constexpr std::array<Option, 11> options_table = {{
          o.xplane_given = true;
          o.xplane = value;
      }},
-    {'\0',
-     "memory",
-     "FILE",
+    {'\0', "memory", "FILE",
      "Keeps the instrument's memory (its VSI zero) in FILE: read before the first script, written after "
      "the last. Without it every script starts as the instrument's first run.",
      [](ProgramOptions& o, std::string_view value) { o.memory = value; }},
-    {'\0',
-     "paced",
-     "",
+    {'\0', "paced", "",
      "Runs the splash frames and cycles at 20 a second in real time, as the instrument does.",
      [](ProgramOptions& o, std::string_view) { o.paced = true; }},
 }};
@@ -300,12 +273,8 @@ private:
 };
 
 // Opens what the options name, once for every script. False with a one-line message.
-bool open_outside(const ProgramOptions& program,
-                  SerialLine& line,
-                  FeedInput& feed,
-                  XplaneInput& xplane,
-                  std::ostream& err,
-                  std::string& error)
+bool open_outside(const ProgramOptions& program, SerialLine& line, FeedInput& feed, XplaneInput& xplane,
+                  std::ostream& err, std::string& error)
 {
     LineSettings settings;
     std::string reason;
@@ -353,23 +322,21 @@ ScriptResult unreadable(const std::string& message, std::ostream& err, const Run
     return result;
 }
 
-ScriptResult run_one(
-    const std::string& name, std::istream& in, std::ostream& out, std::ostream& err, const RunOptions& options)
+ScriptResult run_one(const std::string& name, std::istream& in, std::ostream& out, std::ostream& err,
+                     const RunOptions& options)
 {
     if (name == "-") {
         return check_script(in, out, err, options);
     }
     std::error_code ec;
     if (std::filesystem::is_directory(name, ec)) {
-        return unreadable(
-            "cannot open script " + quote_word(name) + ": it is a directory; expected a script file", err, options);
+        return unreadable("cannot open script " + quote_word(name) + ": it is a directory; expected a script file", err,
+                          options);
     }
     std::ifstream file(name, std::ios::binary);
     if (!file) {
         return unreadable("cannot open script " + quote_word(name) + ": " + std::strerror(errno) +
-                              "; expected a readable script file",
-                          err,
-                          options);
+                          "; expected a readable script file", err, options);
     }
     return check_script(file, out, err, options);
 }
@@ -538,14 +505,6 @@ int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
 
     // One script behaves as zr50-run always has: its messages as they happen, no summary.
     const bool several = program.scripts.size() > 1;
-    InstrumentMemory memory = FIRST_RUN_MEMORY;
-    if (!program.memory.empty()) {
-        std::string note;
-        memory = load_instrument_memory(program.memory, note);
-        if (!note.empty()) {
-            err << PROGRAM << ": note: " << note << '\n';
-        }
-    }
     std::vector<ScriptRecord> records;
     records.reserve(program.scripts.size());
     for (const std::string& name : program.scripts) {
@@ -558,7 +517,6 @@ int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
         options.feed = live;
         options.paced = program.paced;
         options.stop = &stop_signal;
-        options.memory = program.memory.empty() ? nullptr : &memory;
         if (several) {
             options.artifact_prefix = std::filesystem::path(name).stem().string() + "_";
         }
@@ -573,6 +531,14 @@ int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
         records.push_back(std::move(record));
         if (stopped) {
             break;  // SIGINT or SIGTERM: no further script either
+    InstrumentMemory memory = FIRST_RUN_MEMORY;
+    if (!program.memory.empty()) {
+        std::string note;
+        memory = load_instrument_memory(program.memory, note);
+        if (!note.empty()) {
+            err << PROGRAM << ": note: " << note << '\n';
+        }
+    }
         }
     }
 
@@ -585,14 +551,7 @@ int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
     if (several) {
         err << passed << " passed, " << records.size() - passed << " failed\n";
     }
-    if (!program.memory.empty()) {
-        std::string reason;
-        if (!write_text_file(program.memory, instrument_memory_text(memory), reason)) {
-            err << PROGRAM << ": cannot write the instrument's memory " << quote_path(program.memory) << ": " << reason
-                << '\n';
-            status = EXIT_BAD_INPUT;
-        }
-    }
+        options.memory = program.memory.empty() ? nullptr : &memory;
     if (!program.junit.empty()) {
         std::string reason;
         if (!write_text_file(program.junit, junit_report(records), reason)) {
@@ -605,3 +564,11 @@ int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
 }
 
 }  // namespace zr50run
+    if (!program.memory.empty()) {
+        std::string reason;
+        if (!write_text_file(program.memory, instrument_memory_text(memory), reason)) {
+            err << PROGRAM << ": cannot write the instrument's memory " << quote_path(program.memory) << ": " << reason
+                << '\n';
+            status = EXIT_BAD_INPUT;
+        }
+    }

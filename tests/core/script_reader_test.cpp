@@ -44,9 +44,7 @@ TEST(ScriptLines, ALineOverTheLimitIsRefusedUnread)
 TEST(ScriptWords, SentenceEscapes)
 {
     std::string line;
-    const char sentence[] =
-        "\x02"
-        "AB\\C\r\x03\n\x7f\xe9";
+    const char sentence[] = "\x02" "AB\\C\r\x03\n\x7f\xe9";
     append_escaped(line, sentence, sizeof sentence - 1);
     EXPECT_EQ(line, "\\x02AB\\\\C\\r\\x03\\x0a\\x7f\\xe9");
 }
@@ -84,12 +82,11 @@ constexpr ScriptDialect window{ScriptProgram::Window, nullptr};
 
 std::string verb_name(ScriptVerb verb)
 {
-    static const char* const names[] = {
-        "On",     "Off",          "Key",         "Slider", "Calibrate",  "Keyfast", "Tick",
-        "Run",    "RunForever",   "Frame",       "Record", "RecordOff",  "Dump",    "Serial",
-        "Replay", "ReplayOff",    "Set",         "Ramp",   "RampOff",    "Profile", "ProfileOff",
-        "Expect", "ExpectSerial", "ExpectFrame", "Wait",   "WaitSerial", "Free",    "Screenshot",
-        "Rss",    "Cpu",          "Startup",     "Close",  "ZeroVsi"};
+    static const char* const names[] = {"On", "Off", "Key", "Slider", "Calibrate", "Keyfast", "Tick", "Run",
+                                        "RunForever", "Frame", "Record", "RecordOff", "Dump", "Serial", "Replay",
+                                        "ReplayOff", "Set", "Ramp", "RampOff", "Profile", "ProfileOff", "Expect",
+                                        "ExpectSerial", "ExpectFrame", "Wait", "WaitSerial", "Free", "Screenshot",
+                                        "Rss", "Cpu", "Startup", "Close", "ZeroVsi"};
     const auto index = static_cast<std::size_t>(verb);
     return index < std::size(names) ? names[index] : "?";
 }
@@ -114,7 +111,7 @@ std::string summary(const ScriptCommand& c)
     case ScriptVerb::Wait:
         return s + " [" + c.condition.text + "] field " + std::to_string(c.condition.field.index) +
                (c.condition.field.known_word != nullptr ? " word " + std::string(c.condition.word)
-                                                        : " number " + std::to_string(c.condition.number)) +
+                                                         : " number " + std::to_string(c.condition.number)) +
                (c.verb == ScriptVerb::Wait ? " within " + std::to_string(c.count) : "");
     case ScriptVerb::WaitSerial:
         return s + " [" + std::string(c.text) + "] within " + std::to_string(c.count);
@@ -156,29 +153,21 @@ constexpr ScriptProgram RUN = ScriptProgram::Runner;
 constexpr ScriptProgram WIN = ScriptProgram::Window;
 
 INSTANTIATE_TEST_SUITE_P(
-    Lines,
-    ScriptReadsCommand,
+    Lines, ScriptReadsCommand,
     ::testing::Values(
-        GoodLine{"On", RUN, "on", "On"},
+        GoodLine{"On", RUN, "on", "On"}, GoodLine{"OffAmongBlanks", WIN, " \toff \r", "Off"},
         GoodLine{"ZeroVsiInTheRunner", RUN, "zero vsi", "ZeroVsi"},
         GoodLine{"ZeroVsiInTheWindow", WIN, " zero\tvsi\r", "ZeroVsi"},
-        GoodLine{"OffAmongBlanks", WIN, " \toff \r", "Off"},
-        GoodLine{"KeyCw", RUN, "key cw", "Key 2"},
-        GoodLine{"KeyF2", WIN, "key f2", "Key 5"},
+        GoodLine{"KeyCw", RUN, "key cw", "Key 2"}, GoodLine{"KeyF2", WIN, "key f2", "Key 5"},
         GoodLine{"SliderAtItsTop", RUN, "slider vsi 4096", "Slider 1 4096"},
         GoodLine{"SliderLeadingZeros", WIN, "slider oat 007", "Slider 2 7"},
         GoodLine{"CalibrateOn", WIN, "calibrate on", "Calibrate on"},
-        GoodLine{"KeyfastOff", RUN, "keyfast off", "Keyfast off"},
-        GoodLine{"SerialOff", RUN, "serial off", "Serial off"},
-        GoodLine{"TickOnce", WIN, "tick", "Tick 1"},
-        GoodLine{"TickAtTheLimit", WIN, "tick 100000000", "Tick 100000000"},
-        GoodLine{"RunZero", RUN, "run 0", "Run 0"},
-        GoodLine{"RunForever", RUN, "run forever", "RunForever"},
-        GoodLine{"FrameAsText", WIN, "frame", "Frame"},
-        GoodLine{"FrameFile", RUN, "frame a.png", "Frame [a.png]"},
+        GoodLine{"KeyfastOff", RUN, "keyfast off", "Keyfast off"}, GoodLine{"SerialOff", RUN, "serial off", "Serial off"},
+        GoodLine{"TickOnce", WIN, "tick", "Tick 1"}, GoodLine{"TickAtTheLimit", WIN, "tick 100000000", "Tick 100000000"},
+        GoodLine{"RunZero", RUN, "run 0", "Run 0"}, GoodLine{"RunForever", RUN, "run forever", "RunForever"},
+        GoodLine{"FrameAsText", WIN, "frame", "Frame"}, GoodLine{"FrameFile", RUN, "frame a.png", "Frame [a.png]"},
         GoodLine{"Replay", WIN, "replay flight.igc", "Replay [flight.igc]"},
-        GoodLine{"ReplayOff", RUN, "replay off", "ReplayOff [off]"},
-        GoodLine{"Dump", RUN, "dump", "Dump"},
+        GoodLine{"ReplayOff", RUN, "replay off", "ReplayOff [off]"}, GoodLine{"Dump", RUN, "dump", "Dump"},
         GoodLine{"Record", RUN, "record lcd.gif", "Record [lcd.gif]"},
         GoodLine{"RecordOffInTheWindow", WIN, "record off", "RecordOff [off]"},
         GoodLine{"SetAltitudeInFeet", RUN, "set altitude 5000 ft", "Set 5000 ft"},
@@ -193,23 +182,19 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{"RampInFeet", RUN, "ramp altitude to 10000 ft at 500 fpm", "Ramp to 10000 ft at 500 fpm"},
         GoodLine{"RampInMetres", WIN, "ramp altitude to 3000 m at 2.5 m/s", "Ramp to 3000 m at 2.5 m/s"},
         GoodLine{"RampOff", RUN, "ramp off", "RampOff"},
-        GoodLine{
-            "Profile", WIN, "profile docs/profiles/checkpoints.profile", "Profile [docs/profiles/checkpoints.profile]"},
+        GoodLine{"Profile", WIN, "profile docs/profiles/checkpoints.profile",
+                 "Profile [docs/profiles/checkpoints.profile]"},
         GoodLine{"ProfileOff", RUN, "profile off", "ProfileOff [off]"},
         GoodLine{"ExpectNegativeNumber", RUN, "expect qnh >= -12", "Expect [qnh >= -12] field 7 number -12"},
         GoodLine{"ExpectWord", RUN, "expect  power  !=  off", "Expect [power != off] field 11 word off"},
-        GoodLine{
-            "ExpectSerialKeepsBlanksInside", RUN, "expect serial #AL  +00000T\\r \r", "ExpectSerial [#AL  +00000T\\r]"},
+        GoodLine{"ExpectSerialKeepsBlanksInside", RUN, "expect serial #AL  +00000T\\r \r",
+                 "ExpectSerial [#AL  +00000T\\r]"},
         GoodLine{"ExpectFrame", RUN, "expect frame f.pbm", "ExpectFrame [f.pbm]"},
-        GoodLine{
-            "Wait", RUN, "wait power == running within 80", "Wait [power == running] field 11 word running within 80"},
+        GoodLine{"Wait", RUN, "wait power == running within 80", "Wait [power == running] field 11 word running within 80"},
         GoodLine{"WaitSerialWithBlanks", RUN, "wait serial ^#AL  \\+0 within 3", "WaitSerial [^#AL  \\+0] within 3"},
-        GoodLine{"Free", WIN, "free", "Free"},
-        GoodLine{"Screenshot", WIN, "screenshot w.png", "Screenshot [w.png]"},
-        GoodLine{"Rss", WIN, "rss", "Rss"},
-        GoodLine{"Cpu", WIN, "cpu", "Cpu"},
-        GoodLine{"Startup", WIN, "startup", "Startup"},
-        GoodLine{"Close", WIN, "close", "Close"}),
+        GoodLine{"Free", WIN, "free", "Free"}, GoodLine{"Screenshot", WIN, "screenshot w.png", "Screenshot [w.png]"},
+        GoodLine{"Rss", WIN, "rss", "Rss"}, GoodLine{"Cpu", WIN, "cpu", "Cpu"},
+        GoodLine{"Startup", WIN, "startup", "Startup"}, GoodLine{"Close", WIN, "close", "Close"}),
     [](const ::testing::TestParamInfo<GoodLine>& info) { return std::string(info.param.name); });
 
 TEST(ScriptReader, BlankLinesAndCommentsAreNoCommand)
@@ -226,8 +211,7 @@ TEST(ScriptReader, TheSerialPatternIsCompiledOnceAndSearches)
 {
     ScriptCommand command;
     std::string error;
-    ASSERT_EQ(read_script_line("wait serial ^#AL \\+0\\d{4}T within 5", runner, command, error),
-              ScriptLineKind::Command);
+    ASSERT_EQ(read_script_line("wait serial ^#AL \\+0\\d{4}T within 5", runner, command, error), ScriptLineKind::Command);
     EXPECT_TRUE(command.pattern.search("#AL +01234T+25E4\\r"));
     EXPECT_FALSE(command.pattern.search("#AL -01234T+25E4\\r"));
     EXPECT_FALSE(command.pattern.search(" #AL +01234T"));
@@ -239,12 +223,9 @@ TEST(ScriptReader, AConditionHoldsExactlyAsItsOperatorSays)
         const char* line;
         long long below, at, above;  // whether it holds for the value 1 below, at and above 5
     };
-    for (const Case& c : {Case{"expect qnh == 5", 0, 1, 0},
-                          Case{"expect qnh != 5", 1, 0, 1},
-                          Case{"expect qnh < 5", 1, 0, 0},
-                          Case{"expect qnh <= 5", 1, 1, 0},
-                          Case{"expect qnh > 5", 0, 0, 1},
-                          Case{"expect qnh >= 5", 0, 1, 1}}) {
+    for (const Case& c : {Case{"expect qnh == 5", 0, 1, 0}, Case{"expect qnh != 5", 1, 0, 1},
+                          Case{"expect qnh < 5", 1, 0, 0}, Case{"expect qnh <= 5", 1, 1, 0},
+                          Case{"expect qnh > 5", 0, 0, 1}, Case{"expect qnh >= 5", 0, 1, 1}}) {
         ScriptCommand command;
         std::string error;
         ASSERT_EQ(read_script_line(c.line, runner, command, error), ScriptLineKind::Command) << error;
@@ -294,133 +275,81 @@ const std::string WINDOW_COMMANDS =
 const std::string RAMP_EXPECTED = "; expected ramp altitude to N ft|m at R fpm|m/s";
 
 INSTANTIATE_TEST_SUITE_P(
-    Lines,
-    ScriptRefusesLine,
+    Lines, ScriptRefusesLine,
     ::testing::Values(
         BadLine{"UnknownCommandInTheRunner", RUN, "bogus", "unknown command 'bogus'; expected " + RUNNER_COMMANDS},
         BadLine{"ZeroOfNoVsi", WIN, "zero oat", "nothing to zero called 'oat'; expected zero vsi"},
         BadLine{"ZeroOfNothing", RUN, "zero", "'zero' is missing a word; expected zero vsi"},
-        BadLine{"UnknownCommandInTheWindowListsTheSame",
-                WIN,
-                "bogus",
+        BadLine{"UnknownCommandInTheWindowListsTheSame", WIN, "bogus",
                 "unknown command 'bogus'; expected " + RUNNER_COMMANDS},
-        BadLine{"WindowCommandInTheRunner",
-                RUN,
-                "screenshot a.png",
+        BadLine{"WindowCommandInTheRunner", RUN, "screenshot a.png",
                 "'screenshot' is a command of zr50-sim --script only; expected " + RUNNER_COMMANDS},
-        BadLine{"RunnerCommandInTheWindow",
-                WIN,
-                "expect qnh == 1",
+        BadLine{"RunnerCommandInTheWindow", WIN, "expect qnh == 1",
                 "'expect' is a command of zr50-run only; expected " + WINDOW_COMMANDS},
-        BadLine{"RunForeverInTheWindow",
-                WIN,
-                "run forever",
+        BadLine{"RunForeverInTheWindow", WIN, "run forever",
                 "'run forever' is a command of zr50-run only; expected run N, or free to let the window run on"},
-        BadLine{"SignedTick",
-                WIN,
-                "tick +5",
+        BadLine{"SignedTick", WIN, "tick +5",
                 "'+5' is not a whole decimal number; expected a whole decimal number 0..100000000"},
-        BadLine{"TickAboveTheLimit",
-                WIN,
-                "tick 100000001",
+        BadLine{"TickAboveTheLimit", WIN, "tick 100000001",
                 "'100000001' is out of range; expected a whole decimal number 0..100000000"},
-        BadLine{"SignedRun",
-                RUN,
-                "run +5",
+        BadLine{"SignedRun", RUN, "run +5",
                 "'+5' is not a whole decimal number; expected a whole decimal number 0..100000000 or forever"},
-        BadLine{"SliderAboveItsTop",
-                WIN,
-                "slider vsi 4097",
+        BadLine{"SliderAboveItsTop", WIN, "slider vsi 4097",
                 "'4097' is out of range; expected a whole decimal number 0..4096"},
         BadLine{"UnknownKey", WIN, "key up", "unknown key 'up'; expected select, cw, ccw, f1 or f2"},
-        BadLine{
-            "RunWithoutCount", WIN, "run", "'run' is missing a word; expected run N (N 0..100000000) or run forever"},
+        BadLine{"RunWithoutCount", WIN, "run", "'run' is missing a word; expected run N (N 0..100000000) or run forever"},
         BadLine{"FrameWithTwoFiles", WIN, "frame a b", "unexpected word 'b'; expected frame [FILE]"},
         BadLine{"UnknownSetting", WIN, "keyfast yes", "unknown setting 'yes'; expected keyfast on|off"},
-        BadLine{
-            "WordThatIsNoOrder", RUN, "expect power < off", "'power' is a word and has no order; expected == or !="},
-        BadLine{
-            "UnknownWord", RUN, "expect power == on", "unknown power 'on'; expected a value that dump prints for it"},
-        BadLine{"NumberTooLong",
-                RUN,
-                "expect qnh == 1234567890123456789",
+        BadLine{"WordThatIsNoOrder", RUN, "expect power < off", "'power' is a word and has no order; expected == or !="},
+        BadLine{"UnknownWord", RUN, "expect power == on",
+                "unknown power 'on'; expected a value that dump prints for it"},
+        BadLine{"NumberTooLong", RUN, "expect qnh == 1234567890123456789",
                 "'1234567890123456789' is not a whole decimal number; expected a number for qnh"},
-        BadLine{"UnknownField",
-                RUN,
-                "wait altitude =< 5 within 3",
+        BadLine{"UnknownField", RUN, "wait altitude =< 5 within 3",
                 "unknown field 'altitude'; expected serial, frame or a name that dump prints (altitude_shown, "
                 "screen, power, lamp...)"},
         BadLine{"WaitWithoutWithin", RUN, "wait qnh == 5 for 3", "unexpected word 'for'; expected within N"},
-        BadLine{"WaitSerialWithoutCount",
-                RUN,
-                "wait serial AL within",
+        BadLine{"WaitSerialWithoutCount", RUN, "wait serial AL within",
                 "'wait serial' is missing a word; expected wait serial REGEX within N"},
-        BadLine{"WaitSerialPatternTooLong",
-                RUN,
-                "wait serial " + std::string(257, 'a') + " within 3",
+        BadLine{"WaitSerialPatternTooLong", RUN, "wait serial " + std::string(257, 'a') + " within 3",
                 "regular expression too long; expected at most 256 characters"},
         BadLine{"ExpectFrameWithTwoFiles", RUN, "expect frame a b", "unexpected word 'b'; expected expect frame FILE"},
         BadLine{"WindowCommandWithAWord", WIN, "rss now", "unexpected word 'now'; expected rss"},
-        BadLine{"SetWithoutInput",
-                RUN,
-                "set",
+        BadLine{"SetWithoutInput", RUN, "set",
                 "'set' is missing a word; expected set altitude N ft|m, set pressure N hPa|inHg, set vsi N fpm|m/s "
                 "or set oat N C|F"},
-        BadLine{"SetUnknownInput",
-                WIN,
-                "set speed 100 kt",
-                "unknown input 'speed'; expected altitude, pressure, vsi or oat"},
+        BadLine{"SetUnknownInput", WIN, "set speed 100 kt", "unknown input 'speed'; expected altitude, pressure, vsi or oat"},
         BadLine{"SetWithoutValue", RUN, "set oat", "'set oat' is missing a word; expected set oat N C|F"},
-        BadLine{
-            "SetWithoutUnit", RUN, "set altitude 5000", "missing the unit after '5000'; expected set altitude N ft|m"},
-        BadLine{"SetWithUnknownUnit",
-                WIN,
-                "set altitude 5000 yd",
+        BadLine{"SetWithoutUnit", RUN, "set altitude 5000",
+                "missing the unit after '5000'; expected set altitude N ft|m"},
+        BadLine{"SetWithUnknownUnit", WIN, "set altitude 5000 yd",
                 "unknown unit 'yd' for altitude; expected set altitude N ft|m"},
-        BadLine{"SetWithAnotherInputsUnit",
-                RUN,
-                "set pressure 5000 ft",
+        BadLine{"SetWithAnotherInputsUnit", RUN, "set pressure 5000 ft",
                 "unknown unit 'ft' for pressure; expected set pressure N hPa|inHg"},
         BadLine{"SetVsiInKnots", RUN, "set vsi 5 kt", "unknown unit 'kt' for vsi; expected set vsi N fpm|m/s"},
         BadLine{"SetOatInKelvin", WIN, "set oat 288 K", "unknown unit 'K' for oat; expected set oat N C|F"},
         BadLine{"SetValueNotANumber", RUN, "set oat warm C", "'warm' is not a number; expected set oat N C|F"},
-        BadLine{
-            "SetValueWithExponent", RUN, "set altitude 1e4 ft", "'1e4' is not a number; expected set altitude N ft|m"},
-        BadLine{"SetWithAWordTooMany",
-                WIN,
-                "set oat 15 C now",
+        BadLine{"SetValueWithExponent", RUN, "set altitude 1e4 ft", "'1e4' is not a number; expected set altitude N ft|m"},
+        BadLine{"SetWithAWordTooMany", WIN, "set oat 15 C now",
                 "unexpected word 'now'; expected set altitude N ft|m, set pressure N hPa|inHg, set vsi N fpm|m/s or "
                 "set oat N C|F"},
-        BadLine{"RampOfPressure",
-                RUN,
-                "ramp pressure to 900 hPa at 5 hPa",
+        BadLine{"RampOfPressure", RUN, "ramp pressure to 900 hPa at 5 hPa",
                 "unknown ramp 'pressure'; expected ramp altitude to N ft|m at R fpm|m/s or ramp off"},
         BadLine{"RampCutShort", WIN, "ramp altitude to 5000 ft", "'ramp altitude' is missing a word" + RAMP_EXPECTED},
-        BadLine{"RampWithoutTo",
-                RUN,
-                "ramp altitude 5000 ft at 500 fpm",
+        BadLine{"RampWithoutTo", RUN, "ramp altitude 5000 ft at 500 fpm",
                 "unexpected word '5000' in place of 'to'" + RAMP_EXPECTED},
-        BadLine{"RampWithoutRateUnit",
-                RUN,
-                "ramp altitude to 5000 ft at 500",
+        BadLine{"RampWithoutRateUnit", RUN, "ramp altitude to 5000 ft at 500",
                 "missing the unit after '500'" + RAMP_EXPECTED},
-        BadLine{
-            "RampRateInKnots", WIN, "ramp altitude to 5000 ft at 500 kt", "unknown unit 'kt' for vsi" + RAMP_EXPECTED},
-        BadLine{"RampAtNoRate",
-                RUN,
-                "ramp altitude to 5000 ft at 0 fpm",
+        BadLine{"RampRateInKnots", WIN, "ramp altitude to 5000 ft at 500 kt",
+                "unknown unit 'kt' for vsi" + RAMP_EXPECTED},
+        BadLine{"RampAtNoRate", RUN, "ramp altitude to 5000 ft at 0 fpm",
                 "a rate of 0 fpm is not within 1 to 100000 fpm" + RAMP_EXPECTED},
-        BadLine{"RampDownwardRate",
-                RUN,
-                "ramp altitude to 5000 ft at -500 fpm",
+        BadLine{"RampDownwardRate", RUN, "ramp altitude to 5000 ft at -500 fpm",
                 "a rate of -500 fpm is not within 1 to 100000 fpm" + RAMP_EXPECTED},
-        BadLine{"RampBeyondTheLimit",
-                RUN,
-                "ramp altitude to 70000 m at 5 m/s",
+        BadLine{"RampBeyondTheLimit", RUN, "ramp altitude to 70000 m at 5 m/s",
                 "altitude 70000 m is beyond +-200000 ft" + RAMP_EXPECTED},
         BadLine{"RampOffWithAWord", RUN, "ramp off now", "unexpected word 'now'; expected ramp off"},
-        BadLine{
-            "ProfileWithoutFile", WIN, "profile", "'profile' is missing a word; expected profile FILE or profile off"}),
+        BadLine{"ProfileWithoutFile", WIN, "profile", "'profile' is missing a word; expected profile FILE or profile off"}),
     [](const ::testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });
 
 TEST(ScriptReader, ABadPatternGivesTheRegexLibrarysReason)
