@@ -117,7 +117,7 @@ private slots:
         QVERIFY(stepUntilZeroed());
         QCOMPARE(instrument().zeroing().state(), VsiZeroing::State::Done);
         QCOMPARE(settings.vsi_zero_count, static_cast<uint32_t>(REST));
-        QCOMPARE(current_screen, &screen_flight);
+        QVERIFY(current_screen == &screen_flight);
         QCOMPARE(f.find<QStatusBar>("StatusBar1")->currentMessage(), QStringLiteral("VSI zeroed at rest: count 2048"));
     }
 
