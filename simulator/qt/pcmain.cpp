@@ -321,7 +321,7 @@ void TForm1::setupInstrument()
     m_sensors->addZeroVsiButton(*m_instrument->zeroVsiAction());
     m_quit = new QAction(QStringLiteral("&Quit"), this);
     m_quit->setObjectName(QStringLiteral("quit"));
-    m_quit->setShortcut(QKeySequence::Quit);
+    m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(m_quit, &QAction::triggered, this, [this] { window()->close(); });
 }
 
