@@ -362,5 +362,5 @@ void ScriptRunner::fail(const QString& message)
 
 void ScriptRunner::finish()
 {
-    m_window.close();
+    m_window.window()->close();
 }
