@@ -45,7 +45,7 @@ InstrumentControls::InstrumentControls(FirmwareDriver& driver,
                                        QObject* parent)
     : QObject(parent), m_driver(driver), m_sources(sources), m_strip(strip), m_vsiSlider(vsiSlider), m_status(status)
 {
-    m_zeroVsi = new QAction(QStringLiteral("&Zero VSI at rest"), this);
+    m_zeroVsi = new QAction(QStringLiteral("Zero VSI at rest"), this);
     m_zeroVsi->setObjectName(QStringLiteral("zeroVsi"));
     m_zeroVsi->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
     m_zeroVsi->setToolTip(QStringLiteral("Holds the VSI at rest and presses the keys to ZERO VSI and back"));
@@ -53,7 +53,7 @@ InstrumentControls::InstrumentControls(FirmwareDriver& driver,
         QString error;
         zeroVsiAtRest(error);
     });
-    m_forget = new QAction(QStringLiteral("&Forget instrument memory"), this);
+    m_forget = new QAction(QStringLiteral("Forget instrument memory"), this);
     m_forget->setObjectName(QStringLiteral("forgetMemory"));
     m_forget->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete));
     connect(m_forget, &QAction::triggered, this, &InstrumentControls::forgetMemory);

@@ -102,7 +102,7 @@ void MainWindow::buildMenus()
     connect_menu->addAction(faceAction("liveXplane"));
     connect_menu->addAction(faceAction("stopFeed"));
 
-    // The entries that have no shortcut where they are made get theirs here.
+    // The entries that have no shortcut where they are made get theirs here, for the bar.
     static constexpr struct {
         const char* action;
         QKeyCombination keys;
@@ -114,9 +114,16 @@ void MainWindow::buildMenus()
         {"stopFeed", Qt::CTRL | Qt::Key_K},
         {"pause", Qt::CTRL | Qt::Key_Space},
         {"stepOnce", Qt::CTRL | Qt::Key_Period},
+        {"sensors", Qt::CTRL | Qt::Key_I},
+        {"saveWindowPicture", Qt::CTRL | Qt::SHIFT | Qt::Key_S},
     };
     for (const auto& s : shortcuts) {
         faceAction(s.action)->setShortcut(QKeySequence(s.keys));
+    }
+    // Ctrl+1 to Ctrl+4 for the zoom factors, in their order.
+    int digit = 0;
+    for (QAction* zoom : faceSubmenu("zoomMenu")->actions()) {
+        zoom->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + digit++)));
     }
 
     QMenu* view = bar->addMenu(QStringLiteral("&View"));

@@ -279,10 +279,8 @@ void TForm1::setupFaceMenu()
     QMenu* zoom_menu = m_faceMenu->addMenu(QStringLiteral("Zoom"));
     zoom_menu->setObjectName(QStringLiteral("zoomMenu"));
     auto* zooms = new QActionGroup(zoom_menu);
-    int digit = 0;
     for (const double factor : ZOOMS) {
         QAction* action = zoom_menu->addAction(QStringLiteral("%1 x").arg(factor));
-        action->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + digit++)));
         action->setCheckable(true);
         action->setData(factor);
         action->setChecked(factor == m_zoom);
@@ -301,7 +299,6 @@ void TForm1::setupFaceMenu()
     QAction* save_window =
         m_faceMenu->addAction(QStringLiteral("Save window picture..."), this, &TForm1::saveWindowPictureAs);
     save_window->setObjectName(QStringLiteral("saveWindowPicture"));
-    save_window->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     m_recording->addMenuEntries(*m_faceMenu);
     for (QAction* action : {m_copyLcd, m_saveLcd}) {
         action->setShortcutContext(Qt::WindowShortcut);

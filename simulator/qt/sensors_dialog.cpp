@@ -211,7 +211,6 @@ void SensorsDialog::addMenuEntries(QMenu& menu)
         activateWindow();
     });
     open->setObjectName(QStringLiteral("sensors"));
-    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
 }
 
 SensorUnit SensorsDialog::unitOf(RowIndex index) const
