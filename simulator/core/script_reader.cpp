@@ -271,6 +271,16 @@ bool read_record(const Words& words, const ScriptDialect&, ScriptCommand& comman
     return true;
 }
 
+bool read_zero(const Words& words, const ScriptDialect&, ScriptCommand& command, std::string& error)
+{
+    if (words.word[1] != "vsi") {
+        error = "nothing to zero called " + quote_word(words.word[1]) + "; expected zero vsi";
+        return false;
+    }
+    command.verb = ScriptVerb::ZeroVsi;
+    return true;
+}
+
 bool read_screenshot(const Words& words, const ScriptDialect&, ScriptCommand& command, std::string&)
 {
     command.verb = ScriptVerb::Screenshot;
@@ -281,7 +291,7 @@ bool read_screenshot(const Words& words, const ScriptDialect&, ScriptCommand& co
 // ---- the table ------------------------------------------------------------------------------
 
 // In the order the messages list them.
-constexpr std::array<Command, 24> commands = {{
+constexpr std::array<Command, 25> commands = {{
     {"on", 0, 0, "on", BOTH, plain<ScriptVerb::On>},
     {"off", 0, 0, "off", BOTH, plain<ScriptVerb::Off>},
     {"key", 1, 1, "key select|cw|ccw|f1|f2", BOTH, read_key},
@@ -298,6 +308,7 @@ constexpr std::array<Command, 24> commands = {{
     {"set", 1, 3, "set altitude N ft|m, set pressure N hPa|inHg, set vsi N fpm|m/s or set oat N C|F", BOTH, read_set},
     {"ramp", 1, 7, "ramp altitude to N ft|m at R fpm|m/s or ramp off", BOTH, read_ramp},
     {"profile", 1, 1, "profile FILE or profile off", BOTH, read_profile_command},
+    {"zero", 1, 1, "zero vsi", BOTH, read_zero},
     {"expect", 2, SIZE_MAX, "expect NAME OP VALUE, expect serial TEXT, expect frame FILE, expect text REGEX or expect selected REGEX", BOTH, read_expect},
     {"wait", 2, SIZE_MAX, "wait NAME OP VALUE within N, wait serial REGEX within N or wait text REGEX within N", BOTH, read_wait},
     {"free", 0, 0, "free", WINDOW, plain<ScriptVerb::Free>},

@@ -16,6 +16,7 @@
 //   set vsi N fpm|m/s                  set oat N C|F
 //   ramp altitude to N ft|m at R fpm|m/s | ramp off
 //   profile FILE | profile off
+//   zero vsi                           the VSI zeroed at rest through the instrument's menu
 //   record FILE | record off
 //   dump                               serial on|off
 //   expect NAME OP VALUE               expect serial TEXT           expect frame FILE
@@ -130,6 +131,8 @@ enum class ScriptVerb : uint8_t {
     ExpectText,
     ExpectSelected,
     WaitText,
+    // Both programs'.
+    ZeroVsi,
 };
 
 // A field of the visible state as the program that compares it names it (zr50-run's `dump`

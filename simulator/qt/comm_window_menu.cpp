@@ -98,7 +98,8 @@ CommWindowMenu::CommWindowMenu(QGroupBox& box, QPlainTextEdit& view, CommWindowF
     m_sendTo->setObjectName(QStringLiteral("sendToMenu"));
     // The ports come and go (USB adapters): they are looked for each time the menu opens.
     connect(m_sendTo, &QMenu::aboutToShow, this, &CommWindowMenu::fillSendTo);
-    m_menu->addAction(QStringLiteral("Line settings..."), this, &CommWindowMenu::chooseLineSettings);
+    m_menu->addAction(QStringLiteral("Line settings..."), this, &CommWindowMenu::chooseLineSettings)
+        ->setObjectName(QStringLiteral("lineSettings"));
     m_menu->addSeparator();
     m_menu->addAction(QStringLiteral("Save log..."), this, &CommWindowMenu::saveLogAs);
     m_menu->addAction(QStringLiteral("Clear"), this, &CommWindowMenu::clear);

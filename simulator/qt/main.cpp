@@ -19,6 +19,7 @@
 
 #include "comm_window_menu.h"
 #include "command_line.h"
+#include "main_window.h"
 #include "pcmain.h"
 #include "script_runner.h"
 #include "source_controls.h"
@@ -117,7 +118,9 @@ WindowSetup remembered_setup(const SimOptions& options)
 // zr50-run, with status 0.
 int run(const SimOptions& options, bool& signal_ends_cleanly)
 {
-    TForm1 Form1;
+    // The menu bar over the instrument's area; Form1 is the area, as it always was.
+    MainWindow window;
+    TForm1& Form1 = window.form();
     apply_window_setup(Form1, remembered_setup(options), options);
     if (options.unpaced) {
         Form1.driver().setPaced(false);
@@ -155,7 +158,7 @@ int run(const SimOptions& options, bool& signal_ends_cleanly)
         script->start();
     }
 
-    Form1.show();
+    window.show();
     const int status = QApplication::exec();
     signal_ends_cleanly = script && script->runsForever();
     if (!options.noSettings) {

@@ -25,6 +25,7 @@
 #include "comm_window_menu.h"
 #include "core/instrument.h"
 #include "core/panel_input.h"
+#include "instrument_controls.h"
 #include "key_bindings.h"
 #include "lcd_picture.h"
 #include "lcd_readout.h"
@@ -135,6 +136,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     setupKeyboard();
     connectHandlers();
     setupSources();
+    setupInstrument();
     setupPace();
     setupRecording();
     setupFaceMenu();
@@ -294,12 +296,16 @@ void TForm1::setupFaceMenu()
 
     // The shortcuts work anywhere in the window, menu open or not.
     m_copyLcd = m_faceMenu->addAction(QStringLiteral("Copy LCD picture"), this, &TForm1::copyLcdPicture);
+    m_copyLcd->setObjectName(QStringLiteral("copyLcd"));
     m_copyLcd->setShortcut(QKeySequence::Copy);
     m_copyLcdText = m_faceMenu->addAction(QStringLiteral("Copy LCD text"), this, &TForm1::copyLcdText);
     m_copyLcdText->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     m_saveLcd = m_faceMenu->addAction(QStringLiteral("Save LCD picture..."), this, &TForm1::saveLcdPictureAs);
+    m_saveLcd->setObjectName(QStringLiteral("saveLcd"));
     m_saveLcd->setShortcut(QKeySequence::Save);
-    m_faceMenu->addAction(QStringLiteral("Save window picture..."), this, &TForm1::saveWindowPictureAs);
+    QAction* save_window =
+        m_faceMenu->addAction(QStringLiteral("Save window picture..."), this, &TForm1::saveWindowPictureAs);
+    save_window->setObjectName(QStringLiteral("saveWindowPicture"));
     m_recording->addMenuEntries(*m_faceMenu);
     for (QAction* action : {m_copyLcd, m_copyLcdText, m_saveLcd}) {
         action->setShortcutContext(Qt::WindowShortcut);
@@ -307,7 +313,20 @@ void TForm1::setupFaceMenu()
     }
     m_sources->addMenuEntries(*m_faceMenu);
     m_sensors->addMenuEntries(*m_faceMenu);
+    m_instrument->addMenuEntries(*m_faceMenu);
     m_pace->addMenuEntries(*m_faceMenu);
+}
+
+// Zeroing holds the VSI slider at rest and speaks through the strip and the status bar; the Sensors
+// dialog has the action too.
+void TForm1::setupInstrument()
+{
+    m_instrument = new InstrumentControls(m_driver, *m_sources, *m_sourceStrip, *TrackBar3, *StatusBar1, this);
+    m_sensors->addZeroVsiButton(*m_instrument->zeroVsiAction());
+    m_quit = new QAction(QStringLiteral("&Quit"), this);
+    m_quit->setObjectName(QStringLiteral("quit"));
+    m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(m_quit, &QAction::triggered, this, [this] { window()->close(); });
 }
 
 // The strip lies in the free band between the face and ON/OFF (see source_strip.h).

@@ -32,6 +32,7 @@ class QPushButton;
 class QSlider;
 class QStatusBar;
 class QTimer;
+class InstrumentControls;
 class PaceControls;
 class RecordingControls;
 class SensorsDialog;
@@ -70,6 +71,10 @@ public:
     void setDialogFolders(const QHash<QString, QString>& folders) { m_dialogFolders = folders; }
     // The inputs in units and check-point profiles (the face menu's "Sensors...").
     SensorsDialog& sensors() { return *m_sensors; }
+    // Zero VSI at rest and the instrument's memory.
+    InstrumentControls& instrument() { return *m_instrument; }
+    // "Quit" (Ctrl+Q): closes the window the form lies in.
+    QAction* quitAction() const { return m_quit; }
 
     void setZoom(double zoom);
     double zoom() const { return m_zoom; }
@@ -141,6 +146,7 @@ private:
     void setupPace();
     void setupRecording();
     void setupCommWindowMenu();
+    void setupInstrument();
     QRect faceOnScreen() const;
     void showFacePicture();
     // `folder` names the dialog (dialog_folder::...): it opens where that dialog last saved.
@@ -198,5 +204,7 @@ private:
     SensorsDialog* m_sensors = nullptr;
     PaceControls* m_pace = nullptr;
     RecordingControls* m_recording = nullptr;
+    InstrumentControls* m_instrument = nullptr;
+    QAction* m_quit = nullptr;
     QHash<QString, QString> m_dialogFolders;
 };

@@ -19,6 +19,8 @@
 #include "core/instrument.h"
 #include "core/profile_source.h"
 #include "core/state_fields.h"
+#include "core/vsi_zeroing.h"
+#include "instrument_controls.h"
 #include "lcd_picture.h"
 #include "panel_widgets.h"
 #include "pcmain.h"
@@ -104,6 +106,9 @@ void ScriptRunner::next()
 {
     static constexpr ScriptDialect dialect{ScriptProgram::Window, find_script_field};
     const std::string_view text(m_script.constData(), static_cast<std::size_t>(m_script.size()));
+    if (m_zeroingVsi && waitForZeroing()) {
+        return;
+    }
     while (!m_failed && !m_closed) {
         const ScriptLineStatus status = take_script_line(text, m_position, m_line);
         if (status == ScriptLineStatus::End) {
@@ -132,6 +137,22 @@ void ScriptRunner::next()
     if (!m_failed && !m_closed) {
         finish();
     }
+}
+
+bool ScriptRunner::waitForZeroing()
+{
+    const InstrumentControls& instrument = m_window.instrument();
+    if (instrument.isZeroing()) {
+        m_window.driver().advance(1);
+        return true;
+    }
+    m_zeroingVsi = false;
+    if (instrument.zeroing().state() == VsiZeroing::State::Failed) {
+        fail(QStringLiteral("cannot zero the VSI: %1; expected the instrument on until it is done")
+                 .arg(QString::fromStdString(instrument.zeroing().message())));
+        return true;
+    }
+    return false;
 }
 
 void ScriptRunner::clickKey(KeyCode key)
@@ -326,8 +347,18 @@ bool ScriptRunner::execute(const ScriptCommand& command)
         return true;
     case ScriptVerb::Close:
         m_closed = true;
-        m_window.close();
+        m_window.window()->close();
         return false;
+    case ScriptVerb::ZeroVsi: {
+        QString error;
+        if (!m_window.instrument().zeroVsiAtRest(error)) {
+            fail(QString::fromStdString(vsi_zeroing_off_error()));
+            return false;
+        }
+        m_zeroingVsi = true;
+        m_window.driver().advance(1);
+        return false;
+    }
     }
     fail(QStringLiteral("not a command of the window"));
     return false;
@@ -509,5 +540,5 @@ void ScriptRunner::fail(const QString& message, int status)
 
 void ScriptRunner::finish()
 {
-    m_window.close();
+    m_window.window()->close();
 }

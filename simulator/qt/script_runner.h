@@ -22,6 +22,7 @@
 //                                     standard output, `expect frame` against the LCD as shown,
 //                                     `expect text`, `expect selected` and `wait text` against
 //                                     the LCD's reading (core/lcd_reading.h)
+//   zero vsi                          "Zero VSI at rest", waiting until the flight pages show again
 // and a few of the window's own:
 //   free                              let the instrument run on by itself, as in normal use
 //                                     (a later run N still waits for N event points)
@@ -88,6 +89,8 @@ private:
     void printDump();
     void sentenceSent(const char* sentence);
     void fail(const QString& message, int status = 2);
+    // One more event point while `zero vsi` runs; false once it has ended (failed: the script too).
+    bool waitForZeroing();
     void printStartup();
     void finish();
 
@@ -114,4 +117,5 @@ private:
     // event points it may still take.
     bool m_waiting = false;
     uint32_t m_waitLeft = 0;
+    bool m_zeroingVsi = false;  // `zero vsi` runs: the next line waits for its end
 };

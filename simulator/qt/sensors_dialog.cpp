@@ -1,5 +1,6 @@
 #include "sensors_dialog.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
@@ -8,6 +9,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -17,6 +19,7 @@
 
 #include <utility>
 
+#include "core/instrument_memory.h"
 #include "core/panel_input.h"
 #include "measure/measurements.h"
 #include "source_controls.h"
@@ -70,6 +73,21 @@ QComboBox* unit_choice(QWidget* parent, const char* name, std::initializer_list<
     return choice;
 }
 
+// The vertical speed against the instrument's zero: until ZERO VSI has captured one there is none
+// to read against, and the box says so instead of a number. Its value, which a typed vertical
+// speed replaces, stands against the sensor's rest meanwhile.
+class VsiBox final : public QDoubleSpinBox {
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+
+    QString textFromValue(double value) const override
+    {
+        return instrument_vsi_zeroed() ? QDoubleSpinBox::textFromValue(value) : QStringLiteral("not zeroed");
+    }
+    // The zero came or went: the text again, whether or not the value changed.
+    void showZero() { lineEdit()->setText(textFromValue(value())); }
+};
+
 // The channel's value in its own base unit (hPa, ft/min, C) as `unit` shows it: an altitude unit
 // shows a pressure as its pressure altitude.
 double shown_in(double channel_base, SensorUnit unit)
@@ -106,7 +124,7 @@ void SensorsDialog::buildLayout()
     const auto add_row =
         [&](RowIndex index, const QString& label, const char* box_name, QWidget* unit, const char* count_name) {
             Row& row = m_rows[index];
-            row.box = new QDoubleSpinBox(inputs);
+            row.box = index == VSI ? new VsiBox(inputs) : new QDoubleSpinBox(inputs);
             row.box->setObjectName(QString::fromLatin1(box_name));
             // A value is set when it is entered (Enter, an arrow step, leaving the box), not per key.
             row.box->setKeyboardTracking(false);
@@ -152,6 +170,7 @@ void SensorsDialog::buildLayout()
     m_drivenBy->setObjectName(QStringLiteral("drivenBy"));
     m_drivenBy->setAccessibleDescription(QStringLiteral("What drives the inputs"));
     grid->addWidget(m_drivenBy, 3, 0, 1, 4);
+    m_inputsGrid = grid;
 
     auto* profile = new QGroupBox(QStringLiteral("Check-point profile"), this);
     auto* buttons = new QHBoxLayout;
@@ -172,6 +191,10 @@ void SensorsDialog::buildLayout()
     auto* profile_layout = new QVBoxLayout(profile);
     profile_layout->addLayout(buttons);
     profile_layout->addWidget(m_profileStatus);
+    m_runProfileAction = new QAction(QStringLiteral("Run &profile..."), this);
+    m_runProfileAction->setObjectName(QStringLiteral("runProfileAction"));
+    m_runProfileAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(m_runProfileAction, &QAction::triggered, this, &SensorsDialog::chooseAndRunProfile);
     connect(m_runProfile, &QPushButton::clicked, this, &SensorsDialog::chooseAndRunProfile);
     connect(m_stopProfile, &QPushButton::clicked, this, [this] {
         m_sources.stopProfile();
@@ -181,6 +204,16 @@ void SensorsDialog::buildLayout()
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(inputs);
     layout->addWidget(profile);
+}
+
+void SensorsDialog::addZeroVsiButton(QAction& action)
+{
+    auto* button = new QPushButton(QStringLiteral("Zero VSI at rest"), m_drivenBy->parentWidget());
+    button->setObjectName(QStringLiteral("zeroVsiButton"));
+    button->setToolTip(action.toolTip());
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, &action, &QAction::trigger);
+    m_inputsGrid->addWidget(button, 4, 0, 1, 4, Qt::AlignLeft);
 }
 
 void SensorsDialog::addMenuEntries(QMenu& menu)
@@ -347,6 +380,10 @@ void SensorsDialog::refresh()
         by = by.arg(QLatin1String(inputs.played()->kind()));
     }
     m_drivenBy->setText(by);
+    if (const bool zeroed = instrument_vsi_zeroed(); zeroed != m_vsiZeroShown) {
+        m_vsiZeroShown = zeroed;
+        static_cast<VsiBox*>(m_rows[VSI].box)->showZero();
+    }
 
     const ProfileSource* playing = m_sources.profile();
     m_stopProfile->setEnabled(playing != nullptr);

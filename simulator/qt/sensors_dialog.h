@@ -5,6 +5,9 @@
 // a slider's would: moving the slider afterwards takes the input back. While a replay, a ramp, a
 // profile or the live feed drives the inputs, the boxes follow it and cannot be edited.
 //
+// The vertical speed is read against the instrument's VSI zero, and says "not zeroed" until ZERO
+// VSI has captured one; "Zero VSI at rest" is a button here too.
+//
 // The dialog also loads and runs a check-point profile, shows the step that runs and the time
 // left in it, and stops it. It is not modal: the instrument runs on while it is open.
 #pragma once
@@ -19,7 +22,9 @@
 
 #include "core/set_point.h"
 
+class QAction;
 class QComboBox;
+class QGridLayout;
 class QDoubleSpinBox;
 class QLabel;
 class QMenu;
@@ -43,6 +48,10 @@ public:
 
     // "Sensors...", which shows the dialog.
     void addMenuEntries(QMenu& menu);
+    // A button under the inputs that triggers `action` (Zero VSI at rest).
+    void addZeroVsiButton(QAction& action);
+    // "Run profile..." (Ctrl+P) for the window's menu bar, as the dialog's button.
+    QAction* runProfileAction() const { return m_runProfileAction; }
 
     // As if `value` were typed into its box in `unit` (altitude, pressure, vertical speed or
     // temperature): the box shows it, the slider moves to the count the sensor model gives.
@@ -95,6 +104,9 @@ private:
     QPushButton* m_runProfile = nullptr;
     QPushButton* m_stopProfile = nullptr;
     QLabel* m_profileStatus = nullptr;
+    QAction* m_runProfileAction = nullptr;
+    QGridLayout* m_inputsGrid = nullptr;
+    bool m_vsiZeroShown = false;
     QString m_profileMessage;
     QTimer* m_refreshTimer = nullptr;
     PathChooser m_chooseProfile;

@@ -1,5 +1,6 @@
 #include "source_strip.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -61,9 +62,40 @@ void SourceStrip::setRecording(const QString& length)
     update();
 }
 
+void SourceStrip::setOffer(const QString& offer)
+{
+    if (offer == m_offer) {
+        return;
+    }
+    m_offer = offer;
+    setCursor(offer.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    updateVisibility();
+    update();
+}
+
+QRect SourceStrip::offerRect() const
+{
+    if (m_offer.isEmpty()) {
+        return QRect();
+    }
+    const int right = m_recording.isEmpty() ? width() : recordingRect().left();
+    const int w = fontMetrics().horizontalAdvance(m_offer) + height() / 4;
+    return QRect(std::max(0, right - w - height() / 4), 0, w, height());
+}
+
+void SourceStrip::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && offerRect().contains(event->position().toPoint())) {
+        event->accept();
+        emit offerClicked();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
 void SourceStrip::updateVisibility()
 {
-    setVisible(!m_text.isEmpty() || m_progress >= 0 || !m_recording.isEmpty());
+    setVisible(!m_text.isEmpty() || m_progress >= 0 || !m_recording.isEmpty() || !m_offer.isEmpty());
 }
 
 QRect SourceStrip::recordingRect() const
@@ -109,6 +141,18 @@ void SourceStrip::paintEvent(QPaintEvent*)
         painter.drawEllipse(QRect(at.left(), (height() - d) / 2, d, d));
         painter.setPen(QColor(vcl::clBlack));
         painter.drawText(at.adjusted(d + height() / 4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, m_recording);
+        textRight = at.left() - height() / 4;
+    }
+    if (!m_offer.isEmpty()) {
+        // A link, as dialogs show one: blue and underlined.
+        const QRect at = offerRect();
+        QFont link = font();
+        link.setUnderline(true);
+        painter.save();
+        painter.setFont(link);
+        painter.setPen(QColor(0, 0, 238));
+        painter.drawText(at, Qt::AlignLeft | Qt::AlignVCenter, m_offer);
+        painter.restore();
         textRight = at.left() - height() / 4;
     }
     painter.setPen(m_tone == Tone::Error ? QColor(vcl::clMaroon) : QColor(vcl::clBlack));

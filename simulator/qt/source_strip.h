@@ -6,6 +6,9 @@
 // It lies at 0,310 344 x 18 in the layout: the 8 px under ON and OFF (above the status bar) hold no
 // readable text, while the band between the knob buttons (ending at y 310) and ON/OFF (from y 328)
 // is free across the face's width and takes the window's own font. No control moves.
+//
+// It may also offer an action at its right end, as a link ("VSI not zeroed: Zero VSI at rest"): a
+// click on it emits offerClicked(). The source's text is shortened to the room left.
 #pragma once
 
 #include <QRect>
@@ -32,6 +35,12 @@ public:
     // Where the mark and the length are painted; empty while not recording.
     QRect recordingRect() const;
 
+    // An empty `offer` takes it away.
+    void setOffer(const QString& offer);
+    QString offer() const { return m_offer; }
+    // Where the offer is painted; empty while there is none.
+    QRect offerRect() const;
+
     QString text() const { return m_text; }
     double progress() const { return m_progress; }
     Tone tone() const { return m_tone; }
@@ -39,14 +48,19 @@ public:
     int barFill() const;
     QRect barRect() const;
 
+signals:
+    void offerClicked();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void updateVisibility();
 
     QString m_text;
     QString m_recording;
+    QString m_offer;
     double m_progress = -1;
     Tone m_tone = Tone::Normal;
 };

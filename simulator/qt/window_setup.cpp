@@ -28,6 +28,7 @@ constexpr const char* REPLAY_SPEED = "replay/speed";
 constexpr const char* FEED_ADDRESS = "feed/address";
 constexpr const char* FLIGHTGEAR_WEB_HOST = "feed/flightgear-web";
 constexpr const char* FOLDERS_GROUP = "folders";
+constexpr const char* MEMORY = "instrument/memory";
 
 QString key(const char* name)
 {
@@ -118,6 +119,13 @@ WindowSetup read_window_setup(QSettings& settings, QStringList& notes)
             wrong(FLIGHTGEAR_WEB_HOST);
         }
     }
+    if (settings.contains(key(MEMORY))) {
+        const InstrumentMemoryRead read = read_instrument_memory(settings.value(key(MEMORY)).toString().toStdString());
+        setup.memory = read.memory;
+        if (!read.note.empty()) {
+            notes << QStringLiteral("the settings file %1: %2").arg(file, QString::fromStdString(read.note));
+        }
+    }
     settings.beginGroup(key(FOLDERS_GROUP));
     for (const QString& dialog : settings.childKeys()) {
         const QString folder = settings.value(dialog).toString();
@@ -147,6 +155,7 @@ void write_window_setup(QSettings& settings, const WindowSetup& setup)
     if (!setup.flightgearWebHost.isEmpty()) {
         settings.setValue(key(FLIGHTGEAR_WEB_HOST), setup.flightgearWebHost);
     }
+    settings.setValue(key(MEMORY), QString::fromStdString(instrument_memory_text(setup.memory)));
     settings.beginGroup(key(FOLDERS_GROUP));
     for (auto it = setup.folders.cbegin(); it != setup.folders.cend(); ++it) {
         settings.setValue(it.key(), it.value());
@@ -158,11 +167,13 @@ void write_window_setup(QSettings& settings, const WindowSetup& setup)
 void apply_window_setup(TForm1& window, const WindowSetup& setup, const SimOptions& options)
 {
     const auto given = [&](const char* name) { return options.given.contains(QString::fromLatin1(name)); };
+    instrument_memory_restore(setup.memory);
     window.setZoom(given("zoom") ? options.zoom : setup.zoom);
     window.driver().setSpeed(given("speed") ? options.speed : setup.replaySpeed);
     // A place on a screen that is gone (an unplugged monitor) is left to the desktop.
+    // The place is the top-level window's: the form may lie under a menu bar.
     if (setup.position && QGuiApplication::screenAt(*setup.position + QPoint(20, 20)) != nullptr) {
-        window.move(*setup.position);
+        window.window()->move(*setup.position);
     }
     window.setDialogFolders(setup.folders);
     window.sources().setReplayFolder(setup.folders.value(QString::fromLatin1(dialog_folder::REPLAY)));
@@ -181,7 +192,7 @@ WindowSetup window_setup_of(TForm1& window)
 {
     WindowSetup setup;
     setup.zoom = window.zoom();
-    setup.position = window.pos();
+    setup.position = window.window()->pos();
     const SerialOutput& output = window.commWindowMenu().output();
     switch (output.destination()) {
     case SerialOutput::Destination::Off:
@@ -194,6 +205,7 @@ WindowSetup window_setup_of(TForm1& window)
         break;
     }
     setup.line = output.settings();
+    setup.memory = instrument_memory_now();
     setup.replaySpeed = window.driver().speed();
     setup.folders = window.dialogFolders();
     if (!window.sources().replayFolder().isEmpty()) {

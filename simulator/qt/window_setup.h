@@ -1,7 +1,8 @@
 // What the window remembers of how it was set up, from one run to the next: zoom, position, the
 // serial destination and its line settings, the replay speed, the last folder of each file dialog
-// and the live feed's address. Only the window's own set-up: the instrument itself starts from its
-// factory settings at every ON. Kept with QSettings in the desktop's usual place
+// and the live feed's address; and beside it the instrument's memory (its VSI zero,
+// core/instrument_memory.h), what the instrument keeps across OFF and ON. Every ON still restores
+// the instrument's factory settings. Kept with QSettings in the desktop's usual place
 // (~/.config/zr50sim/zr50-sim.conf on Linux).
 #pragma once
 
@@ -12,6 +13,7 @@
 
 #include <optional>
 
+#include "core/instrument_memory.h"
 #include "core/serial_line.h"
 
 class QSettings;
@@ -27,6 +29,7 @@ struct WindowSetup {
     QHash<QString, QString> folders;  // the last folder of each file dialog, by the dialog's key
     QString feedAddress;              // empty for the default
     QString flightgearWebHost;        // "Live from FlightGear web..."'s host; empty for the default
+    InstrumentMemory memory;          // FIRST_RUN_MEMORY for a new window
 };
 
 // The file dialogs' keys in `folders`.
@@ -48,9 +51,9 @@ WindowSetup read_window_setup(QSettings& settings, QStringList& notes);
 // Writes `setup` over what `settings` held.
 void write_window_setup(QSettings& settings, const WindowSetup& setup);
 
-// Sets the window up as `setup` says, except where the command line (`options.given`) names a
-// value itself: zoom, speed, place (when still on a screen), dialog folders, feed address, and the
-// serial destination with its line settings, opened as --serial opens it.
+// Sets the window up as `setup` says (the instrument's memory too), except where the command line (`options.given`)
+// names a value itself: zoom, speed, place (when still on a screen), dialog folders, feed address, and the serial
+// destination with its line settings, opened as --serial opens it.
 void apply_window_setup(TForm1& window, const WindowSetup& setup, const SimOptions& options);
 // The window's set-up as it stands, to be written when it closes.
 WindowSetup window_setup_of(TForm1& window);

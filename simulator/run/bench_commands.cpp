@@ -6,11 +6,13 @@
 #include <string>
 #include <utility>
 
+#include "core/instrument_memory.h"
 #include "core/panel_input.h"
 #include "core/profile.h"
 #include "core/profile_source.h"
 #include "core/ramp.h"
 #include "core/set_point.h"
+#include "core/vsi_zeroing.h"
 #include "measure/measurements.h"
 #include "run/interpreter.h"
 
@@ -56,6 +58,34 @@ void Interpreter::ramp(const ScriptCommand& command)
     // Chosen now, so its first answer already sets the inputs of the next measurement pass.
     sources_.choose_played(
         ramp_from_present_inputs(to_base(command.value, command.unit), to_base(command.rate, command.rate_unit)));
+    note_if_not_zeroed();
+}
+
+// Each key is pressed at its event point, as the window's action presses it; the script's next
+// line runs once the flight pages show again.
+bool Interpreter::zero_vsi()
+{
+    VsiZeroing zeroing;
+    std::string error;
+    if (!zeroing.start(error)) {
+        return fail(error);
+    }
+    while (zeroing.step() == VsiZeroing::State::Running) {
+        if (step() == Step::NotTaken) {
+            return true;  // the budget is spent, or a signal came: the script ends anyway
+        }
+    }
+    if (zeroing.state() == VsiZeroing::State::Failed) {
+        return fail("cannot zero the VSI: " + zeroing.message() + "; expected the instrument on until it is done");
+    }
+    return true;
+}
+
+void Interpreter::note_if_not_zeroed()
+{
+    if (!instrument_vsi_zeroed()) {
+        note(std::string(VSI_NOT_ZEROED) + ": it reads every VSI count as a descent until zero vsi");
+    }
 }
 
 void Interpreter::ramp_off()
@@ -85,6 +115,7 @@ bool Interpreter::profile(std::string_view file)
     sources_.choose_played(std::move(source));
     // Its first answer is in: step 1 has begun.
     announce_profile_steps();
+    note_if_not_zeroed();
     return true;
 }
 

@@ -124,6 +124,8 @@ bool Interpreter::execute(const ScriptCommand& command)
         return expect_selected(command);
     case ScriptVerb::WaitText:
         return wait_text(command);
+    case ScriptVerb::ZeroVsi:
+        return zero_vsi();
     case ScriptVerb::Free:
     case ScriptVerb::Screenshot:
     case ScriptVerb::Rss:
@@ -378,6 +380,7 @@ bool Interpreter::replay(std::string_view file)
     }
     // Chosen now, so its first answer already sets the inputs of the next measurement pass.
     sources_.choose_played(std::make_unique<Replay>(std::move(read.log)));
+    note_if_not_zeroed();
     return true;
 }
 

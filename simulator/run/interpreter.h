@@ -92,6 +92,10 @@ private:
     void profile_off();
     // "profile: step N: ..." for each step of the playing profile begun since the last call.
     void announce_profile_steps();
+    // `zero vsi`: the whole key sequence, event point by event point (bench_commands.cpp).
+    bool zero_vsi();
+    // A note when a source starts while the instrument holds no VSI zero.
+    void note_if_not_zeroed();
     // "zr50-run: line N: note: TEXT" on the error stream, after what was printed before it.
     void note(const std::string& text);
 

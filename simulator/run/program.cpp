@@ -19,6 +19,7 @@
 
 #include "core/feed_input.h"
 #include "core/flightgear_web_input.h"
+#include "core/instrument_memory.h"
 #include "core/serial_line.h"
 #include "core/xplane_input.h"
 #include "run/script.h"
@@ -48,6 +49,7 @@ struct ProgramOptions {
     std::string artifacts = ".";
     bool artifacts_given = false;  // only then does a failed script leave a recording
     std::string junit;
+    std::string memory;  // the instrument's memory file, or empty to keep none
     std::vector<std::string> scripts;
 };
 
@@ -103,6 +105,10 @@ constexpr std::array<Option, 11> options_table = {{
          o.flightgear_web_given = true;
          o.flightgear_web = value;
      }},
+    {'\0', "memory", "FILE",
+     "Keeps the instrument's memory (its VSI zero) in FILE: read before the first script, written after "
+     "the last. Without it every script starts as the instrument's first run.",
+     [](ProgramOptions& o, std::string_view value) { o.memory = value; }},
     {'\0', "paced", "",
      "Runs the splash frames and cycles at 20 a second in real time, as the instrument does.",
      [](ProgramOptions& o, std::string_view) { o.paced = true; }},
@@ -549,6 +555,14 @@ int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
         records.push_back(std::move(record));
         if (stopped) {
             break;  // SIGINT or SIGTERM: no further script either
+    InstrumentMemory memory = FIRST_RUN_MEMORY;
+    if (!program.memory.empty()) {
+        std::string note;
+        memory = load_instrument_memory(program.memory, note);
+        if (!note.empty()) {
+            err << PROGRAM << ": note: " << note << '\n';
+        }
+    }
         }
     }
 
@@ -561,6 +575,7 @@ int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
     if (several) {
         err << passed << " passed, " << records.size() - passed << " failed\n";
     }
+        options.memory = program.memory.empty() ? nullptr : &memory;
     if (!program.junit.empty()) {
         std::string reason;
         if (!write_text_file(program.junit, junit_report(records), reason)) {
@@ -573,3 +588,11 @@ int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
 }
 
 }  // namespace zr50run
+    if (!program.memory.empty()) {
+        std::string reason;
+        if (!write_text_file(program.memory, instrument_memory_text(memory), reason)) {
+            err << PROGRAM << ": cannot write the instrument's memory " << quote_path(program.memory) << ": " << reason
+                << '\n';
+            status = EXIT_BAD_INPUT;
+        }
+    }

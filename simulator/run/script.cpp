@@ -12,9 +12,10 @@
 
 namespace zr50run {
 
-ScriptResult check_script(std::istream& script, std::ostream& out, std::ostream& err, const RunOptions& options)
+namespace {
+
+ScriptResult run_lines(std::istream& script, std::ostream& out, std::ostream& err, const RunOptions& options)
 {
-    firmware_reset_all();
     RunnerPanel panel(out, err, options.serial_line);
     const PanelAttachment attachment(panel);
     Interpreter interpreter(panel, out, err, options);
@@ -103,6 +104,21 @@ ScriptResult check_script(std::istream& script, std::ostream& out, std::ostream&
     }
     end_script();
     out.flush();
+    return result;
+}
+
+}  // namespace
+
+ScriptResult check_script(std::istream& script, std::ostream& out, std::ostream& err, const RunOptions& options)
+{
+    firmware_reset_all();
+    if (options.memory != nullptr) {
+        instrument_memory_restore(*options.memory);
+    }
+    ScriptResult result = run_lines(script, out, err, options);
+    if (options.memory != nullptr) {
+        *options.memory = instrument_memory_now();
+    }
     return result;
 }
 

@@ -21,6 +21,8 @@
 //   dump                               name=value lines of the whole visible state
 //   serial on|off                      resume / stop the serial lines (printed and sent alike)
 //   replay FILE | replay off           a flight log becomes the input source / gives it back
+//   zero vsi                           the VSI zeroed at rest through the instrument's menu; the
+//                                      next line runs once the flight page shows again
 //   run forever                        go on until SIGINT or SIGTERM (or the step budget)
 //   expect NAME OP VALUE               a dump field compared with VALUE (OP ==, !=, <, <=, >, >=;
 //                                      words only with == and !=)
@@ -46,6 +48,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/instrument_memory.h"
 #include "core/script_reader.h"
 
 class LiveFeed;
@@ -102,6 +105,9 @@ struct RunOptions {
     bool paced = false;
     // Shared with run_main's SIGINT and SIGTERM handler (null: signals are not looked at).
     StopSignal* stop = nullptr;
+    // The instrument's memory (--memory): the script's program start finds it, and its end leaves
+    // the memory there for the next. Null: every script starts as the instrument's first run.
+    InstrumentMemory* memory = nullptr;
 };
 
 // What the fuzz target runs every input with, and the corpus test too, so both agree: no file is
@@ -130,9 +136,9 @@ struct ScriptResult {
 };
 constexpr std::size_t MAX_KEPT_FAILURES = 100;
 
-// Runs a whole script from program start (all firmware state zero, instrument off, lamp red).
-ScriptResult check_script(std::istream& script, std::ostream& out, std::ostream& err,
-                          const RunOptions& options = {});
+// Runs a whole script from program start (all firmware state zero but the memory of
+// options.memory, instrument off, lamp red).
+ScriptResult check_script(std::istream& script, std::ostream& out, std::ostream& err, const RunOptions& options = {});
 // The same, for its exit status alone.
 int run_script(std::istream& script, std::ostream& out, std::ostream& err, const RunOptions& options = {});
 

@@ -21,6 +21,7 @@
 #include "core/input_sources.h"
 #include "core/instrument.h"
 #include "core/lcd_reading.h"
+#include "core/instrument_memory.h"
 #include "core/panel.h"
 #include "core/panel_input.h"
 #include "core/profile.h"
@@ -28,6 +29,7 @@
 #include "core/replay.h"
 #include "core/sensor_units.h"
 #include "core/set_point.h"
+#include "core/vsi_zeroing.h"
 #include "display/lcd.h"
 #include "measure/measurements.h"
 #include "serial/sentences.h"
@@ -86,6 +88,10 @@ WebPanel panel;
 InputSources sources;
 // What the last call that reports text or bytes made: a message, the replay's notes, a PNG.
 std::string result;
+// "Zero VSI at rest", stepped at every event point while it runs.
+VsiZeroing zeroing;
+// The memory the worker was last told of: it posts the memory to the page when it changes.
+InstrumentMemory memory_told;
 
 // The page's key names in the order of zr50_key's codes.
 constexpr std::array<KeyCode, 5> KEYS = {KEY_SELECT, KEY_KNOB_CW, KEY_KNOB_CCW, KEY_F1, KEY_F2};
@@ -167,6 +173,8 @@ EMSCRIPTEN_KEEPALIVE void zr50_init()
     firmware_reset_all();
     panel = WebPanel{};
     instrument_attach_panel(&panel);
+    zeroing.cancel();
+    memory_told = FIRST_RUN_MEMORY;
 }
 
 EMSCRIPTEN_KEEPALIVE void zr50_on()
@@ -185,6 +193,10 @@ EMSCRIPTEN_KEEPALIVE int zr50_advance(int count)
     int taken = 0;
     while (taken < count && instrument_advance()) {
         ++taken;
+        zeroing.step();
+    }
+    if (zeroing.running() && power_state == PowerState::Off) {
+        zeroing.step();  // it went off half-way: the zeroing ends, and says so
     }
     return taken;
 }
@@ -537,6 +549,64 @@ EMSCRIPTEN_KEEPALIVE int zr50_fg_subscriptions()
 EMSCRIPTEN_KEEPALIVE void zr50_fg_stop()
 {
     sources.stop_feed();
+}
+
+// ---- the instrument's memory and Zero VSI at rest ----
+
+// The page's stored memory text, before ON. Returns 1 when taken whole; 0 with the one-line note in
+// zr50_result() when it gave a first run (an empty text gives one without a note).
+EMSCRIPTEN_KEEPALIVE int zr50_memory_restore(const char* text, int length)
+{
+    const InstrumentMemoryRead read = read_instrument_memory(
+        text != nullptr && length > 0 ? std::string_view(text, static_cast<std::size_t>(length)) : std::string_view());
+    instrument_memory_restore(read.memory);
+    memory_told = read.memory;
+    result = read.note;
+    return read.note.empty() ? 1 : 0;
+}
+
+// "Forget instrument memory": a first run again.
+EMSCRIPTEN_KEEPALIVE void zr50_memory_forget()
+{
+    zeroing.cancel();
+    instrument_memory_restore(FIRST_RUN_MEMORY);
+}
+
+// The memory's text into zr50_result() when it changed since last asked (its length), else 0.
+EMSCRIPTEN_KEEPALIVE int zr50_memory_changed()
+{
+    const InstrumentMemory now = instrument_memory_now();
+    if (now == memory_told) {
+        return 0;
+    }
+    memory_told = now;
+    result = instrument_memory_text(now);
+    return static_cast<int>(result.size());
+}
+
+EMSCRIPTEN_KEEPALIVE int zr50_vsi_zeroed()
+{
+    return instrument_vsi_zeroed() ? 1 : 0;
+}
+
+// Starts zeroing from the screen shown: 1; or 0 with the refusal in zr50_result() while off. The
+// first key goes in at this event point, the rest at the event points zr50_advance takes.
+EMSCRIPTEN_KEEPALIVE int zr50_zero_vsi_start()
+{
+    std::string error;
+    if (!zeroing.start(error)) {
+        result = error;
+        return 0;
+    }
+    zeroing.step();
+    return 1;
+}
+
+// 0 idle, 1 running, 2 done, 3 failed (the reason in zr50_result()).
+EMSCRIPTEN_KEEPALIVE int zr50_zero_vsi_state()
+{
+    result = zeroing.message();
+    return static_cast<int>(zeroing.state());
 }
 
 }  // extern "C"

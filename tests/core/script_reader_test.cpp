@@ -86,7 +86,7 @@ std::string verb_name(ScriptVerb verb)
                                         "RunForever", "Frame", "Record", "RecordOff", "Dump", "Serial", "Replay",
                                         "ReplayOff", "Set", "Ramp", "RampOff", "Profile", "ProfileOff", "Expect",
                                         "ExpectSerial", "ExpectFrame", "Wait", "WaitSerial", "Free", "Screenshot",
-                                        "Rss", "Cpu", "Startup", "Close", "ExpectText", "ExpectSelected", "WaitText"};
+                                        "Rss", "Cpu", "Startup", "Close", "ExpectText", "ExpectSelected", "WaitText", "ZeroVsi"};
     const auto index = static_cast<std::size_t>(verb);
     return index < std::size(names) ? names[index] : "?";
 }
@@ -157,6 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, ScriptReadsCommand,
     ::testing::Values(
         GoodLine{"On", RUN, "on", "On"}, GoodLine{"OffAmongBlanks", WIN, " \toff \r", "Off"},
+        GoodLine{"ZeroVsiInTheRunner", RUN, "zero vsi", "ZeroVsi"},
+        GoodLine{"ZeroVsiInTheWindow", WIN, " zero\tvsi\r", "ZeroVsi"},
         GoodLine{"KeyCw", RUN, "key cw", "Key 2"}, GoodLine{"KeyF2", WIN, "key f2", "Key 5"},
         GoodLine{"SliderAtItsTop", RUN, "slider vsi 4096", "Slider 1 4096"},
         GoodLine{"SliderLeadingZeros", WIN, "slider oat 007", "Slider 2 7"},
@@ -277,13 +279,15 @@ TEST_P(ScriptRefusesLine, WithItsOneLineMessage)
 
 const std::string RUNNER_COMMANDS =
     "on, off, key, slider, calibrate, keyfast, tick, run, frame, record, dump, serial, replay, set, ramp, profile, "
-    "expect or wait";
+    "zero, expect or wait";
 const std::string RAMP_EXPECTED = "; expected ramp altitude to N ft|m at R fpm|m/s";
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ScriptRefusesLine,
     ::testing::Values(
         BadLine{"UnknownCommandInTheRunner", RUN, "bogus", "unknown command 'bogus'; expected " + RUNNER_COMMANDS},
+        BadLine{"ZeroOfNoVsi", WIN, "zero oat", "nothing to zero called 'oat'; expected zero vsi"},
+        BadLine{"ZeroOfNothing", RUN, "zero", "'zero' is missing a word; expected zero vsi"},
         BadLine{"UnknownCommandInTheWindowListsTheSame", WIN, "bogus",
                 "unknown command 'bogus'; expected " + RUNNER_COMMANDS},
         BadLine{"WindowCommandInTheRunner", RUN, "screenshot a.png",

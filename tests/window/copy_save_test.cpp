@@ -125,8 +125,10 @@ private slots:
         }
         QCOMPARE(texts, QStringList({"Zoom", "Copy LCD picture", "Copy LCD text", "Save LCD picture...", "Save window picture...",
                                      "Record LCD...", "Stop recording", "Replay flight...", "Stop replay", "Live feed on 127.0.0.1:5505", "Live from X-Plane...",
-                                     "Live from FlightGear web...", "Stop live feed", "Sensors...", "Pause", "Step one cycle", "Speed"}));
-        QCOMPARE(shortcuts, QStringList({"", "Ctrl+C", "Ctrl+Shift+C", "Ctrl+S", "", "Ctrl+R", "Ctrl+R", "", "", "", "", "", "", "", "", "", ""}));
+                                     "Live from FlightGear web...", "Stop live feed", "Sensors...", "Zero VSI at rest",
+                                     "Forget instrument memory", "Pause", "Step one cycle", "Speed"}));
+        QCOMPARE(shortcuts, QStringList({"", "Ctrl+C", "Ctrl+Shift+C", "Ctrl+S", "", "Ctrl+R", "Ctrl+R", "", "", "", "", "", "", "",
+                                         "Ctrl+Shift+Z", "Ctrl+Shift+Del", "", "", ""}));
         QStringList zooms;
         for (QAction* action : menu->actions().first()->menu()->actions()) {
             zooms << action->text() + (action->isChecked() ? "*" : "");

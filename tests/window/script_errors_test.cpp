@@ -81,11 +81,11 @@ private slots:
         QTest::newRow("unknown command") << QByteArray("bogus")
                                          << QByteArray("unknown command 'bogus'; expected on, off, key, slider, "
                                                        "calibrate, keyfast, tick, run, frame, record, dump, serial, "
-                                                       "replay, set, ramp, profile, expect or wait");
+                                                       "replay, set, ramp, profile, zero, expect or wait");
         QTest::newRow("bytes of no text") << QByteArray("\x01\xff", 2)
                                           << QByteArray("unknown command '\\x01\\xff'; expected on, off, key, slider, "
                                                         "calibrate, keyfast, tick, run, frame, record, dump, serial, "
-                                                        "replay, set, ramp, profile, expect or wait");
+                                                        "replay, set, ramp, profile, zero, expect or wait");
         QTest::newRow("set without unit") << QByteArray("set altitude 5000")
                                           << QByteArray("missing the unit after '5000'; expected set altitude N ft|m");
         QTest::newRow("set in an unknown unit") << QByteArray("set oat 288 K")
@@ -139,7 +139,7 @@ private slots:
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QByteArray>("message");  // after "line 1: "
         const QByteArray runner_commands = "on, off, key, slider, calibrate, keyfast, tick, run, frame, record, dump, "
-                                           "serial, replay, set, ramp, profile, expect or wait";
+                                           "serial, replay, set, ramp, profile, zero, expect or wait";
         QTest::newRow("screenshot in zr50-run")
             << false << QByteArray("screenshot w.png")
             << "'screenshot' is a command of zr50-sim --script only; expected " + runner_commands;

@@ -1,7 +1,9 @@
 // The installer's bench, as the window's Sensors dialog: the three inputs in units, each set when
 // it is entered (Enter, the box's arrows, leaving it) and turned by the core's sensor model into
 // the count shown beside it; while a replay or a profile drives the inputs the boxes follow them,
-// read-only. It also runs a check-point profile and stops it.
+// read-only. It also runs a check-point profile and stops it. The vertical speed reads against the
+// instrument's VSI zero, "not zeroed" until one is captured; "Zero VSI at rest" and "Forget
+// instrument memory" are buttons here.
 
 // Files over this are refused unread, as the core's profile reader refuses them.
 const PROFILE_MAX_BYTES = 1024 * 1024;
@@ -12,7 +14,7 @@ const CHANNELS = ['altitude', 'vsi', 'oat'];
 export class Bench {
   // `elements`: the dialog and its opener; `send` posts to the worker; `onProfileMessage(text)`
   // also shows a refused profile in the strip.
-  constructor(elements, send, onProfileMessage) {
+  constructor(elements, send, onProfileMessage, memoryActions) {
     const $ = (selector) => elements.dialog.querySelector(selector);
     this.dialog = elements.dialog;
     this.opener = elements.opener;
@@ -33,7 +35,10 @@ export class Bench {
     this.inputs = null;
     this.played = null;
     this.profileMessage = '';
+    this.vsiZeroed = false;
 
+    $('.zero-vsi').addEventListener('click', () => memoryActions.zeroVsi());
+    $('.forget-memory').addEventListener('click', () => memoryActions.forget());
     this.opener.addEventListener('click', () => this.show(this.dialog.hidden));
     $('.bench-close').addEventListener('click', () => this.show(false));
     for (const row of this.rows) {
@@ -116,6 +121,12 @@ export class Bench {
     this.render();
   }
 
+  // Whether the instrument holds a VSI zero.
+  setZeroed(zeroed) {
+    this.vsiZeroed = zeroed;
+    this.render();
+  }
+
   driven() {
     return this.played !== null;
   }
@@ -151,13 +162,16 @@ export class Bench {
 
   // The input in the row's unit; never under the user's hands while typing, unless it is driven.
   showRow(row, unitChanged) {
+    // No zero to read a vertical speed against: no number either.
+    const unzeroed = row.channel === 'vsi' && !this.vsiZeroed;
+    row.box.placeholder = unzeroed ? 'not zeroed' : '';
     if (this.inputs === null || (document.activeElement === row.box && !this.driven() && !unitChanged)) {
       return;
     }
     // The worker gives each input in every unit, converted by the core.
     const unit = this.unitOf(row);
     const value = this.inputs.units[unit];
-    row.box.value = Number.isFinite(value) ? value.toFixed(DECIMALS[unit]) : '';
+    row.box.value = Number.isFinite(value) && !unzeroed ? value.toFixed(DECIMALS[unit]) : '';
   }
 
   showCount(row, count) {

@@ -6,14 +6,17 @@
 //
 // From the page: on, off, key {key}, slider {which, value}, calibrate {checked},
 // keyfast {checked}, replay {name, bytes}, replay-stop, flightgear {host}, flightgear-stop, pause {paused}, step, speed {factor},
-// serial {live}, png {purpose}, set {value, unit}, profile {name, bytes}, profile-stop; and for
+// serial {live}, png {purpose}, set {value, unit}, profile {name, bytes}, profile-stop,
+// memory {text} (the stored memory, before ON), zero-vsi, forget; and for
 // tests, which need event-point-exact moments as zr50-run has them: hold {held} (no event point
 // or blink tick but on request), run {count}, tick {count}, state. Those three answer
 // done {id, ...}.
 // To the page: ready, frame {bytes, text}, lamp {red}, lines {sentences}, replay-state {...} (of a replay
 // or a profile), replay-started {name, notes}, replay-failed {message}, profile-started {name},
 // profile-failed {message}, flightgear {text} (the live strip's line, '' once stopped), set-point {ok, channel, count, held, message}, inputs {counts,
-// units: {ft, m, hPa, inHg, fpm, C, F}} when they changed, paused {paused}, png {purpose, bytes}, done {id, ...};
+// units: {ft, m, hPa, inHg, fpm, C, F}} when they changed, paused {paused}, png {purpose, bytes}, done {id, ...},
+// memory {text, zeroed} when the instrument's memory changed, memory-note {note} when the stored one
+// was not taken, zero-vsi {state: done, failed or refused, message};
 // failed {message} when the module cannot be loaded.
 'use strict';
 
@@ -71,6 +74,8 @@ let eventPoints = 0;  // taken since the page opened
 let flightgear = null;  // the WebSocket to FlightGear's web server, while followed
 let flightgearPostedAt = 0;
 const FLIGHTGEAR_STATUS_INTERVAL_MS = 250;
+let zeroWatched = false;  // "Zero VSI at rest" runs: its end is told to the page
+const ZERO_VSI_STATES = ['idle', 'running', 'done', 'failed'];
 
 function period() {
   return CYCLE_MS / speed;
@@ -182,6 +187,7 @@ function publish(flush) {
     postMessage({ type: 'flightgear', text: resultText(zr50._zr50_fg_status()) });
     flightgearPostedAt = now;
   }
+  postMemory();
   // The whole state (and a profile's text) only when it is posted: most wakes post none.
   const stateAt = zr50._zr50_replay_state() >> 2;
   const active = zr50.HEAP32[stateAt] === 1;
@@ -190,6 +196,21 @@ function publish(flush) {
     postMessage({ type: 'replay-state', state });
     replayStatePostedAt = now;
     replayWasActive = state.active;
+  }
+}
+
+// The memory when it changed, for the page's storage; the end of a zeroing.
+function postMemory() {
+  const length = zr50._zr50_memory_changed();
+  if (length > 0) {
+    postMessage({ type: 'memory', text: resultText(length), zeroed: zr50._zr50_vsi_zeroed() === 1 });
+  }
+  if (zeroWatched) {
+    const state = ZERO_VSI_STATES[zr50._zr50_zero_vsi_state()];
+    if (state !== 'running') {
+      zeroWatched = false;
+      postMessage({ type: 'zero-vsi', state, message: resultText() });
+    }
   }
 }
 
@@ -371,6 +392,25 @@ const handlers = {
   },
   'flightgear-stop'() {
     stopFlightgear();
+  },
+  memory(m) {
+    const text = moduleText(String(m.text));
+    const taken = zr50._zr50_memory_restore(text, new TextEncoder().encode(String(m.text)).length) === 1;
+    zr50._free(text);
+    if (!taken) {
+      postMessage({ type: 'memory-note', note: resultText() });
+    }
+    postMessage({ type: 'memory', text: String(m.text), zeroed: zr50._zr50_vsi_zeroed() === 1 });
+  },
+  'zero-vsi'() {
+    if (zr50._zr50_zero_vsi_start() === 1) {
+      zeroWatched = true;
+    } else {
+      postMessage({ type: 'zero-vsi', state: 'refused', message: resultText() });
+    }
+  },
+  forget() {
+    zr50._zr50_memory_forget();
   },
   pause(m) {
     paused = Boolean(m.paused);

@@ -118,7 +118,71 @@ $('select.speed').addEventListener('change', (event) => send({ type: 'speed', fa
 
 // ---- the bench: inputs in units and check-point profiles ----
 
-const bench = new Bench({ dialog: $('.bench'), opener: $('.bench-show') }, send, (message) => strip.showMessage(message));
+// ---- the instrument's memory: its VSI zero outlives the page in the browser's storage ----
+
+// The tests' page (?test) keeps nothing: each starts as the instrument's first run.
+const keepsMemory = !new URLSearchParams(location.search).has('test');
+const MEMORY_KEY = 'zr50-instrument-memory';
+let vsiZeroed = false;
+let zeroing = false;
+
+// Storage may be refused (a private window, a policy): the instrument then starts as new.
+function storedMemory() {
+  try {
+    return localStorage.getItem(MEMORY_KEY);
+  } catch {
+    return null;
+  }
+}
+function storeMemory(text) {
+  try {
+    localStorage.setItem(MEMORY_KEY, text);
+  } catch {
+    // Kept for this page's life only.
+  }
+}
+if (keepsMemory && storedMemory() !== null) {
+  send({ type: 'memory', text: storedMemory() });
+}
+
+const memoryActions = {
+  zeroVsi() {
+    zeroing = true;
+    syncOffer();
+    send({ type: 'zero-vsi' });
+  },
+  forget() {
+    send({ type: 'forget' });
+  },
+};
+
+// While a replay or a profile drives an instrument that holds no VSI zero, the strip offers one.
+function syncOffer() {
+  strip.setOffer(replayState !== null && !vsiZeroed && !zeroing);
+}
+
+function memoryChanged({ text, zeroed }) {
+  if (keepsMemory) {
+    storeMemory(text);
+  }
+  vsiZeroed = zeroed;
+  bench.setZeroed(zeroed);
+  syncOffer();
+}
+
+// "cannot zero ..." as a sentence in the strip.
+function zeroingEnded({ state, message }) {
+  zeroing = false;
+  syncOffer();
+  if (state !== 'done' && message !== '') {
+    strip.showMessage(`${message.charAt(0).toUpperCase()}${message.slice(1)}.`);
+  }
+}
+
+$('.strip-offer').addEventListener('click', () => memoryActions.zeroVsi());
+
+const bench = new Bench({ dialog: $('.bench'), opener: $('.bench-show') }, send, (message) => strip.showMessage(message),
+  memoryActions);
 
 // A set point moves its slider as the window's does, without handing the count on again.
 function showSetPoint(answer) {
@@ -135,6 +199,7 @@ function showReplay(state) {
   const active = state !== null && state.active;
   replayState = active ? state : null;
   strip.show(replayState, paused);
+  syncOffer();
   bench.update(null, replayState);
   $('.replay-stop').disabled = !active || state.kind !== 'replay';
   sliders.forEach(({ input, count }, i) => {
@@ -273,6 +338,15 @@ function onWorkerMessage({ data }) {
       break;
     case 'inputs':
       bench.update(data);
+      break;
+    case 'memory':
+      memoryChanged(data);
+      break;
+    case 'memory-note':
+      strip.showMessage(data.note);
+      break;
+    case 'zero-vsi':
+      zeroingEnded(data);
       break;
     case 'paused':
       paused = data.paused;

@@ -1,7 +1,8 @@
 // The strip under the face that says what the inputs come from, as the window's: a replay's
 // flight time or a profile's step beside a thin bar ("0:12:34 / 2:05:10, replay ended, paused,
 // pressure held"), or why a log or a profile cannot be used, in dark red, for MESSAGE_MS before
-// the state shows again.
+// the state shows again. While something drives the inputs of an instrument that holds no VSI zero,
+// it offers "VSI not zeroed: Zero VSI at rest" as a button at its right end.
 
 const MESSAGE_MS = 10000;
 
@@ -40,6 +41,7 @@ export class ReplayStrip {
     this.text = strip.querySelector('.strip-text');
     this.bar = strip.querySelector('.strip-bar');
     this.fill = strip.querySelector('.strip-fill');
+    this.offer = strip.querySelector('.strip-offer');
     this.state = null;
     this.paused = false;
     this.message = '';
@@ -68,6 +70,12 @@ export class ReplayStrip {
     this.render();
   }
 
+  // Whether the strip offers zeroing the VSI.
+  setOffer(offered) {
+    this.offer.hidden = !offered;
+    this.render();
+  }
+
   showMessage(message) {
     this.message = message;
     this.messageUntil = performance.now() + MESSAGE_MS;
@@ -81,7 +89,7 @@ export class ReplayStrip {
     if (!messageShows) {
       this.message = '';
     }
-    this.strip.hidden = !messageShows && this.state === null && this.live === '';
+    this.strip.hidden = !messageShows && this.state === null && this.live === '' && this.offer.hidden;
     this.strip.classList.toggle('error', messageShows);
     if (messageShows) {
       this.text.textContent = this.message;

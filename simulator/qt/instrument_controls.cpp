@@ -1,0 +1,136 @@
+#include "instrument_controls.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <string>
+
+#include "core/instrument_memory.h"
+#include "core/sensor_model.h"
+#include "firmware_driver.h"
+#include "source_controls.h"
+#include "source_strip.h"
+#include "ui/settings.h"
+
+namespace {
+
+// Four times a second, as the strip's own refresh: a source may start while the instrument is off.
+constexpr int OFFER_INTERVAL_MS = 250;
+
+// "cannot zero ..." as a sentence.
+QString sentence(const std::string& text)
+{
+    QString s = QString::fromStdString(text);
+    if (!s.isEmpty()) {
+        s[0] = s[0].toUpper();
+    }
+    return s + QLatin1Char('.');
+}
+
+}  // namespace
+
+QString InstrumentControls::offerText()
+{
+    return QStringLiteral("%1: Zero VSI at rest").arg(QLatin1String(VSI_NOT_ZEROED));
+}
+
+InstrumentControls::InstrumentControls(FirmwareDriver& driver,
+                                       SourceControls& sources,
+                                       SourceStrip& strip,
+                                       QSlider& vsiSlider,
+                                       QStatusBar& status,
+                                       QObject* parent)
+    : QObject(parent), m_driver(driver), m_sources(sources), m_strip(strip), m_vsiSlider(vsiSlider), m_status(status)
+{
+    m_zeroVsi = new QAction(QStringLiteral("Zero VSI at rest"), this);
+    m_zeroVsi->setObjectName(QStringLiteral("zeroVsi"));
+    m_zeroVsi->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    m_zeroVsi->setToolTip(QStringLiteral("Holds the VSI at rest and presses the keys to ZERO VSI and back"));
+    connect(m_zeroVsi, &QAction::triggered, this, [this] {
+        QString error;
+        zeroVsiAtRest(error);
+    });
+    m_forget = new QAction(QStringLiteral("Forget instrument memory"), this);
+    m_forget->setObjectName(QStringLiteral("forgetMemory"));
+    m_forget->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete));
+    connect(m_forget, &QAction::triggered, this, &InstrumentControls::forgetMemory);
+
+    connect(&m_driver, &FirmwareDriver::eventPoint, this, &InstrumentControls::onEventPoint);
+    connect(&m_strip, &SourceStrip::offerClicked, m_zeroVsi, &QAction::trigger);
+    m_offerTimer = new QTimer(this);
+    m_offerTimer->setObjectName(QStringLiteral("vsiOfferTimer"));
+    m_offerTimer->setInterval(OFFER_INTERVAL_MS);
+    connect(m_offerTimer, &QTimer::timeout, this, &InstrumentControls::syncOffer);
+    m_offerTimer->start();
+}
+
+void InstrumentControls::addMenuEntries(QMenu& menu)
+{
+    menu.addSeparator();
+    menu.addAction(m_zeroVsi);
+    menu.addAction(m_forget);
+}
+
+bool InstrumentControls::zeroVsiAtRest(QString& error)
+{
+    std::string why;
+    if (!m_zeroing.start(why)) {
+        error = sentence(why);
+        say(error);
+        return false;
+    }
+    // The slider shows where the sensor stands; a source's slider is not the input meanwhile.
+    if (m_sources.inputs().driver() == InputSources::Driver::Sliders) {
+        m_vsiSlider.setValue(SensorModelSettings{}.vsi_rest_count);
+    }
+    say(QStringLiteral("Zeroing the VSI at rest on the instrument's menu..."));
+    syncOffer();
+    // At the event point it stands at: the first key goes in now.
+    onEventPoint();
+    return true;
+}
+
+void InstrumentControls::onEventPoint()
+{
+    if (!m_zeroing.running()) {
+        return;
+    }
+    switch (m_zeroing.step()) {
+    case VsiZeroing::State::Running:
+    case VsiZeroing::State::Idle:
+        return;
+    case VsiZeroing::State::Done:
+        say(QStringLiteral("VSI zeroed at rest: count %1").arg(settings.vsi_zero_count));
+        syncOffer();
+        emit zeroingFinished(true, m_message);
+        return;
+    case VsiZeroing::State::Failed:
+        say(QStringLiteral("The VSI was not zeroed: %1.").arg(QString::fromStdString(m_zeroing.message())));
+        syncOffer();
+        emit zeroingFinished(false, m_message);
+        return;
+    }
+}
+
+void InstrumentControls::forgetMemory()
+{
+    m_zeroing.cancel();
+    instrument_memory_restore(FIRST_RUN_MEMORY);
+    say(QStringLiteral("The instrument's memory is forgotten: the VSI is not zeroed"));
+    syncOffer();
+}
+
+void InstrumentControls::say(const QString& message)
+{
+    m_message = message;
+    m_status.showMessage(message, MESSAGE_MS);
+}
+
+void InstrumentControls::syncOffer()
+{
+    const bool driven = m_sources.inputs().driver() != InputSources::Driver::Sliders;
+    m_strip.setOffer(driven && !instrument_vsi_zeroed() && !m_zeroing.running() ? offerText() : QString());
+}

@@ -1,0 +1,133 @@
+// The menu bar over the instrument's area: every entry of the face's context menu is in it, the
+// very same action; the area below it keeps its 621 x 404 (times the zoom) and is, pixel for
+// pixel, what the form shows without a bar; Quit closes the window.
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QtTest>
+
+#include <algorithm>
+
+#include "core/instrument.h"
+#include "main_window.h"
+#include "pcmain.h"
+
+namespace {
+
+// Every action of `menu` and of its submenus, the submenus' own entries included.
+void collect(const QMenu& menu, QSet<QAction*>& actions)
+{
+    for (QAction* action : menu.actions()) {
+        if (action->isSeparator()) {
+            continue;
+        }
+        actions.insert(action);
+        if (action->menu() != nullptr) {
+            collect(*action->menu(), actions);
+        }
+    }
+}
+
+}  // namespace
+
+class MenuBarTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { firmware_reset_all(); }
+    void cleanup() { firmware_reset_all(); }
+
+    void theBarReachesEveryEntryOfTheFaceMenu()
+    {
+        MainWindow window;
+        QSet<QAction*> face;
+        collect(*window.form().faceMenu(), face);
+        QSet<QAction*> bar;
+        for (QAction* top : window.menuBar()->actions()) {
+            QVERIFY(top->menu() != nullptr);
+            collect(*top->menu(), bar);
+        }
+        QVERIFY(face.size() > 20);
+        for (QAction* action : face) {
+            QVERIFY2(bar.contains(action), qPrintable(QStringLiteral("the bar lacks \"%1\"").arg(action->text())));
+        }
+        // The menus of the bar, in their order, each with its mnemonic.
+        QStringList titles;
+        for (QAction* top : window.menuBar()->actions()) {
+            titles << top->text();
+        }
+        QCOMPARE(titles, (QStringList{"&File", "&Instrument", "&Connect", "&View", "&Help"}));
+    }
+
+    void theWorkOfTheBarHasItsShortcuts()
+    {
+        MainWindow window;
+        QSet<QAction*> bar;
+        for (QAction* top : window.menuBar()->actions()) {
+            collect(*top->menu(), bar);
+        }
+        int keyed = 0;
+        for (QAction* action : bar) {
+            keyed += action->shortcut().isEmpty() ? 0 : 1;
+        }
+        // The zoom factors, the speeds and the serial ports are picked from their submenus by
+        // arrow keys; the actions of the work itself each have a key.
+        for (const char* name : {"replayFlight",
+                                 "runProfileAction",
+                                 "recordLcd",
+                                 "saveLcd",
+                                 "copyLcd",
+                                 "quit",
+                                 "zeroVsi",
+                                 "sensors",
+                                 "forgetMemory",
+                                 "liveFeed",
+                                 "pause"}) {
+            const auto found = std::find_if(
+                bar.begin(), bar.end(), [name](QAction* a) { return a->objectName() == QLatin1String(name); });
+            QVERIFY2(found != bar.end(), name);
+            QVERIFY2(!(*found)->shortcut().isEmpty(), name);
+        }
+        QVERIFY(keyed >= 15);
+    }
+
+    void theAreaUnderTheBarIsTheFormPixelForPixel()
+    {
+        QImage alone;
+        {
+            TForm1 form;
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            alone = form.grab().toImage();
+        }
+        QCOMPARE(alone.size(), QSize(TForm1::CLIENT_WIDTH, TForm1::CLIENT_HEIGHT));
+        firmware_reset_all();
+        for (const double zoom : {1.0, 2.0}) {
+            MainWindow window;
+            window.form().setZoom(zoom);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            const QSize area(qRound(TForm1::CLIENT_WIDTH * zoom), qRound(TForm1::CLIENT_HEIGHT * zoom));
+            QTRY_COMPARE(window.form().size(), area);
+            QCOMPARE(window.form().geometry().topLeft(), QPoint(0, window.menuBar()->height()));
+            QTRY_COMPARE(window.size(), QSize(area.width(), area.height() + window.menuBar()->height()));
+            QVERIFY(window.menuBar()->height() > 0);
+            if (zoom == 1.0) {
+                QCOMPARE(window.form().grab().toImage(), alone);
+            }
+        }
+    }
+
+    void quitClosesTheWindow()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.form().quitAction()->trigger();
+        QTRY_VERIFY(!window.isVisible());
+        QVERIFY(window.form().driver().isShutDown());
+    }
+};
+
+QTEST_MAIN(MenuBarTest)
+#include "menu_bar_test.moc"
