@@ -80,6 +80,7 @@ void MainWindow::buildMenus()
     file->addAction(faceAction("stopRecording"));
     file->addSeparator();
     file->addAction(faceAction("copyLcd"));
+    file->addAction(faceAction("copyLcdText"));
     file->addAction(faceAction("saveLcd"));
     file->addAction(faceAction("saveWindowPicture"));
     file->addSeparator();
@@ -100,6 +101,7 @@ void MainWindow::buildMenus()
     connect_menu->addSeparator();
     connect_menu->addAction(faceAction("liveFeed"));
     connect_menu->addAction(faceAction("liveXplane"));
+    connect_menu->addAction(faceAction("liveFlightgearWeb"));
     connect_menu->addAction(faceAction("stopFeed"));
 
     // The entries that have no shortcut where they are made get theirs here, for the bar.

@@ -299,6 +299,7 @@ void TForm1::setupFaceMenu()
     m_copyLcd->setObjectName(QStringLiteral("copyLcd"));
     m_copyLcd->setShortcut(QKeySequence::Copy);
     m_copyLcdText = m_faceMenu->addAction(QStringLiteral("Copy LCD text"), this, &TForm1::copyLcdText);
+    m_copyLcdText->setObjectName(QStringLiteral("copyLcdText"));
     m_copyLcdText->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     m_saveLcd = m_faceMenu->addAction(QStringLiteral("Save LCD picture..."), this, &TForm1::saveLcdPictureAs);
     m_saveLcd->setObjectName(QStringLiteral("saveLcd"));
