@@ -5,7 +5,7 @@
 // node to wait on.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { chmodSync, existsSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { openBrowser } from './support/browser.js';
@@ -20,6 +20,10 @@ const CLOSE_MS = 30000;
 
 const scratch = mkdtempSync(path.join(os.tmpdir(), 'zr50-teardown-'));
 after(() => rmSync(scratch, { recursive: true, force: true }));
+// The browsers' profiles, and whatever else they leave in the temporary folder, land here.
+const TMP = path.join(scratch, 'tmp');
+mkdirSync(TMP);
+process.env.TMPDIR = TMP;
 
 // Chromium with a child of its own that outlives it: deaf to SIGTERM, it writes files into the
 // profile until it is killed, as Chromium's children do for a moment after the browser ends.
@@ -103,6 +107,8 @@ for (const [driver, open] of DRIVERS) {
     assert.ok(ms < CLOSE_MS, `close() took ${ms} ms`);
     assert.deepEqual(groupProcesses(browser.group, `--user-data-dir=${browser.profile}`), [], 'no process of the browser is left');
     assert.ok(!existsSync(browser.profile), 'the profile is removed');
+  assert.deepEqual(readdirSync(TMP), [], 'nothing else is left in the temporary folder');
+    assert.deepEqual(readdirSync(TMP), [], 'nothing else is left in the temporary folder');
     if (browser.origin !== undefined) {
       assert.ok(await refused(browser.origin), 'the server is stopped');
     }
@@ -117,6 +123,7 @@ test('a profile something else still fills for a while is removed once it stops,
   const { error } = await timedClose(browser);
   assert.equal(error, null, `close() failed: ${error?.message}`);
   assert.ok(!existsSync(browser.profile), 'the profile is removed');
+  assert.deepEqual(readdirSync(TMP), [], 'nothing else is left in the temporary folder');
   assert.ok(await refused(browser.origin), 'the server is stopped');
   await withDeadline(new Promise((resolve) => (writer.exitCode === null ? writer.once('exit', resolve) : resolve())),
     20000, 'the writer\'s end');
@@ -132,6 +139,7 @@ test('a browser that stops answering is ended all the same, its profile removed 
   assert.ok(ms < CLOSE_MS, `close() took ${ms} ms`);
   assert.deepEqual(groupProcesses(browser.group, `--user-data-dir=${browser.profile}`), [], 'no process of the browser is left');
   assert.ok(!existsSync(browser.profile), 'the profile is removed');
+  assert.deepEqual(readdirSync(TMP), [], 'nothing else is left in the temporary folder');
   assert.ok(await refused(browser.origin), 'the server is stopped');
 });
 

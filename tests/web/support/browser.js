@@ -1,10 +1,7 @@
 // Debian's Chromium, headless, driven by playwright-core (never a downloaded browser), with a
 // fresh profile for each test file; and what the tests read from the page.
-import { mkdtemp } from 'node:fs/promises';
-import os from 'node:os';
-import path from 'node:path';
 import { chromium } from 'playwright-core';
-import { browserGroup, endBrowser } from './chromium.js';
+import { browserGroup, chromiumEnv, endBrowser, newProfile } from './chromium.js';
 import { CHROMIUM } from './paths.js';
 import { startServer } from './server.js';
 import { closeAll } from './teardown.js';
@@ -18,7 +15,7 @@ const ARGS = [
 // removes the profile and stops the server, each whatever happened to the others. `executable`
 // stands in for Debian's Chromium.
 export async function openBrowser(options = {}) {
-  const profile = await mkdtemp(path.join(os.tmpdir(), 'zr50-chromium-'));
+  const profile = await newProfile();
   let context = null;
   let group = null;
   let server = null;
@@ -32,6 +29,7 @@ export async function openBrowser(options = {}) {
   try {
     context = await chromium.launchPersistentContext(profile, {
       executablePath: options.executable ?? CHROMIUM,
+      env: chromiumEnv(profile),
       headless: true,
       args: ARGS,
       viewport: options.viewport ?? { width: 1242, height: 952 },

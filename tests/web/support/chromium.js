@@ -3,7 +3,7 @@
 // for them before the profile is removed, since they write into it until they are gone.
 import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
-import { mkdtemp } from 'node:fs/promises';
+import { mkdir, mkdtemp } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { CHROMIUM } from './paths.js';
@@ -11,6 +11,17 @@ import { closeAll, endGroup, groupProcesses, removeTree, withDeadline } from './
 
 // Every process of a Chromium names its profile on its command line.
 const profileMarker = (profile) => `--user-data-dir=${profile}`;
+
+// A fresh profile, with a folder inside it for Chromium's own temporary files: those it makes
+// in the system's (org.chromium.Chromium.*) stay there when it is killed.
+export async function newProfile() {
+  const profile = await mkdtemp(path.join(os.tmpdir(), 'zr50-chromium-'));
+  await mkdir(path.join(profile, 'tmp'));
+  return profile;
+}
+
+// Chromium's environment: its temporary files go with its profile.
+export const chromiumEnv = (profile) => ({ ...process.env, TMPDIR: path.join(profile, 'tmp') });
 
 // Groups still running; killed outright if node ends without closing them.
 const running = new Set();
@@ -60,9 +71,10 @@ const ARGS = [
 // Starts Chromium with `args` beside the usual ones and returns { endpoint, profile, group,
 // stop() } once its DevTools endpoint listens. `executable` stands in for Debian's Chromium.
 export async function startChromium({ args = [], executable = CHROMIUM, ms = 30000 } = {}) {
-  const profile = await mkdtemp(path.join(os.tmpdir(), 'zr50-chromium-'));
+  const profile = await newProfile();
   const child = spawn(executable, [...ARGS, ...args, profileMarker(profile), 'about:blank'], {
     detached: true,
+    env: chromiumEnv(profile),
     stdio: ['ignore', 'ignore', 'pipe'],
   });
   const group = child.pid;
