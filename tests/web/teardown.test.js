@@ -5,7 +5,7 @@
 // node to wait on.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { openBrowser } from './support/browser.js';
@@ -19,11 +19,11 @@ import { closeAll, groupProcesses, sleep, withDeadline } from './support/teardow
 const CLOSE_MS = 30000;
 
 const scratch = mkdtempSync(path.join(os.tmpdir(), 'zr50-teardown-'));
-after(() => rmSync(scratch, { recursive: true, force: true }));
-// The browsers' profiles, and whatever else they leave in the temporary folder, land here.
-const TMP = path.join(scratch, 'tmp');
-mkdirSync(TMP);
+// The browsers' profiles, and whatever else they leave in the temporary folder, land here (a
+// short path: Chromium's socket paths are made under it).
+const TMP = mkdtempSync(path.join(os.tmpdir(), 'zr50-tmp-'));
 process.env.TMPDIR = TMP;
+after(() => closeAll([scratch, TMP].map((folder) => [`removing ${folder}`, () => rmSync(folder, { recursive: true, force: true })])));
 
 // Chromium with a child of its own that outlives it: deaf to SIGTERM, it writes files into the
 // profile until it is killed, as Chromium's children do for a moment after the browser ends.

@@ -1,7 +1,7 @@
 // Debian's Chromium, headless, driven by playwright-core (never a downloaded browser), with a
 // fresh profile for each test file; and what the tests read from the page.
 import { chromium } from 'playwright-core';
-import { browserGroup, chromiumEnv, endBrowser, newProfile } from './chromium.js';
+import { browserGroup, endBrowser, newProfile } from './chromium.js';
 import { CHROMIUM } from './paths.js';
 import { startServer } from './server.js';
 import { closeAll } from './teardown.js';
@@ -29,7 +29,6 @@ export async function openBrowser(options = {}) {
   try {
     context = await chromium.launchPersistentContext(profile, {
       executablePath: options.executable ?? CHROMIUM,
-      env: chromiumEnv(profile),
       headless: true,
       args: ARGS,
       viewport: options.viewport ?? { width: 1242, height: 952 },

@@ -3,7 +3,7 @@
 // for them before the profile is removed, since they write into it until they are gone.
 import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
-import { mkdir, mkdtemp } from 'node:fs/promises';
+import { mkdtemp, readlink } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { CHROMIUM } from './paths.js';
@@ -12,16 +12,20 @@ import { closeAll, endGroup, groupProcesses, removeTree, withDeadline } from './
 // Every process of a Chromium names its profile on its command line.
 const profileMarker = (profile) => `--user-data-dir=${profile}`;
 
-// A fresh profile, with a folder inside it for Chromium's own temporary files: those it makes
-// in the system's (org.chromium.Chromium.*) stay there when it is killed.
-export async function newProfile() {
-  const profile = await mkdtemp(path.join(os.tmpdir(), 'zr50-chromium-'));
-  await mkdir(path.join(profile, 'tmp'));
-  return profile;
-}
+// A fresh profile.
+export const newProfile = () => mkdtemp(path.join(os.tmpdir(), 'zr50-chromium-'));
 
-// Chromium's environment: its temporary files go with its profile.
-export const chromiumEnv = (profile) => ({ ...process.env, TMPDIR: path.join(profile, 'tmp') });
+// The folder Chromium makes in the system's temporary folder for the socket that keeps a profile
+// to one browser, found through the profile's link to it; it stays there when Chromium is
+// killed. Null if there is none.
+async function singletonFolder(profile) {
+  try {
+    const folder = path.dirname(await readlink(path.join(profile, 'SingletonSocket')));
+    return path.basename(folder).startsWith('org.chromium.') ? folder : null;
+  } catch {
+    return null;
+  }
+}
 
 // Groups still running; killed outright if node ends without closing them.
 const running = new Set();
@@ -54,14 +58,19 @@ export function browserGroup(profile) {
 }
 
 // Ends every process of the Chromium on `profile` (its group, when known, and any process that
-// names the profile), then removes the profile, even if the first step failed.
-export const endBrowser = (group, profile) => closeAll([
-  ['ending its processes', async () => {
-    await endGroup(group, { marker: profileMarker(profile) });
-    running.delete(group);
-  }],
-  ['removing the profile', () => removeTree(profile)],
-]);
+// names the profile), then removes the profile and the folder of its socket, each even if the
+// step before failed.
+export async function endBrowser(group, profile) {
+  const singleton = await singletonFolder(profile);
+  await closeAll([
+    ['ending its processes', async () => {
+      await endGroup(group, { marker: profileMarker(profile) });
+      running.delete(group);
+    }],
+    ['removing the profile', () => removeTree(profile)],
+    ['removing its socket\'s folder', () => singleton && removeTree(singleton)],
+  ]);
+}
 
 const ARGS = [
   '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
@@ -74,7 +83,6 @@ export async function startChromium({ args = [], executable = CHROMIUM, ms = 300
   const profile = await newProfile();
   const child = spawn(executable, [...ARGS, ...args, profileMarker(profile), 'about:blank'], {
     detached: true,
-    env: chromiumEnv(profile),
     stdio: ['ignore', 'ignore', 'pipe'],
   });
   const group = child.pid;
