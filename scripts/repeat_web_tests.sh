@@ -20,7 +20,18 @@ if [[ -n $(git status --porcelain --untracked-files=no) ]]; then
   echo "repeat_web_tests: uncommitted changes are left out; testing $commit as committed" >&2
 fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/zr50-repeat-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+# Stopped half-way, a browser of the run still writes in the folder: it is ended first.
+cleanup() {
+  local pids
+  mapfile -t pids < <(pgrep -f -- "$work" || true)
+  if ((${#pids[@]} > 0)); then
+    kill -KILL "${pids[@]}" 2> /dev/null || true
+    sleep 1
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
 
 echo "repeat_web_tests: $commit in $work, $runs runs"
 git clone --quiet --no-checkout . "$work/src"

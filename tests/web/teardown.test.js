@@ -56,10 +56,11 @@ async function fill(dir, rounds) {
   return writer;
 }
 
+// `what` may be a function, to tell the state at the deadline.
 async function waitUntil(condition, what, ms = 20000) {
   const deadline = Date.now() + ms;
   while (!condition()) {
-    assert.ok(Date.now() < deadline, `${what} within ${ms} ms`);
+    assert.ok(Date.now() < deadline, `${typeof what === 'function' ? what() : what} within ${ms} ms`);
     await sleep(20);
   }
 }
@@ -107,12 +108,12 @@ for (const [driver, open] of DRIVERS) {
     assert.ok(ms < CLOSE_MS, `close() took ${ms} ms`);
     assert.deepEqual(groupProcesses(browser.group, `--user-data-dir=${browser.profile}`), [], 'no process of the browser is left');
     assert.ok(!existsSync(browser.profile), 'the profile is removed');
-  assert.deepEqual(readdirSync(TMP), [], 'nothing else is left in the temporary folder');
-    assert.deepEqual(readdirSync(TMP), [], 'nothing else is left in the temporary folder');
+    // The driver removes its own downloads folder a moment after the browser has gone.
+    await waitUntil(() => readdirSync(TMP).length === 0, () => `nothing else left in the temporary folder (${readdirSync(TMP)})`, 5000);
     if (browser.origin !== undefined) {
       assert.ok(await refused(browser.origin), 'the server is stopped');
     }
-    await waitUntil(() => heldOpen(held).length === 0, `nothing keeps node waiting (${heldOpen(held)})`, 5000);
+    await waitUntil(() => heldOpen(held).length === 0, () => `nothing keeps node waiting (${heldOpen(held)})`, 5000);
   });
 }
 
@@ -123,7 +124,8 @@ test('a profile something else still fills for a while is removed once it stops,
   const { error } = await timedClose(browser);
   assert.equal(error, null, `close() failed: ${error?.message}`);
   assert.ok(!existsSync(browser.profile), 'the profile is removed');
-  assert.deepEqual(readdirSync(TMP), [], 'nothing else is left in the temporary folder');
+  // The driver removes its own downloads folder a moment after the browser has gone.
+  await waitUntil(() => readdirSync(TMP).length === 0, () => `nothing else left in the temporary folder (${readdirSync(TMP)})`, 5000);
   assert.ok(await refused(browser.origin), 'the server is stopped');
   await withDeadline(new Promise((resolve) => (writer.exitCode === null ? writer.once('exit', resolve) : resolve())),
     20000, 'the writer\'s end');
@@ -139,7 +141,8 @@ test('a browser that stops answering is ended all the same, its profile removed 
   assert.ok(ms < CLOSE_MS, `close() took ${ms} ms`);
   assert.deepEqual(groupProcesses(browser.group, `--user-data-dir=${browser.profile}`), [], 'no process of the browser is left');
   assert.ok(!existsSync(browser.profile), 'the profile is removed');
-  assert.deepEqual(readdirSync(TMP), [], 'nothing else is left in the temporary folder');
+  // The driver removes its own downloads folder a moment after the browser has gone.
+  await waitUntil(() => readdirSync(TMP).length === 0, () => `nothing else left in the temporary folder (${readdirSync(TMP)})`, 5000);
   assert.ok(await refused(browser.origin), 'the server is stopped');
 });
 
