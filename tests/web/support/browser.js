@@ -23,7 +23,12 @@ export async function openBrowser(options = {}) {
   // process holding the browser's output has gone, children that outlive it included.
   const close = () => closeAll([
     ['ending Chromium', () => endBrowser(group, profile)],
-    ['closing the driver', () => context?.close()],
+    // Told at once or a moment later that the browser has gone, the driver has let go of it.
+    ['closing the driver', () => context?.close().catch((error) => {
+      if (!/has been closed/.test(error.message)) {
+        throw error;
+      }
+    })],
     ['stopping the server', () => server?.stop()],
   ]);
   try {
