@@ -6,7 +6,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { after, before, test } from './support/deadlines.js';
 import { EXAMPLE_FLIGHT, SITE_DIR } from './support/paths.js';
 import { runScript } from './support/zr50_run.js';
 

@@ -7,8 +7,9 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
 import { commLines, openBrowser, openPage, readLcd, run, textMatches, visible } from './support/browser.js';
+import { after, before, test } from './support/deadlines.js';
+import { closeAll } from './support/teardown.js';
 import { runScript } from './support/zr50_run.js';
 
 let browser;
@@ -17,10 +18,10 @@ before(async () => {
   browser = await openBrowser();
   scratch = mkdtempSync(path.join(os.tmpdir(), 'zr50-bench-'));
 });
-after(async () => {
-  await browser?.close();
-  rmSync(scratch, { recursive: true, force: true });
-});
+after(() => closeAll([
+  ['closing the browser', () => browser?.close()],
+  ['removing the scratch folder', () => scratch && rmSync(scratch, { recursive: true, force: true })],
+]));
 
 const SLIDERS = [['Altitude', 'adc_input_pressure'], ['VSI', 'adc_input_vsi'], ['OAT', 'adc_input_oat']];
 

@@ -3,8 +3,8 @@
 // the same inputs. The LCD is read back from its canvas; the instrument stands still between the
 // test's `run`s, as zr50-run between its lines.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
 import { commLines, openBrowser, openPage, readLcd, run, tick, visible } from './support/browser.js';
+import { after, before, test } from './support/deadlines.js';
 import { runScript } from './support/zr50_run.js';
 
 let browser;

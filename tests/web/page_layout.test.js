@@ -3,8 +3,8 @@
 // overlaps another; the LCD's canvas is a whole multiple of 114 x 64 shown on exactly that many
 // device pixels, never smoothed, at any zoom and pixel ratio.
 import assert from 'node:assert/strict';
-import { test } from 'node:test';
 import { openBrowser, openPage, readLcd, run } from './support/browser.js';
+import { test } from './support/deadlines.js';
 import { runScript } from './support/zr50_run.js';
 
 const CONTROLS = [

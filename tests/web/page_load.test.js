@@ -2,8 +2,8 @@
 // origin, offers every control by role and name, ON plays the splash into the altimeter page
 // at the instrument's own pace, and once loaded it works without its server.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
 import { openBrowser, openPage, readLcd } from './support/browser.js';
+import { after, before, test } from './support/deadlines.js';
 import { runScript } from './support/zr50_run.js';
 
 // The 80 frames of the splash, as zr50-run draws them.

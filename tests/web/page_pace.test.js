@@ -3,9 +3,10 @@
 // does not. The tab is hidden for real (another tab in front, the renderer backgrounded as in
 // everyday use), so this test drives Chromium over its protocol without the usual driver.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
 import { attachTab, launchChromium } from './support/cdp.js';
+import { after, before, test } from './support/deadlines.js';
 import { startServer } from './support/server.js';
+import { closeAll } from './support/teardown.js';
 
 let browser;
 let server;
@@ -13,10 +14,7 @@ before(async () => {
   server = await startServer();
   browser = await launchChromium();
 });
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+after(() => closeAll([['closing Chromium', () => browser?.close()], ['stopping the server', () => server?.stop()]]));
 
 // Event points a second, from the worker's own count and clock, over `ms` of the test's time.
 async function rate(tab, ms) {

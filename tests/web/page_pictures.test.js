@@ -5,8 +5,8 @@ import assert from 'node:assert/strict';
 import { readFile, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
 import { openBrowser, openPage, run } from './support/browser.js';
+import { after, before, test } from './support/deadlines.js';
 import { runScript } from './support/zr50_run.js';
 
 let browser;

@@ -5,8 +5,8 @@
 // used says why and changes nothing.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { after, before, test } from 'node:test';
 import { commLines, openBrowser, openPage, readLcd, run, state, textMatches, visible } from './support/browser.js';
+import { after, before, test } from './support/deadlines.js';
 import { EXAMPLE_FLIGHT } from './support/paths.js';
 import { runScript } from './support/zr50_run.js';
 

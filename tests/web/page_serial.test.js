@@ -3,8 +3,8 @@
 // byte for byte as zr50-run prints it, whole; a busy port drops and counts; an unplugged one stops
 // the sending with a message and can be chosen again; a browser without Web Serial is told.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
 import { openBrowser, openPage, run, textMatches } from './support/browser.js';
+import { after, before, test } from './support/deadlines.js';
 import { runScript } from './support/zr50_run.js';
 
 let browser;

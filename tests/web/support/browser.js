@@ -1,42 +1,55 @@
 // Debian's Chromium, headless, driven by playwright-core (never a downloaded browser), with a
 // fresh profile for each test file; and what the tests read from the page.
-import { mkdtemp, rm } from 'node:fs/promises';
-import os from 'node:os';
-import path from 'node:path';
 import { chromium } from 'playwright-core';
+import { browserGroup, endBrowser, newProfile } from './chromium.js';
 import { CHROMIUM } from './paths.js';
 import { startServer } from './server.js';
+import { closeAll } from './teardown.js';
 
 const ARGS = [
   '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
   '--disable-component-update', '--disable-sync',
 ];
 
-// A browser with its own server. close() ends both and removes the profile.
+// A browser with its own server. close() ends the browser with every process it started,
+// removes the profile and stops the server, each whatever happened to the others. `executable`
+// stands in for Debian's Chromium.
 export async function openBrowser(options = {}) {
-  const profile = await mkdtemp(path.join(os.tmpdir(), 'zr50-chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: CHROMIUM,
-    headless: true,
-    args: ARGS,
-    viewport: options.viewport ?? { width: 1242, height: 952 },
-    deviceScaleFactor: options.deviceScaleFactor ?? 1,
-    hasTouch: options.hasTouch ?? false,
-    isMobile: options.isMobile ?? false,
-    acceptDownloads: true,
-  });
-  const server = await startServer();
-  return {
-    context,
-    server,
-    profile,
-    origin: server.origin,
-    async close() {
-      await context.close();
-      await server.stop();
-      await rm(profile, { recursive: true, force: true });
-    },
-  };
+  const profile = await newProfile();
+  let context = null;
+  let group = null;
+  let server = null;
+  // Chromium is ended before the driver lets go of it: the driver's own close waits until every
+  // process holding the browser's output has gone, children that outlive it included.
+  const close = () => closeAll([
+    ['ending Chromium', () => endBrowser(group, profile)],
+    // Told at once or a moment later that the browser has gone, the driver has let go of it.
+    ['closing the driver', () => context?.close().catch((error) => {
+      if (!/has been closed/.test(error.message)) {
+        throw error;
+      }
+    })],
+    ['stopping the server', () => server?.stop()],
+  ]);
+  try {
+    context = await chromium.launchPersistentContext(profile, {
+      executablePath: options.executable ?? CHROMIUM,
+      headless: true,
+      args: ARGS,
+      viewport: options.viewport ?? { width: 1242, height: 952 },
+      deviceScaleFactor: options.deviceScaleFactor ?? 1,
+      hasTouch: options.hasTouch ?? false,
+      isMobile: options.isMobile ?? false,
+      acceptDownloads: true,
+      timeout: 30000,
+    });
+    group = browserGroup(profile);
+    server = await startServer();
+    return { context, server, profile, group, origin: server.origin, close };
+  } catch (error) {
+    await close().catch(() => {});
+    throw error;
+  }
 }
 
 // Opens the page and waits until its worker is ready. With `test`, the instrument stands still

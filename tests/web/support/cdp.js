@@ -2,38 +2,36 @@
 // cannot do: a hidden tab. playwright-core emulates focus on every page it attaches to, and a
 // page with focus emulated always reports itself visible, so a page hidden behind another tab
 // must not be attached by it. Needs node's WebSocket (node --experimental-websocket).
-import { spawn } from 'node:child_process';
-import { mkdtemp, rm } from 'node:fs/promises';
-import os from 'node:os';
-import path from 'node:path';
-import { CHROMIUM } from './paths.js';
+import { startChromium } from './chromium.js';
+import { closeAll, withDeadline } from './teardown.js';
 
-const ARGS = [
-  '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync', '--remote-debugging-port=0', '--window-size=1242,952',
-];
-
-export async function launchChromium() {
-  const profile = await mkdtemp(path.join(os.tmpdir(), 'zr50-chromium-'));
-  const child = spawn(CHROMIUM, [...ARGS, `--user-data-dir=${profile}`, 'about:blank'], { stdio: ['ignore', 'ignore', 'pipe'] });
-  const address = await new Promise((resolve, reject) => {
-    let text = '';
-    child.stderr.on('data', (data) => {
-      text += data;
-      const found = /DevTools listening on (ws:\S+)/.exec(text);
-      if (found) {
-        resolve(found[1]);
-      }
-    });
-    child.on('exit', (code) => reject(new Error(`chromium ended with ${code}: ${text}`)));
-  });
-  const socket = new WebSocket(address);
-  await new Promise((resolve, reject) => {
-    socket.onopen = resolve;
-    socket.onerror = reject;
-  });
-  let lastId = 0;
+// Chromium and a connection to it. close() ends it with all its processes and removes the
+// profile; a call still waiting for an answer then fails instead of waiting for ever.
+export async function launchChromium(options = {}) {
+  const browser = await startChromium({ args: ['--window-size=1242,952'], executable: options.executable });
+  let socket = null;
   const waiting = new Map();
+  const close = () => closeAll([
+    ['closing the connection', () => socket?.close()],
+    ['ending Chromium', () => browser.stop()],
+  ]);
+  try {
+    socket = new WebSocket(browser.endpoint);
+    await withDeadline(new Promise((resolve, reject) => {
+      socket.onopen = resolve;
+      socket.onerror = () => reject(new Error(`cannot connect to ${browser.endpoint}`));
+    }), 30000, 'the connection to Chromium');
+  } catch (error) {
+    await close().catch(() => {});
+    throw error;
+  }
+  socket.onclose = () => {
+    for (const answer of waiting.values()) {
+      answer({ error: { message: 'Chromium closed the connection' } });
+    }
+    waiting.clear();
+  };
+  let lastId = 0;
   socket.onmessage = (event) => {
     const message = JSON.parse(event.data);
     const answer = waiting.get(message.id);
@@ -47,15 +45,7 @@ export async function launchChromium() {
     waiting.set(id, (message) => (message.error ? reject(new Error(`${method}: ${message.error.message}`)) : resolve(message.result)));
     socket.send(JSON.stringify({ id, method, params, sessionId }));
   });
-  return {
-    send,
-    async close() {
-      socket.close();
-      child.kill();
-      await new Promise((resolve) => child.once('exit', resolve));
-      await rm(profile, { recursive: true, force: true });
-    },
-  };
+  return { send, profile: browser.profile, group: browser.group, close };
 }
 
 // A tab of the browser: script evaluation and clicks on controls found by role and name, from

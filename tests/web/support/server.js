@@ -42,9 +42,14 @@ export async function startServer(root = SITE_DIR) {
   return {
     origin,
     requests,
+    // Refuses new connections at once and cuts open ones, also one that came in meanwhile.
     stop: () => new Promise((resolve) => {
+      const again = setInterval(() => server.closeAllConnections(), 100);
+      server.close(() => {
+        clearInterval(again);
+        resolve();
+      });
       server.closeAllConnections();
-      server.close(resolve);
     }),
   };
 }
