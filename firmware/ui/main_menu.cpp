@@ -10,7 +10,7 @@
 
 namespace {
 
-struct MainMenuItem {
+struct MainMenuEntry {
     const char* first_line;
     const char* second_line;  // nullptr: the name is one line
     uint8_t first_y;
@@ -21,7 +21,8 @@ struct MainMenuItem {
 constexpr uint8_t NAME_CENTRE = 73;  // the middle of the space between the icon and the indicator
 constexpr uint8_t SECOND_LINE_Y = 36;
 
-constexpr MainMenuItem MAIN_MENU_ITEMS[] = {
+// In the order of MainMenuItem (screens.h); the asserts below hold them together.
+constexpr MainMenuEntry MAIN_MENU_ITEMS[] = {
     {"EXIT", "MENU", 18, ICON_EXIT, screen_flight},
     {"MAX/MIN", "VALUES", 18, ICON_VALUES, screen_max_min},
     {"DISPLAY", "SETUP", 18, ICON_DISPLAY, screen_display_setup},
@@ -30,17 +31,24 @@ constexpr MainMenuItem MAIN_MENU_ITEMS[] = {
     {"ADC", "VALUES", 18, ICON_VALUES, screen_adc_values},
     {"CALIBRATE", nullptr, 26, ICON_CALIBRATE, screen_calibrate},
 };
-constexpr uint8_t MAIN_MENU_ITEM_COUNT = sizeof(MAIN_MENU_ITEMS) / sizeof(MAIN_MENU_ITEMS[0]);
+static_assert(sizeof(MAIN_MENU_ITEMS) / sizeof(MAIN_MENU_ITEMS[0]) == MAIN_MENU_ITEM_COUNT);
+static_assert(MAIN_MENU_ITEMS[MAIN_MENU_EXIT].screen == screen_flight);
+static_assert(MAIN_MENU_ITEMS[MAIN_MENU_MAX_MIN].screen == screen_max_min);
+static_assert(MAIN_MENU_ITEMS[MAIN_MENU_DISPLAY_SETUP].screen == screen_display_setup);
+static_assert(MAIN_MENU_ITEMS[MAIN_MENU_ALTITUDE_SETUP].screen == screen_altitude_setup);
+static_assert(MAIN_MENU_ITEMS[MAIN_MENU_VSI_SETUP].screen == screen_vsi_setup);
+static_assert(MAIN_MENU_ITEMS[MAIN_MENU_ADC_VALUES].screen == screen_adc_values);
+static_assert(MAIN_MENU_ITEMS[MAIN_MENU_CALIBRATE].screen == screen_calibrate);
 // The ADC values and calibration items are service items, reachable only with "Calibrate" checked.
-constexpr uint8_t USER_ITEM_COUNT = 5;
+constexpr uint8_t USER_ITEM_COUNT = MAIN_MENU_ADC_VALUES;
 
 uint8_t reachable_items()
 {
-    return calibrate_enabled == 1 ? MAIN_MENU_ITEM_COUNT : USER_ITEM_COUNT;
+    return calibrate_enabled == 1 ? static_cast<uint8_t>(MAIN_MENU_ITEM_COUNT) : USER_ITEM_COUNT;
 }
 
 // The item shown is the selected one: its name lines read as one selected row.
-void draw_item(const MainMenuItem& item)
+void draw_item(const MainMenuEntry& item)
 {
     const uint8_t mark = lcd_text_mark();
     font8_text_centred(NAME_CENTRE, item.first_y, item.first_line, 1, 1, 0);
@@ -58,7 +66,7 @@ void enter_item()
         return;
     }
     current_screen = MAIN_MENU_ITEMS[menu_cursor].screen;
-    if (menu_cursor == 0) {
+    if (menu_cursor == MAIN_MENU_EXIT) {
         hw_commit_settings();  // leaving the menu stores whatever the item screens changed
     }
     menu_cursor = 0;

@@ -13,11 +13,6 @@
 
 namespace {
 
-// Where each screen sits in the main menu, so leaving it shows the item it came from.
-constexpr uint8_t MAX_MIN_ITEM = 1;
-constexpr uint8_t ADC_VALUES_ITEM = 5;
-constexpr uint8_t CALIBRATE_ITEM = 6;
-
 constexpr uint8_t CALIBRATE_LAST_ROW = 2;
 constexpr int8_t ALT_CAL_LIMIT = 125;  // pressure counts
 constexpr int8_t OAT_CAL_LIMIT = 20;   // degrees Celsius
@@ -71,7 +66,7 @@ void screen_max_min()
     }
     if (key == KEY_SELECT) {
         if (menu_cursor == 0) {
-            menu_cursor = MAX_MIN_ITEM;
+            menu_cursor = MAIN_MENU_MAX_MIN;
             current_screen = screen_main_menu;
         } else if (menu_cursor == 1) {
             max_min_reset();
@@ -97,7 +92,7 @@ void screen_adc_values()
         return;
     }
     if (key == KEY_SELECT && menu_cursor == 0) {
-        menu_cursor = ADC_VALUES_ITEM;
+        menu_cursor = MAIN_MENU_ADC_VALUES;
         current_screen = screen_main_menu;
     }
     key_pending = KEY_NONE;
@@ -126,7 +121,7 @@ void screen_calibrate()
     }
     if (key == KEY_SELECT) {
         if (menu_cursor == 0) {
-            menu_cursor = CALIBRATE_ITEM;
+            menu_cursor = MAIN_MENU_CALIBRATE;
             current_screen = screen_main_menu;
             hw_commit_settings();
         } else if (menu_cursor <= CALIBRATE_LAST_ROW) {

@@ -16,11 +16,6 @@
 
 namespace {
 
-// Where each setup menu sits in the main menu, so leaving it shows the item it came from.
-constexpr uint8_t DISPLAY_SETUP_ITEM = 2;
-constexpr uint8_t ALTITUDE_SETUP_ITEM = 3;
-constexpr uint8_t VSI_SETUP_ITEM = 4;
-
 constexpr uint8_t DISPLAY_LAST_ROW = 3;
 constexpr uint8_t ALTITUDE_LAST_ROW = 5;
 constexpr uint8_t VSI_LAST_ROW = 5;
@@ -133,7 +128,7 @@ void screen_display_setup()
     if (key == KEY_SELECT && menu_cursor == ACTION_ROW) {
         menu_cursor = 0;
         current_screen = screen_contrast;
-    } else if (setup_menu_key(key, DISPLAY_SETUP_ITEM, DISPLAY_LAST_ROW)) {
+    } else if (setup_menu_key(key, MAIN_MENU_DISPLAY_SETUP, DISPLAY_LAST_ROW)) {
         if (menu_cursor == 2) {
             toggle_backlight();
         } else if (menu_cursor == 3) {
@@ -160,7 +155,7 @@ void screen_altitude_setup()
     if (key == KEY_NONE) {
         return;
     }
-    if (setup_menu_key(key, ALTITUDE_SETUP_ITEM, ALTITUDE_LAST_ROW)) {
+    if (setup_menu_key(key, MAIN_MENU_ALTITUDE_SETUP, ALTITUDE_LAST_ROW)) {
         switch (menu_cursor) {
         case 1:
             // The stored maximum keeps its number: it is not converted to the new unit.
@@ -204,7 +199,7 @@ void screen_vsi_setup()
     }
     if (key == KEY_SELECT && menu_cursor == ACTION_ROW) {
         current_screen = screen_zero_vsi;  // the cursor stays on "ZERO VSI" for the way back
-    } else if (setup_menu_key(key, VSI_SETUP_ITEM, VSI_LAST_ROW)) {
+    } else if (setup_menu_key(key, MAIN_MENU_VSI_SETUP, VSI_LAST_ROW)) {
         switch (menu_cursor) {
         case 2:
             settings.vsi_display_on = flag_toggled(settings.vsi_display_on);

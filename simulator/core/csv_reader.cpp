@@ -6,15 +6,13 @@
 
 #include "core/decimal.h"
 #include "core/log_text.h"
+#include "core/outside_text.h"
 #include "core/sensor_model.h"
 
+using log_text::column;
 using log_text::Lines;
 using log_text::NO_COLUMN;
-using log_text::column;
-using log_text::is_blank;
-using log_text::quoted;
 using log_text::split;
-using log_text::trimmed;
 using log_text::without_bom;
 
 namespace {
@@ -22,7 +20,7 @@ namespace {
 // A CSV field as a finite number. Under semicolons a decimal comma is a decimal point.
 bool parse_number(std::string_view field, bool decimal_comma, double& value)
 {
-    field = trimmed(field);
+    field = trim_blanks(field);
     char buffer[64];
     if (field.empty() || field.size() >= sizeof buffer) {
         return false;
@@ -31,12 +29,8 @@ bool parse_number(std::string_view field, bool decimal_comma, double& value)
     for (char c : field) {
         buffer[length++] = (decimal_comma && c == ',') ? '.' : c;
     }
-    std::string_view number(buffer, length);
-    if (number.front() == '+') {
-        number.remove_prefix(1);  // parse_decimal takes no plus sign
-    }
     double parsed = 0;
-    if (parse_decimal(number, parsed) != DecimalStatus::Ok || !std::isfinite(parsed)) {
+    if (read_number(std::string_view(buffer, length), parsed) != DecimalStatus::Ok || !std::isfinite(parsed)) {
         return false;
     }
     value = parsed;
@@ -62,7 +56,7 @@ FlightLogRead read_csv(std::string_view bytes)
     std::string_view line;
     bool have_header = false;
     while (lines.next(line)) {
-        if (!is_blank(line)) {
+        if (!is_blank_line(line)) {
             have_header = true;
             break;
         }
@@ -103,7 +97,7 @@ FlightLogRead read_csv(std::string_view bytes)
     double first_time = 0.0;
     double previous_time = 0.0;
     while (lines.next(line)) {
-        if (is_blank(line)) {
+        if (is_blank_line(line)) {
             continue;
         }
         split(line, separator, fields);
@@ -119,7 +113,7 @@ FlightLogRead read_csv(std::string_view bytes)
                 flight_log_skip(log, number, "no " + std::string(name) + " value");
                 row_ok = false;
             } else if (!parse_number(fields[col], decimal_comma, value)) {
-                flight_log_skip(log, number, std::string(name) + " " + quoted(fields[col]) + " is not a number");
+                flight_log_skip(log, number, std::string(name) + " " + quote_text(fields[col]) + " is not a number");
                 row_ok = false;
             }
             return value;

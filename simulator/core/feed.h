@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/udp_endpoint.h"
+
 struct FeedSample {
     double pressure_hpa = 0;
     double vsi_fpm = 0;
@@ -129,10 +131,10 @@ public:
     bool poll(Clock::time_point now, FeedSample& sample);
 
     FeedState state() const { return liveness_.state(); }
-    bool is_open() const { return fd_ >= 0; }
+    bool is_open() const { return endpoint_.is_open(); }
     // The bound address with its actual port; empty while off.
     const std::string& bound_address() const { return bound_text_; }
-    uint16_t bound_port() const { return bound_port_; }
+    uint16_t bound_port() const { return endpoint_.bound_port(); }
 
     // Valid samples a second, over the last window of at least one second closed by a poll.
     double samples_per_second() const { return liveness_.samples_per_second(); }
@@ -141,23 +143,21 @@ public:
     Clock::duration lost_for(Clock::time_point now) const { return liveness_.lost_for(now); }
 
     uint64_t samples_total() const { return samples_total_; }
-    uint64_t rejected_total() const { return rejected_total_; }
-    uint64_t rejected(FeedReject reject) const;
+    uint64_t rejected_total() const { return rejected_.total(); }
+    uint64_t rejected(FeedReject reject) const { return rejected_.of(reject); }
     // Datagrams read by the last poll, valid or not.
     std::size_t last_poll_datagrams() const { return last_poll_datagrams_; }
 
 private:
     std::size_t drain_max_;
-    int fd_ = -1;
+    UdpEndpoint endpoint_;
     std::string bound_text_;
-    uint16_t bound_port_ = 0;
     FeedLiveness liveness_;
 
     uint64_t samples_total_ = 0;
-    uint64_t rejected_total_ = 0;
-    std::array<uint64_t, FEED_REJECT_KINDS> rejected_{};
+    RejectCounts<FeedReject, FEED_REJECT_KINDS> rejected_;
     std::size_t last_poll_datagrams_ = 0;
 
     // One byte more than a valid datagram may hold, so an oversized one is seen as such.
-    std::array<char, FEED_DATAGRAM_MAX + 1> buffer_{};
+    std::array<uint8_t, FEED_DATAGRAM_MAX + 1> buffer_{};
 };

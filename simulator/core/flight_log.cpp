@@ -4,14 +4,13 @@
 
 #include "core/file_bytes.h"
 #include "core/log_text.h"
+#include "core/outside_text.h"
 
-using log_text::Lines;
-using log_text::NO_COLUMN;
 using log_text::column;
 using log_text::ends_with_no_case;
-using log_text::is_blank;
+using log_text::Lines;
+using log_text::NO_COLUMN;
 using log_text::split;
-using log_text::trimmed;
 using log_text::without_bom;
 
 namespace {
@@ -99,9 +98,9 @@ LogFormat detect_log_format(std::string_view bytes, std::string_view file_name)
 {
     Lines lines(without_bom(bytes));
     std::string_view line;
-    while (lines.next(line) && is_blank(line)) {
+    while (lines.next(line) && is_blank_line(line)) {
     }
-    line = trimmed(line);
+    line = trim_blanks(line);
     std::vector<std::string_view> fields;
     split(line, line.find(';') != std::string_view::npos ? ';' : ',', fields);
     if (column(fields, "time_s") != NO_COLUMN) {

@@ -4,11 +4,10 @@
 #include <cstdio>
 
 #include "core/log_text.h"
+#include "core/outside_text.h"
 #include "core/sensor_model.h"
 
 using log_text::Lines;
-using log_text::is_blank;
-using log_text::quoted;
 using log_text::without_bom;
 
 namespace {
@@ -23,16 +22,12 @@ constexpr std::size_t B_RECORD_LENGTH = 35;
 
 bool read_digits(std::string_view line, std::size_t pos, std::size_t count, int32_t& value)
 {
-    if (pos + count > line.size()) {
+    // The longest field, the altitudes, has five digits.
+    uint64_t whole = 0;
+    if (pos + count > line.size() || read_whole(line.substr(pos, count), 99999, whole) != WholeStatus::Ok) {
         return false;
     }
-    value = 0;
-    for (std::size_t i = pos; i < pos + count; ++i) {
-        if (line[i] < '0' || line[i] > '9') {
-            return false;
-        }
-        value = value * 10 + (line[i] - '0');
-    }
+    value = static_cast<int32_t>(whole);
     return true;
 }
 
@@ -48,14 +43,6 @@ bool read_igc_altitude(std::string_view field, int32_t& metres)
         metres = -metres;
     }
     return true;
-}
-
-std::string clock_text(int32_t hours, int32_t minutes, int32_t seconds)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(hours), static_cast<int>(minutes),
-                  static_cast<int>(seconds));
-    return text;
 }
 
 struct IgcFix {
@@ -78,35 +65,37 @@ bool parse_b_record(std::string_view line, IgcFix& fix, std::string& why)
     int32_t minutes = 0;
     int32_t seconds = 0;
     if (!read_digits(line, 1, 2, hours) || !read_digits(line, 3, 2, minutes) || !read_digits(line, 5, 2, seconds)) {
-        why = "B record time " + quoted(line.substr(1, 6)) + " is not a time";
+        why = "B record time " + quote_text(line.substr(1, 6)) + " is not a time";
         return false;
     }
     if (hours > 23 || minutes > 59 || seconds > 59) {
-        why = "B record time " + clock_text(hours, minutes, seconds) + " is not a time";
+        // As written, HH:MM:SS, not as a clock would carry it over.
+        why = "B record time " + std::string(line.substr(1, 2)) + ':' + std::string(line.substr(3, 2)) + ':' +
+              std::string(line.substr(5, 2)) + " is not a time";
         return false;
     }
     int32_t degrees = 0;
     int32_t milli_minutes = 0;
     if (!read_digits(line, 7, 2, degrees) || !read_digits(line, 9, 5, milli_minutes) || degrees > 90 ||
         milli_minutes >= 60000 || (line[14] != 'N' && line[14] != 'S')) {
-        why = "B record latitude " + quoted(line.substr(7, 8)) + " is not a latitude";
+        why = "B record latitude " + quote_text(line.substr(7, 8)) + " is not a latitude";
         return false;
     }
     if (!read_digits(line, 15, 3, degrees) || !read_digits(line, 18, 5, milli_minutes) || degrees > 180 ||
         milli_minutes >= 60000 || (line[23] != 'E' && line[23] != 'W')) {
-        why = "B record longitude " + quoted(line.substr(15, 9)) + " is not a longitude";
+        why = "B record longitude " + quote_text(line.substr(15, 9)) + " is not a longitude";
         return false;
     }
     if (line[24] != 'A' && line[24] != 'V') {
-        why = "B record validity " + quoted(line.substr(24, 1)) + " is neither A nor V";
+        why = "B record validity " + quote_text(line.substr(24, 1)) + " is neither A nor V";
         return false;
     }
     if (!read_igc_altitude(line.substr(25, 5), fix.pressure_m)) {
-        why = "B record pressure altitude " + quoted(line.substr(25, 5)) + " is not a number";
+        why = "B record pressure altitude " + quote_text(line.substr(25, 5)) + " is not a number";
         return false;
     }
     if (!read_igc_altitude(line.substr(30, 5), fix.gnss_m)) {
-        why = "B record GNSS altitude " + quoted(line.substr(30, 5)) + " is not a number";
+        why = "B record GNSS altitude " + quote_text(line.substr(30, 5)) + " is not a number";
         return false;
     }
     fix.second_of_day = hours * 3600 + minutes * 60 + seconds;
@@ -126,7 +115,7 @@ void read_date(std::string_view line, std::size_t number, FlightLog& log)
     int32_t year = 0;
     if (!read_digits(rest, 0, 2, day) || !read_digits(rest, 2, 2, month) || !read_digits(rest, 4, 2, year) ||
         day < 1 || day > 31 || month < 1 || month > 12) {
-        flight_log_skip(log, number, "HFDTE date " + quoted(rest.substr(0, 6)) + " is not a date");
+        flight_log_skip(log, number, "HFDTE date " + quote_text(rest.substr(0, 6)) + " is not a date");
         return;
     }
     if (!log.date.empty()) {
@@ -134,7 +123,7 @@ void read_date(std::string_view line, std::size_t number, FlightLog& log)
     }
     // Two-digit years: loggers with this format appeared in the 1990s.
     const int32_t full_year = year >= 80 ? 1900 + year : 2000 + year;
-    char text[16];
+    char text[32];  // room for any digits the fields can hold
     std::snprintf(text, sizeof text, "%04d-%02d-%02d", static_cast<int>(full_year), static_cast<int>(month),
                   static_cast<int>(day));
     log.date = text;
@@ -158,7 +147,7 @@ FlightLogRead read_igc(std::string_view bytes)
     std::string_view line;
     std::string why;
     while (lines.next(line)) {
-        if (is_blank(line)) {
+        if (is_blank_line(line)) {
             continue;
         }
         if (line.front() == 'B') {
@@ -172,7 +161,7 @@ FlightLogRead read_igc(std::string_view bytes)
         } else if (line.size() >= 5 && line.front() == 'H' && line.substr(2, 3) == "DTE") {
             read_date(line, lines.number(), log);
         } else if (!is_igc_record_letter(line.front())) {
-            flight_log_skip(log, lines.number(), "not an IGC record: " + quoted(line));
+            flight_log_skip(log, lines.number(), "not an IGC record: " + quote_text(line));
         }
     }
 
@@ -197,8 +186,10 @@ FlightLogRead read_igc(std::string_view bytes)
                 at_s += SECONDS_PER_DAY;
             } else {
                 const int32_t s = fix.second_of_day;
-                flight_log_skip(log, fix.line,
-                     "B record time " + clock_text(s / 3600, s / 60 % 60, s % 60) + " does not move forward");
+                flight_log_skip(
+                    log,
+                    fix.line,
+                    "B record time " + clock_text(int64_t{s} * 1000, ClockForm::TimeOfDay) + " does not move forward");
                 continue;
             }
         }

@@ -1,7 +1,6 @@
 // The one owner of the instrument's input sources, for every front end. It holds at most one
-// played source (a replay today; a ramp or a check-point profile take the same slot) and at most
-// one live feed (the UDP feed today; another simulator's client takes the same slot), and applies
-// one rule to them:
+// played source (a replay, a ramp or a check-point profile) and at most one live feed (the UDP
+// feed or the X-Plane client), and applies one rule to them:
 //
 //   - the source chosen last drives the inputs;
 //   - choosing a played source keeps an open feed open, standing by: it is still read at every
@@ -19,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/event_pacer.h"
 #include "core/feed.h"
 #include "core/input_source.h"
 #include "core/sensor_model.h"
@@ -27,8 +27,7 @@
 // 50 ms of flight time, whatever the host's pace.
 class PlayedSource : public InputSource {
 public:
-    // 20 cycles a second.
-    static constexpr int64_t CYCLE_MS = 50;
+    static constexpr int64_t CYCLE_MS = EVENT_POINT_MS;
 
     // What front ends call it: "replay".
     virtual const char* kind() const = 0;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/event_pacer.h"
 #include "display/lcd.h"
 
 struct GifFileType;
@@ -15,8 +16,9 @@ struct GifFileType;
 constexpr int LCD_GIF_SCALE = 2;
 constexpr int LCD_GIF_WIDTH = LCD_WIDTH * LCD_GIF_SCALE;    // 228
 constexpr int LCD_GIF_HEIGHT = LCD_HEIGHT * LCD_GIF_SCALE;  // 128
-// One event point is 50 ms; GIF delays count hundredths of a second.
-constexpr int LCD_GIF_CENTISECONDS_PER_EVENT_POINT = 5;
+// GIF delays count hundredths of a second.
+constexpr int LCD_GIF_CENTISECONDS_PER_EVENT_POINT = static_cast<int>(EVENT_POINT_MS / 10);
+static_assert(EVENT_POINT_MS % 10 == 0, "an event point is a whole number of a GIF's hundredths");
 // A GIF delay is a 16-bit field: a still longer than 655.35 s goes on in further pictures.
 constexpr int LCD_GIF_MAX_DELAY = 65535;
 // The palette: index 0 the LCD's ground (LCD_GROUND_GREY, as in the saved PNG), index 1 black.

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "core/event_pacer.h"
 #include "core/lcd_gif.h"
 #include "display/lcd.h"
 
-// One event point of the instrument's clock, in milliseconds: 20 cycles a second.
-constexpr int64_t LCD_RECORDING_EVENT_POINT_MS = 50;
+// One event point of the instrument's clock, in milliseconds.
+constexpr int64_t LCD_RECORDING_EVENT_POINT_MS = EVENT_POINT_MS;
 
 // Records from start to finish, writing each picture as soon as its time is known: memory stays
 // flat however long the recording runs.

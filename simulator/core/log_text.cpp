@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
+#include "core/outside_text.h"
+
 namespace log_text {
 
 namespace {
 
 constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
-
-// Longest piece of a line quoted in a message.
-constexpr std::size_t QUOTE_MAX = 24;
 
 char lower(char c)
 {
@@ -19,7 +18,7 @@ char lower(char c)
 std::string_view unquoted(std::string_view name)
 {
     if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
-        name = trimmed(name.substr(1, name.size() - 2));
+        name = trim_blanks(name.substr(1, name.size() - 2));
     }
     return name;
 }
@@ -57,42 +56,11 @@ std::string_view without_bom(std::string_view text)
     return text;
 }
 
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-bool is_blank(std::string_view line)
-{
-    return trimmed(line).empty();
-}
-
-
 bool equal_no_case(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return lower(x) == lower(y);
            });
-}
-
-std::string quoted(std::string_view text)
-{
-    std::string out = "'";
-    for (std::size_t i = 0; i < text.size() && i < QUOTE_MAX; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        out += (c >= 0x20 && c < 0x7f) ? static_cast<char>(c) : '?';
-    }
-    if (text.size() > QUOTE_MAX) {
-        out += "...";
-    }
-    out += "'";
-    return out;
 }
 
 bool ends_with_no_case(std::string_view text, std::string_view end)
@@ -105,7 +73,7 @@ void split(std::string_view line, char separator, std::vector<std::string_view>&
     fields.clear();
     while (true) {
         const std::size_t end = line.find(separator);
-        fields.push_back(trimmed(line.substr(0, end)));
+        fields.push_back(trim_blanks(line.substr(0, end)));
         if (end == std::string_view::npos) {
             return;
         }

@@ -1,5 +1,5 @@
-// Text handling the flight log readers share: the lines of a file, the fields of a line, and
-// pieces of outside text quoted safely in messages.
+// Text handling the flight log readers share: the lines of a file and the fields of a line. Blanks,
+// quoting and numbers are outside_text.h's, as for every reader of outside text.
 #pragma once
 
 #include <cstddef>
@@ -25,17 +25,11 @@ private:
 
 // The text after its UTF-8 byte order mark, if it has one.
 std::string_view without_bom(std::string_view text);
-// Blanks gone from both ends, and a CR from the end.
-std::string_view trimmed(std::string_view text);
-bool is_blank(std::string_view line);
 // ASCII letters compared in either case.
 bool equal_no_case(std::string_view a, std::string_view b);
 bool ends_with_no_case(std::string_view text, std::string_view end);
-// A piece of a line for a message: quoted, cut short, anything unprintable shown as '?', so the
-// message stays one printable line whatever the file holds.
-std::string quoted(std::string_view text);
 
-// The fields between separators, each trimmed; `fields` is reused to spare allocations.
+// The fields between separators, blanks trimmed from each; `fields` is reused to spare allocations.
 void split(std::string_view line, char separator, std::vector<std::string_view>& fields);
 constexpr std::size_t NO_COLUMN = static_cast<std::size_t>(-1);
 // The index of the header field named `wanted` (any case, double quotes allowed), or NO_COLUMN.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "core/outside_text.h"
 #include "core/ramp.h"
 #include "core/set_point.h"
 #include "measure/measurements.h"
@@ -12,31 +13,8 @@
 namespace {
 
 constexpr int64_t MS_PER_S = 1000;
-constexpr int64_t S_PER_MINUTE = 60;
-constexpr int64_t S_PER_HOUR = 3600;
 
 }  // namespace
-
-std::string clock_text(int64_t ms)
-{
-    const int64_t seconds = ms <= 0 ? 0 : (ms + MS_PER_S - 1) / MS_PER_S;
-    char text[32];
-    if (seconds >= S_PER_HOUR) {
-        std::snprintf(text,
-                      sizeof text,
-                      "%lld:%02lld:%02lld",
-                      static_cast<long long>(seconds / S_PER_HOUR),
-                      static_cast<long long>(seconds / S_PER_MINUTE % S_PER_MINUTE),
-                      static_cast<long long>(seconds % S_PER_MINUTE));
-    } else {
-        std::snprintf(text,
-                      sizeof text,
-                      "%lld:%02lld",
-                      static_cast<long long>(seconds / S_PER_MINUTE),
-                      static_cast<long long>(seconds % S_PER_MINUTE));
-    }
-    return text;
-}
 
 ProfileSource::ProfileSource(Profile profile, double start_ft, double oat_c, SensorModelSettings model)
     : profile_(std::move(profile)), model_(model), end_ft_(start_ft), altitude_ft_(start_ft)
@@ -116,7 +94,7 @@ std::string ProfileSource::status_text() const
     }
     std::string text = "step " + std::to_string(current_ + 1) + "/" + std::to_string(plan_.size()) + " \u00b7 " +
                        profile_step_short_text(profile_.steps[current_]) + " \u00b7 ";
-    return text + (ended() ? std::string("ended") : clock_text(step_left_ms()) + " left");
+    return text + (ended() ? std::string("ended") : clock_text(step_left_ms(), ClockForm::Left) + " left");
 }
 
 std::unique_ptr<ProfileSource> profile_from_present_inputs(Profile profile)

@@ -73,6 +73,3 @@ private:
 // The profile from where the converter inputs stand now (the altitude of the pressure count, the
 // temperature of the OAT count) against the VSI zero the instrument holds (instrument_sensor_model).
 std::unique_ptr<ProfileSource> profile_from_present_inputs(Profile profile);
-
-// "0:12", "12:05", "1:02:03": whole seconds, rounded up so a step shows "0:00" only at its end.
-std::string clock_text(int64_t ms);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/outside_text.h"
 #include "core/profile_source.h"
 #include "core/set_point.h"
 #include "measure/measurements.h"
@@ -63,7 +64,8 @@ std::string Ramp::status_text(SensorUnit altitude_unit, SensorUnit rate_unit) co
 {
     std::string text = "ramp to " + format_quantity(from_base(to_ft_, altitude_unit), altitude_unit, 1) + " at " +
                        format_quantity(from_base(rate_fpm_, rate_unit), rate_unit, 2) + " \u00b7 ";
-    return text + (ended() ? std::string("at the target") : clock_text(duration_ms() - next_ms()) + " left");
+    return text +
+           (ended() ? std::string("at the target") : clock_text(duration_ms() - next_ms(), ClockForm::Left) + " left");
 }
 
 std::unique_ptr<Ramp> ramp_from_present_inputs(double to_ft, double rate_fpm)

@@ -1,12 +1,9 @@
 // The installer's bench in the script language: set an input in units, and ramp the altitude.
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <optional>
 
-#include "core/profile.h"
-#include "core/ramp.h"
 #include "core/script_words.h"
+#include "core/step_words.h"
 
 namespace script_words {
 
@@ -25,36 +22,7 @@ constexpr std::array<BenchInput, 4> bench_inputs = {{
     {"oat", Quantity::Temperature, "set oat N C|F"},
 }};
 
-constexpr const char* RAMP_USAGE = "ramp altitude to N ft|m at R fpm|m/s";
-
-// The number at word `at` and its unit at `at` + 1, a unit of `quantity`.
-bool read_quantity(const Words& words,
-                   std::size_t at,
-                   Quantity quantity,
-                   const std::string& usage,
-                   double& value,
-                   SensorUnit& unit,
-                   std::string& error)
-{
-    const std::optional<double> number = read_decimal(words.word[at]);
-    if (!number) {
-        error = quote_word(words.word[at]) + " is not a number; expected " + usage;
-        return false;
-    }
-    if (words.count <= at + 1) {
-        error = "missing the unit after " + quote_word(words.word[at]) + "; expected " + usage;
-        return false;
-    }
-    const std::optional<SensorUnit> found = unit_from_word(words.word[at + 1], quantity);
-    if (!found) {
-        error = "unknown unit " + quote_word(words.word[at + 1]) + " for " + std::string(quantity_name(quantity)) +
-                "; expected " + usage;
-        return false;
-    }
-    value = *number;
-    unit = *found;
-    return true;
-}
+constexpr std::string_view RAMP_USAGE = "ramp altitude to N ft|m at R fpm|m/s";
 
 }  // namespace
 
@@ -71,8 +39,13 @@ bool read_set(const Words& words, const ScriptDialect&, ScriptCommand& command, 
         error = "'set " + std::string(name) + "' is missing a word; expected " + input->usage;
         return false;
     }
+    StepWords r(words, input->usage);
     command.verb = ScriptVerb::Set;
-    return read_quantity(words, 2, input->quantity, input->usage, command.value, command.unit, error);
+    if (!(r.quantity(2, input->quantity, input->name, command.value, command.unit) && r.end(4))) {
+        error = r.why();
+        return false;
+    }
+    return true;
 }
 
 bool read_ramp(const Words& words, const ScriptDialect&, ScriptCommand& command, std::string& error)
@@ -86,49 +59,12 @@ bool read_ramp(const Words& words, const ScriptDialect&, ScriptCommand& command,
         return true;
     }
     if (words.word[1] != "altitude") {
-        error = "unknown ramp " + quote_word(words.word[1]) + "; expected " + RAMP_USAGE + " or ramp off";
+        error = "unknown ramp " + quote_word(words.word[1]) + "; expected " + std::string(RAMP_USAGE) + " or ramp off";
         return false;
     }
-    // ramp altitude to N UNIT at R UNIT
-    const std::size_t keywords[] = {2, 5};
-    const char* const expected[] = {"to", "at"};
-    for (std::size_t i = 0; i < 2; ++i) {
-        if (words.count <= keywords[i]) {
-            error = "'ramp altitude' is missing a word; expected " + std::string(RAMP_USAGE);
-            return false;
-        }
-        if (words.word[keywords[i]] != expected[i]) {
-            error = "unexpected word " + quote_word(words.word[keywords[i]]) + " in place of '" + expected[i] +
-                    "'; expected " + RAMP_USAGE;
-            return false;
-        }
-        const std::size_t at = keywords[i] + 1;
-        if (words.count <= at) {
-            error = "'ramp altitude' is missing a word; expected " + std::string(RAMP_USAGE);
-            return false;
-        }
-        const bool ok =
-            i == 0
-                ? read_quantity(words, at, Quantity::Altitude, RAMP_USAGE, command.value, command.unit, error)
-                : read_quantity(words, at, Quantity::VerticalSpeed, RAMP_USAGE, command.rate, command.rate_unit, error);
-        if (!ok) {
-            return false;
-        }
-    }
-    if (words.count > 8) {
-        error = "unexpected word " + quote_word(words.word[8]) + "; expected " + RAMP_USAGE;
-        return false;
-    }
-    const double target_ft = to_base(command.value, command.unit);
-    if (!(std::fabs(target_ft) <= PROFILE_ALTITUDE_LIMIT_FT)) {
-        error = "altitude " + format_quantity(command.value, command.unit) + " is beyond +-200000 ft; expected " +
-                RAMP_USAGE;
-        return false;
-    }
-    const double rate_fpm = to_base(command.rate, command.rate_unit);
-    if (!(rate_fpm >= RAMP_MIN_RATE_FPM && rate_fpm <= RAMP_MAX_RATE_FPM)) {
-        error = "a rate of " + format_quantity(command.rate, command.rate_unit) +
-                " is not within 1 to 100000 fpm; expected " + RAMP_USAGE;
+    StepWords r(words, RAMP_USAGE);
+    if (!r.ramp(2, command.value, command.unit, command.rate, command.rate_unit)) {
+        error = r.why();
         return false;
     }
     command.verb = ScriptVerb::Ramp;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <vector>
 
 #include "core/script_words.h"
@@ -10,42 +9,6 @@
 namespace script_words {
 
 // ---- words ----------------------------------------------------------------------------------
-
-bool is_blank(char c)
-{
-    // '\r' too, so scripts saved with CRLF line ends run unchanged.
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
-Words split_words(std::string_view line)
-{
-    Words words;
-    words.line = line;
-    std::size_t i = 0;
-    while (i < line.size() && words.count < MAX_WORDS) {
-        while (i < line.size() && is_blank(line[i])) {
-            ++i;
-        }
-        const std::size_t start = i;
-        while (i < line.size() && !is_blank(line[i])) {
-            ++i;
-        }
-        if (i > start) {
-            words.word[words.count++] = line.substr(start, i - start);
-        }
-    }
-    return words;
-}
-
-// The line from word `first` on, without trailing blanks (CRLF scripts end lines in '\r').
-std::string_view rest_of_line(const Words& words, std::size_t first)
-{
-    std::string_view rest = words.line.substr(static_cast<std::size_t>(words.word[first].data() - words.line.data()));
-    while (!rest.empty() && is_blank(rest.back())) {
-        rest.remove_suffix(1);
-    }
-    return rest;
-}
 
 // Splits "HEAD... within N" into HEAD (blanks kept) and the last two words.
 bool split_within(std::string_view text, std::string_view& head, std::string_view& within, std::string_view& count)
@@ -77,25 +40,20 @@ bool split_within(std::string_view text, std::string_view& head, std::string_vie
 // A whole decimal number 0..max, digits only (words are never empty).
 bool parse_count(std::string_view word, uint32_t max, uint32_t& value, std::string& error)
 {
-    const std::string expected = "; expected a whole decimal number 0.." + std::to_string(max);
-    uint64_t v = 0;
-    bool too_big = false;
-    for (const char c : word) {
-        if (c < '0' || c > '9') {
-            error = quote_word(word) + " is not a whole decimal number" + expected;
-            return false;
-        }
-        if (!too_big) {
-            v = v * 10 + static_cast<uint64_t>(c - '0');
-            too_big = v > max;
-        }
+    uint64_t whole = 0;
+    switch (read_whole(word, max, whole)) {
+    case WholeStatus::Ok:
+        value = static_cast<uint32_t>(whole);
+        return true;
+    case WholeStatus::NotDigits:
+        error = quote_word(word) + " is not a whole decimal number";
+        break;
+    case WholeStatus::TooBig:
+        error = quote_word(word) + " is out of range";
+        break;
     }
-    if (too_big) {
-        error = quote_word(word) + " is out of range" + expected;
-        return false;
-    }
-    value = static_cast<uint32_t>(v);
-    return true;
+    error += "; expected a whole decimal number 0.." + std::to_string(max);
+    return false;
 }
 
 // A whole decimal number with an optional '-', up to 18 digits (any field's range fits).
@@ -353,41 +311,9 @@ std::string script_line_too_long_error()
     return "line too long; expected at most " + std::to_string(MAX_SCRIPT_LINE_LENGTH) + " characters";
 }
 
-void append_escaped(std::string& line, const char* bytes, std::size_t length)
-{
-    for (std::size_t i = 0; i < length; ++i) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c == '\r') {
-            line += "\\r";
-        } else if (c == '\\') {
-            line += "\\\\";
-        } else if (c < 0x20 || c >= 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            line += hex;
-        } else {
-            line.push_back(static_cast<char>(c));
-        }
-    }
-}
-
 std::string quote_word(std::string_view word)
 {
-    constexpr std::size_t SHOWN = 40;
-    std::string text = "'";
-    append_escaped(text, word.data(), word.size() < SHOWN ? word.size() : SHOWN);
-    if (word.size() > SHOWN) {
-        text += "...";
-    }
-    text += "'";
-    return text;
-}
-
-std::string quote_path(std::string_view path)
-{
-    std::string text = "'";
-    append_escaped(text, path.data(), path.size());
-    return text + "'";
+    return quote_text(word);
 }
 
 ScriptLineKind read_script_line(std::string_view line,
@@ -395,9 +321,15 @@ ScriptLineKind read_script_line(std::string_view line,
                                 ScriptCommand& command,
                                 std::string& error)
 {
-    const Words words = split_words(line);
-    if (words.count == 0 || words.word[0].front() == '#') {
+    line = without_cr(line);
+    Words words = split_words(line);
+    if (words.count == 0) {
         return ScriptLineKind::Blank;
+    }
+    // The TEXT of `expect serial` and the REGEX of `wait serial` run to the line's end as written:
+    // a sentence begins with '#'.
+    if (words.count >= 2 && (words.word[0] == "expect" || words.word[0] == "wait") && words.word[1] == "serial") {
+        words = split_words(line, Comments::Keep);
     }
     command = ScriptCommand{};
     const std::string_view name = words.word[0];

@@ -3,8 +3,10 @@
 // same message, word for word. Plain functions from bytes to records: no file is opened here; what
 // a command does with its files is the program's business.
 //
-// One command a line, words separated by blanks ('\r' is one, so CRLF scripts run unchanged);
-// blank lines and lines whose first word starts with '#' are skipped. A line longer than
+// One command a line, words separated by blanks (spaces and tabs; a CRLF line end reads as LF);
+// '#' at the start of a line or after a blank starts a comment, as in every text of words
+// (outside_text.h), except in the TEXT of `expect serial` and the REGEX of `wait serial`, which run
+// to the line's end. Blank lines and comments are skipped. A line longer than
 // MAX_SCRIPT_LINE_LENGTH is refused rather than buffered, so junk input cannot grow memory.
 //
 //   on | off                           key select|cw|ccw|f1|f2
@@ -34,6 +36,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/outside_text.h"
 #include "core/panel_input.h"
 #include "core/sensor_units.h"
 #include "ui/keys.h"
@@ -80,13 +83,9 @@ std::string script_line_too_long_error();
 
 // ---- words as messages show them ------------------------------------------------------------
 
-// A serial sentence (or any bytes) as one printable line: \r, \x02, \x03 and \\ as escapes, any
-// other control or non-ASCII byte as \xHH.
-void append_escaped(std::string& line, const char* bytes, std::size_t length);
-// A word as a message shows it: quoted, escaped, at most 40 characters.
+// A word as a message shows it: quote_text (outside_text.h), as for all outside text; a file
+// name is quote_path's.
 std::string quote_word(std::string_view word);
-// A file name as a message shows it: quoted, escaped, whole, so it can be found.
-std::string quote_path(std::string_view path);
 
 // ---- the commands ---------------------------------------------------------------------------
 

@@ -9,24 +9,16 @@
 #include <string>
 #include <string_view>
 
+#include "core/outside_text.h"
 #include "core/script_reader.h"
 
 namespace script_words {
 
-// The longest command (`ramp altitude to N UNIT at R UNIT`) has eight words; a ninth is kept only
-// to be named in the error.
-constexpr std::size_t MAX_WORDS = 9;
+// A script line's words: the comment rule and blanks are those of all outside text.
+using Words = TextWords;
+constexpr std::size_t MAX_WORDS = MAX_TEXT_WORDS;
+static_assert(MAX_WORDS >= 9, "ramp altitude to N UNIT at R UNIT has eight words, and a ninth is named in the error");
 
-struct Words {
-    std::array<std::string_view, MAX_WORDS> word{};
-    std::size_t count = 0;  // at most MAX_WORDS: counting stops there
-    std::string_view line;  // the whole line, for arguments that may hold blanks
-};
-
-bool is_blank(char c);
-Words split_words(std::string_view line);
-// The line from word `first` on, without trailing blanks (CRLF scripts end lines in '\r').
-std::string_view rest_of_line(const Words& words, std::size_t first);
 // Splits "HEAD... within N" into HEAD (blanks kept) and the last two words.
 bool split_within(std::string_view text, std::string_view& head, std::string_view& within, std::string_view& count);
 // A whole decimal number 0..max, digits only (words are never empty).

@@ -1,13 +1,10 @@
 #include "core/xplane_client.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <cstring>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/uio.h>
-#include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -63,8 +60,7 @@ bool XplaneClient::open(const XplaneHost& host, std::string& error)
     have_ = {};
     samples_total_ = 0;
     answers_total_ = 0;
-    rejected_total_ = 0;
-    rejected_ = {};
+    rejected_.clear();
     foreign_total_ = 0;
     unknown_values_ = 0;
     asks_total_ = 0;
@@ -75,22 +71,10 @@ bool XplaneClient::open(const XplaneHost& host, std::string& error)
     if (!resolve_ipv4(host.host, ipv4, error)) {
         return false;
     }
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        error = std::string("cannot make a UDP socket: ") + std::strerror(errno);
-        return false;
-    }
     // X-Plane answers to the port the requests came from: a free one, on loopback only when
     // X-Plane runs on this machine, on every interface when it runs on another.
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(is_loopback(ipv4) ? INADDR_LOOPBACK : INADDR_ANY);
-    local.sin_port = 0;
-    socklen_t length = sizeof local;
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) < 0
-        || ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) < 0) {
-        error = std::string("cannot open a UDP port for X-Plane's answers: ") + std::strerror(errno);
-        ::close(fd);
+    if (!endpoint_.open(is_loopback(ipv4) ? INADDR_LOOPBACK : INADDR_ANY, 0, error)) {
+        error = "cannot open a UDP port for X-Plane's answers: " + error;
         return false;
     }
 
@@ -99,10 +83,8 @@ bool XplaneClient::open(const XplaneHost& host, std::string& error)
         build_xplane_request(XPLANE_RATE_PER_SECOND, XPLANE_DATAREFS[i].index, XPLANE_DATAREFS[i].path, requests_[i]);
         build_xplane_request(0, XPLANE_DATAREFS[i].index, XPLANE_DATAREFS[i].path, stop_requests_[i]);
     }
-    fd_ = fd;
     peer_ipv4_ = ipv4;
     peer_port_ = host.port;
-    local_port_ = ntohs(local.sin_port);
     host_text_ = xplane_host_text(host);
     address_text_ = feed_address_text({ipv4, host.port});
     liveness_.open();
@@ -118,31 +100,23 @@ void XplaneClient::stop()
 
 void XplaneClient::close_socket()
 {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-    fd_ = -1;
+    endpoint_.close();
     liveness_.close();
     host_text_.clear();
     address_text_.clear();
-    local_port_ = 0;
 }
 
 namespace {
 
 // How many of `requests` the socket took.
-std::size_t send_all(int fd, uint32_t ipv4, uint16_t port,
+std::size_t send_all(const UdpEndpoint& endpoint,
+                     uint32_t ipv4,
+                     uint16_t port,
                      const std::array<XplaneRequest, XPLANE_CHANNELS>& requests) noexcept
 {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(ipv4);
-    to.sin_port = htons(port);
     std::size_t taken = 0;
     for (const XplaneRequest& request : requests) {
-        const ssize_t sent =
-            ::sendto(fd, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-        taken += sent == static_cast<ssize_t>(request.size()) ? 1 : 0;
+        taken += endpoint.send_to(ipv4, port, request.data(), request.size()) ? 1 : 0;
     }
     return taken;
 }
@@ -152,21 +126,19 @@ std::size_t send_all(int fd, uint32_t ipv4, uint16_t port,
 void XplaneClient::send_requests()
 {
     // A request the socket refused (buffer full, no route) goes out again with the next ask.
-    send_failures_ += requests_.size() - send_all(fd_, peer_ipv4_, peer_port_, requests_);
+    send_failures_ += requests_.size() - send_all(endpoint_, peer_ipv4_, peer_port_, requests_);
     ++asks_total_;
 }
 
 void XplaneClient::send_stop_requests() const noexcept
 {
-    if (fd_ >= 0) {
-        send_all(fd_, peer_ipv4_, peer_port_, stop_requests_);
-    }
+    send_all(endpoint_, peer_ipv4_, peer_port_, stop_requests_);
 }
 
 bool XplaneClient::poll(Clock::time_point now, XplaneSample& sample)
 {
     last_poll_packets_ = 0;
-    if (fd_ < 0) {
+    if (!endpoint_.is_open()) {
         liveness_.close();
         return false;
     }
@@ -176,38 +148,21 @@ bool XplaneClient::poll(Clock::time_point now, XplaneSample& sample)
 
     bool answered = false;
     bool fresh = false;
-    for (std::size_t i = 0; i < drain_max_; ++i) {
-        sockaddr_in from{};
-        iovec part{buffer_.data(), buffer_.size()};
-        msghdr message{};
-        message.msg_name = &from;
-        message.msg_namelen = sizeof from;
-        message.msg_iov = &part;
-        message.msg_iovlen = 1;
-        const ssize_t size = ::recvmsg(fd_, &message, 0);
-        if (size < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            break;  // EAGAIN: nothing more waiting
-        }
-        ++last_poll_packets_;
-        if (from.sin_family != AF_INET || ntohl(from.sin_addr.s_addr) != peer_ipv4_ || ntohs(from.sin_port) != peer_port_) {
+    last_poll_packets_ = endpoint_.drain(drain_max_, buffer_.data(), buffer_.size(), [&](const UdpDatagram& packet) {
+        if (packet.from_ipv4 != peer_ipv4_ || packet.from_port != peer_port_) {
             ++foreign_total_;
-            continue;
+            return;
         }
         XplaneReject reject = XplaneReject::TooLong;
         // A packet longer than the buffer is cut to it and flagged.
-        const bool truncated = (message.msg_flags & MSG_TRUNC) != 0;
-        if (!truncated && read_xplane_answer(buffer_.data(), static_cast<std::size_t>(size), answer_, reject)) {
+        if (!packet.truncated && read_xplane_answer(buffer_.data(), packet.size, answer_, reject)) {
             ++answers_total_;
             answered = true;
             take(answer_, fresh);
-            continue;
+            return;
         }
-        ++rejected_total_;
-        ++rejected_[static_cast<std::size_t>(reject)];
-    }
+        rejected_.count(reject);
+    });
 
     liveness_.update(now, answered);
     if (liveness_.silent_for(now) >= XPLANE_ASK_AGAIN_AFTER && now - last_ask_ >= XPLANE_ASK_AGAIN_AFTER) {
@@ -242,10 +197,4 @@ void XplaneClient::take(const XplaneAnswer& answer, bool& fresh)
             liveness_.count_sample();
         }
     }
-}
-
-uint64_t XplaneClient::rejected(XplaneReject reject) const
-{
-    const auto index = static_cast<std::size_t>(reject);
-    return index < rejected_.size() ? rejected_[index] : 0;
 }

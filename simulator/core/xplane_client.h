@@ -1,6 +1,6 @@
 // The X-Plane client: asks X-Plane for the three datarefs the instrument needs (xplane_packets.h)
-// and reads its answers on a non-blocking UDP socket, polled at every event point like the live
-// feed's receiver. It asks again while X-Plane stays silent (started later, or restarted: X-Plane
+// and reads its answers on the live feed's UDP endpoint (udp_endpoint.h), polled at every event
+// point like the feed's receiver. It asks again while X-Plane stays silent (started later, or restarted: X-Plane
 // forgets its subscribers), says the feed is lost after FEED_LOST_AFTER without answers, and
 // tells X-Plane to stop sending when it is stopped or destroyed. Qt-free.
 #pragma once
@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/feed.h"
+#include "core/udp_endpoint.h"
 #include "core/xplane_packets.h"
 
 // X-Plane's values, as it sends them (single precision, widened).
@@ -55,12 +56,12 @@ public:
     bool poll(Clock::time_point now, XplaneSample& sample);
 
     FeedState state() const { return liveness_.state(); }
-    bool is_open() const { return fd_ >= 0; }
+    bool is_open() const { return endpoint_.is_open(); }
     // The host as named ("127.0.0.1:49000", "sim.local:49000") and as resolved; empty while off.
     const std::string& host_text() const { return host_text_; }
     const std::string& address_text() const { return address_text_; }
     // The client's own port, which X-Plane answers to; 0 while off.
-    uint16_t local_port() const { return local_port_; }
+    uint16_t local_port() const { return endpoint_.bound_port(); }
 
     // Pressure altitude values a second (one per X-Plane frame, however the values are packed),
     // over the last window of at least one second closed by a poll.
@@ -71,8 +72,8 @@ public:
     uint64_t samples_total() const { return samples_total_; }
     // Answers taken (well-formed RREF packets from X-Plane's address).
     uint64_t answers_total() const { return answers_total_; }
-    uint64_t rejected_total() const { return rejected_total_; }
-    uint64_t rejected(XplaneReject reject) const;
+    uint64_t rejected_total() const { return rejected_.total(); }
+    uint64_t rejected(XplaneReject reject) const { return rejected_.of(reject); }
     // Packets from any other address or port: not read.
     uint64_t foreign_total() const { return foreign_total_; }
     // Pairs of a taken answer under an index not asked: skipped.
@@ -90,10 +91,9 @@ private:
     void close_socket();
 
     std::size_t drain_max_;
-    int fd_ = -1;
+    UdpEndpoint endpoint_;
     uint32_t peer_ipv4_ = 0;  // host byte order
     uint16_t peer_port_ = 0;
-    uint16_t local_port_ = 0;
     std::string host_text_;
     std::string address_text_;
     FeedLiveness liveness_;
@@ -104,8 +104,7 @@ private:
 
     uint64_t samples_total_ = 0;
     uint64_t answers_total_ = 0;
-    uint64_t rejected_total_ = 0;
-    std::array<uint64_t, XPLANE_REJECT_KINDS> rejected_{};
+    RejectCounts<XplaneReject, XPLANE_REJECT_KINDS> rejected_;
     uint64_t foreign_total_ = 0;
     uint64_t unknown_values_ = 0;
     uint64_t asks_total_ = 0;

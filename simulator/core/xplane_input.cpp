@@ -17,7 +17,6 @@ bool XplaneInput::next_counts(SensorCounts& counts)
     if (!client_.poll(XplaneClient::Clock::now(), sample)) {
         return false;
     }
-    sample_ = sample;
     reading_ = sensor_counts(xplane_physical_inputs(sample), model_);
     has_sample_ = true;
     counts = reading_.counts;

@@ -27,15 +27,13 @@ public:
     FeedState state() const override { return client_.state(); }
     uint64_t rejected_total() const override { return client_.rejected_total(); }
     const XplaneClient& client() const { return client_; }
-    // X-Plane's newest values and their counts (with whether any lay beyond 0..4096).
-    const XplaneSample& last_sample() const { return sample_; }
+    // The counts of X-Plane's newest values (with whether any lay beyond 0..4096).
     const SensorReading& last_reading() const override { return reading_; }
     bool has_sample() const override { return has_sample_; }
 
 private:
     XplaneClient client_;
     SensorModelSettings model_;
-    XplaneSample sample_;
     SensorReading reading_;
     bool has_sample_ = false;
 };

@@ -1,8 +1,9 @@
 #include "core/xplane_packets.h"
 
+#include "core/outside_text.h"
+
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -28,18 +29,6 @@ uint32_t get_le32(const uint8_t* in)
 {
     return static_cast<uint32_t>(in[0]) | static_cast<uint32_t>(in[1]) << 8 | static_cast<uint32_t>(in[2]) << 16
            | static_cast<uint32_t>(in[3]) << 24;
-}
-
-// Outside text in an error message, kept to one short printable line.
-std::string quoted(std::string_view text)
-{
-    constexpr std::size_t shown = 40;
-    std::string out = "\"";
-    for (const char c : text.substr(0, shown)) {
-        out += (c >= 0x20 && c < 0x7f) ? c : '?';
-    }
-    out += text.size() > shown ? "...\"" : "\"";
-    return out;
 }
 
 bool is_host_char(char c)
@@ -124,26 +113,16 @@ bool parse_xplane_host(std::string_view text, XplaneHost& host, std::string& err
     const auto colon = text.rfind(':');
     if (colon != std::string_view::npos) {
         name = text.substr(0, colon);
-        const std::string_view port = text.substr(colon + 1);
-        const bool digits = !port.empty() && port.find_first_not_of("0123456789") == std::string_view::npos;
-        if (!digits) {
-            error = "port " + quoted(port) + " is not a number: " + HOST_EXPECTED;
+        if (!read_port(text.substr(colon + 1), HOST_EXPECTED, parsed.port, error)) {
             return false;
         }
-        unsigned long value = 0;
-        const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
-        if (ec != std::errc() || value < 1 || value > 65535) {
-            error = "port " + quoted(port) + " is out of range: expected 1 to 65535";
-            return false;
-        }
-        parsed.port = static_cast<uint16_t>(value);
     }
     if (!name.empty()) {
         const bool valid = name.size() <= HOST_MAX
                            && std::all_of(name.begin(), name.end(), is_host_char)
                            && name.front() != '.' && name.front() != '-';
         if (!valid) {
-            error = "host " + quoted(name) + " is not a host name or IPv4 address: " + HOST_EXPECTED;
+            error = "host " + quote_text(name) + " is not a host name or IPv4 address: " + HOST_EXPECTED;
             return false;
         }
         parsed.host = std::string(name);

@@ -39,7 +39,6 @@ public:
     void flush();
     // Empties the communication window, gathered lines too.
     void clear();
-    int pendingLines() const { return static_cast<int>(m_pending.size()); }
 
 signals:
     // Lines were just shown: whatever else changes with them is best shown now, in the same paint.

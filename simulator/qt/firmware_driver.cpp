@@ -15,7 +15,7 @@ FirmwareDriver::FirmwareDriver(QObject* parent) : QObject(parent)
     // Precise timers keep to the millisecond; the pacer sets each wait against the deadlines,
     // so the pace does not drift with the work.
     m_timer.setTimerType(Qt::PreciseTimer);
-    m_timer.setInterval(m_pacer.startInterval());
+    m_timer.setInterval(m_pacer.start_interval());
     connect(&m_timer, &QTimer::timeout, this, &FirmwareDriver::onTimer);
     m_elapsed.start();
 }
@@ -91,7 +91,7 @@ bool FirmwareDriver::setSpeed(int factor)
     if (!isSpeed(factor)) {
         return false;
     }
-    m_pacer.setSpeed(factor);
+    m_pacer.set_speed(factor);
     // The next event point comes one new period after the last one, not at the old deadline.
     m_pacer.restart(now());
     applyInterval();
@@ -165,7 +165,7 @@ void FirmwareDriver::applyInterval()
         m_timer.setInterval(std::chrono::milliseconds(0));
         return;
     }
-    m_timer.setInterval(m_pacer.startInterval());
+    m_timer.setInterval(m_pacer.start_interval());
 }
 
 void FirmwareDriver::onTimer()

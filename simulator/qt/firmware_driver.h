@@ -12,7 +12,7 @@
 #include <functional>
 #include <span>
 
-#include "cycle_pacer.h"
+#include "core/event_pacer.h"
 
 class FirmwareDriver final : public QObject {
     Q_OBJECT
@@ -22,8 +22,8 @@ public:
     // The filters and the splash count cycles, so the pace sets how the instrument feels;
     // 20 a second plays the 80 splash frames in 4 s.
     static constexpr int CYCLES_PER_SECOND = 20;
-    static constexpr std::chrono::milliseconds CYCLE_PERIOD{1000 / CYCLES_PER_SECOND};
-    static_assert(CYCLE_PERIOD == CyclePacer::CYCLE_PERIOD);
+    static constexpr std::chrono::milliseconds CYCLE_PERIOD = EventPacer::EVENT_POINT;
+    static_assert(CYCLE_PERIOD.count() * CYCLES_PER_SECOND == 1000);
     // Faster replays run more cycles a second, never bigger steps: the filters stay as they are.
     static constexpr int SPEEDS[] = {1, 2, 5, 10, 30, 60};
     static bool isSpeed(int factor);
@@ -64,7 +64,6 @@ public:
     void setClock(Clock clock);
 
     const QTimer& cycleTimer() const { return m_timer; }
-    bool isShutDown() const { return m_shutDown; }
     // True while the timer is carrying the instrument on: output may then be shown a little
     // later, gathered; a step() called from outside expects to see its result at once.
     bool isRunningOnTimer() const { return m_onTimer; }
@@ -87,7 +86,7 @@ private:
     QTimer m_timer;
     QElapsedTimer m_elapsed;
     Clock m_clock;
-    CyclePacer m_pacer;
+    EventPacer m_pacer;
     bool m_paced = true;
     bool m_paused = false;
     bool m_freeRunning = true;

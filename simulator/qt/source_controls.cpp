@@ -19,6 +19,7 @@
 
 #include <cmath>
 
+#include "core/outside_text.h"
 #include "firmware_driver.h"
 #include "source_strip.h"
 
@@ -80,11 +81,7 @@ QString dropped_file(const QMimeData* mime)
 
 QString flight_time_text(int64_t ms)
 {
-    const int64_t seconds = std::max<int64_t>(ms, 0) / 1000;
-    return QStringLiteral("%1:%2:%3")
-        .arg(seconds / 3600)
-        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return QString::fromStdString(clock_text(ms, ClockForm::Elapsed));
 }
 
 QString replay_strip_text(const PlayedSource& played, bool paused)

@@ -141,7 +141,6 @@ public:
     void setReplayFolder(const QString& folder) { m_replayFolder = folder; }
     void setReplayPathChooser(PathChooser chooser) { m_choosePath = std::move(chooser); }
     // The host "Live from X-Plane..." offers: the last one asked for in this session (--xplane too).
-    QString xplaneHost() const { return m_xplaneHost; }
     void setXplaneHost(const QString& host) { m_xplaneHost = host; }
     void setXplaneHostChooser(HostChooser chooser) { m_chooseHost = std::move(chooser); }
     // The host "Live from FlightGear web..." offers: the last one asked for (--flightgear-web too),

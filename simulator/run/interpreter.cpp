@@ -214,26 +214,28 @@ void Interpreter::run_forever()
 
 bool Interpreter::wait_for_deadline()
 {
-    constexpr int64_t NS_PER_S = 1'000'000'000;
-    constexpr int64_t PERIOD_NS = Replay::CYCLE_MS * 1'000'000;  // the window's 20 event points a second
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const int64_t now_ns = static_cast<int64_t>(now.tv_sec) * NS_PER_S + now.tv_nsec;
-    // A second behind (the machine was suspended, say): start over from now rather than catch up
-    // with a burst of cycles.
-    if (!paced_anchor_set_ || now_ns - next_deadline_ns_ > NS_PER_S) {
-        next_deadline_ns_ = now_ns;
+    const auto monotonic_now = [] {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    };
+    if (!paced_anchor_set_) {
+        pacer_.restart(monotonic_now());
         paced_anchor_set_ = true;
     }
-    next_deadline_ns_ += PERIOD_NS;
-    const timespec deadline{static_cast<time_t>(next_deadline_ns_ / NS_PER_S),
-                            static_cast<long>(next_deadline_ns_ % NS_PER_S)};
-    // A signal cuts the sleep short (EINTR): see whether it asks to stop, else sleep on.
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-        if (stop_received()) {
-            return false;
+    // One event point a call: a backlog the pacer keeps runs back to back, one it drops does not.
+    while (pacer_.due(monotonic_now()) == 0) {
+        const auto due = pacer_.next_due();
+        const timespec deadline{static_cast<time_t>(std::chrono::duration_cast<std::chrono::seconds>(due).count()),
+                                static_cast<long>((due % std::chrono::seconds(1)).count())};
+        // A signal cuts the sleep short (EINTR): see whether it asks to stop, else sleep on.
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+            if (stop_received()) {
+                return false;
+            }
         }
     }
+    pacer_.ran();
     return !stop_received();
 }
 

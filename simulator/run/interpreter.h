@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/event_pacer.h"
 #include "core/input_sources.h"
 #include "core/lcd_recorder.h"
 #include "core/script_reader.h"
@@ -124,8 +125,9 @@ private:
     // Goes on to the next event point, on time when paced. NotTaken: the budget is spent or a
     // stop signal came; Off: the instrument is off (or has just switched off).
     Step step();
-    // Sleeps to the next event point's deadline, 50 ms after the last one's, so the pace never
-    // drifts however long a cycle took. False when a stop signal woke it.
+    // Sleeps until the next event point is due by the pacer's rule (event_pacer.h), the window's
+    // and the page's: the pace never drifts however long a cycle took, and after a stall one event
+    // point runs at once and the pace goes on from there. False when a stop signal woke it.
     bool wait_for_deadline();
 
     RunnerPanel& panel_;
@@ -137,8 +139,9 @@ private:
     // has gone), and how many of them have been told.
     const ProfileSource* profile_ = nullptr;
     std::size_t profile_steps_told_ = 0;
+    // The pace of --paced, on CLOCK_MONOTONIC; it starts over when unset.
+    EventPacer pacer_;
     bool paced_anchor_set_ = false;
-    int64_t next_deadline_ns_ = 0;  // CLOCK_MONOTONIC
     std::string error_;
     bool failed_ = false;
     std::string failure_;

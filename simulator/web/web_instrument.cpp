@@ -8,6 +8,8 @@
 #include <emscripten/emscripten.h>
 
 #include <array>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -15,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/event_pacer.h"
 #include "core/flight_log.h"
 #include "core/flightgear_push_input.h"
 #include "core/frame_image.h"
@@ -161,6 +164,15 @@ std::array<double, INPUT_COUNTS + INPUT_UNITS.size()> input_values{};
 constexpr std::array<Slider, 3> CHANNEL_SLIDERS = {Slider::Pressure, Slider::Vsi, Slider::Oat};
 constexpr std::array<Quantity, 4> SET_QUANTITIES = {
     Quantity::Altitude, Quantity::Pressure, Quantity::VerticalSpeed, Quantity::Temperature};
+
+// The worker's pace: the window's and zr50-run --paced's rule, on the page's clock
+// (performance.now(), milliseconds with a fraction).
+EventPacer pacer;
+
+std::chrono::nanoseconds page_time(double ms)
+{
+    return std::chrono::nanoseconds(std::llround(ms * 1e6));
+}
 
 }  // namespace
 
@@ -607,6 +619,44 @@ EMSCRIPTEN_KEEPALIVE int zr50_zero_vsi_state()
 {
     result = zeroing.message();
     return static_cast<int>(zeroing.state());
+}
+
+// ---- the pace ----
+
+// One event point in milliseconds of the instrument's clock.
+EMSCRIPTEN_KEEPALIVE int zr50_event_point_ms()
+{
+    return static_cast<int>(EVENT_POINT_MS);
+}
+
+// Beyond this backlog a wake-up drops what it missed (the worker's blink timer follows it too).
+EMSCRIPTEN_KEEPALIVE int zr50_pace_longest_backlog_ms()
+{
+    return static_cast<int>(EventPacer::LONGEST_BACKLOG.count());
+}
+
+// 20 x `factor` event points a second; the pace starts again from `now_ms`.
+EMSCRIPTEN_KEEPALIVE void zr50_pace_restart(int factor, double now_ms)
+{
+    pacer.set_speed(factor);
+    pacer.restart(page_time(now_ms));
+}
+
+// How many event points are due at `now_ms`; the worker calls zr50_pace_ran for each it runs.
+EMSCRIPTEN_KEEPALIVE int zr50_pace_due(double now_ms)
+{
+    return pacer.due(page_time(now_ms));
+}
+
+EMSCRIPTEN_KEEPALIVE void zr50_pace_ran()
+{
+    pacer.ran();
+}
+
+// Milliseconds to wait after a wake-up that ends at `now_ms`.
+EMSCRIPTEN_KEEPALIVE int zr50_pace_wait_ms(double now_ms)
+{
+    return static_cast<int>(pacer.wait(page_time(now_ms)).count());
 }
 
 }  // extern "C"

@@ -187,7 +187,8 @@ TEST_P(FeedAddressText, ParsesOrSaysWhatIsWrongOnOneLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, FeedAddressText,
+    Table,
+    FeedAddressText,
     ::testing::Values(AddressCase{"PortAloneMeansThisMachineOnly", "5505", "127.0.0.1:5505", true},
                       AddressCase{"EveryInterface", "0.0.0.0:5505", "0.0.0.0:5505", true},
                       AddressCase{"NamedAddressLowestPort", "192.168.1.20:1", "192.168.1.20:1", true},
@@ -203,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"HostName", "localhost:5505", "not an IPv4 address", false},
                       AddressCase{"OctetAbove255", "256.0.0.1:5505", "not an IPv4 address", false},
                       AddressCase{"FiveOctets", "1.2.3.4.5:5505", "not an IPv4 address", false},
-                      AddressCase{"ControlCharactersStayOffTheLine", "bad\naddress:5505", "bad?address", false}),
+                      AddressCase{"ControlCharactersStayOffTheLine", "bad\naddress:5505", "bad\\x0aaddress", false}),
     [](const ::testing::TestParamInfo<AddressCase>& info) { return std::string(info.param.name); });
 
 // ---- receiver on real UDP --------------------------------------------------------------------

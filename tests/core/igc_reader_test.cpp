@@ -117,22 +117,26 @@ TEST_P(IgcBrokenLineTest, IsSkippedWithAOneLineReason)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lines, IgcBrokenLineTest,
+    Lines,
+    IgcBrokenLineTest,
     ::testing::Values(
-        BrokenLine{"HourAndMinuteOutOfRange", "B2561005206343N00006198WA0050000500",
-                   "B record time 25:61:00 is not a time"},
+        BrokenLine{
+            "HourAndMinuteOutOfRange", "B2561005206343N00006198WA0050000500", "B record time 25:61:00 is not a time"},
         BrokenLine{"TimeNotDigits", "B12x0005206343N00006198WA0050000500", "B record time '12x000' is not a time"},
         BrokenLine{"Short", "B1200025206343N", "B record has 15 characters, needs 35"},
-        BrokenLine{"LatitudeHemisphere", "B1200025206343X00006198WA0050000500",
+        BrokenLine{"LatitudeHemisphere",
+                   "B1200025206343X00006198WA0050000500",
                    "B record latitude '5206343X' is not a latitude"},
-        BrokenLine{"LongitudeDegrees", "B1200025206343N19006198WA0050000500",
+        BrokenLine{"LongitudeDegrees",
+                   "B1200025206343N19006198WA0050000500",
                    "B record longitude '19006198W' is not a longitude"},
         BrokenLine{"Validity", "B1200025206343N00006198WX0050000500", "B record validity 'X' is neither A nor V"},
-        BrokenLine{"PressureAltitude", "B1200025206343N00006198WA00a0000500",
+        BrokenLine{"PressureAltitude",
+                   "B1200025206343N00006198WA00a0000500",
                    "B record pressure altitude '00a00' is not a number"},
-        BrokenLine{"GnssAltitude", "B1200025206343N00006198WA00500--500",
-                   "B record GNSS altitude '--500' is not a number"},
-        BrokenLine{"NotARecord", "xyz\x01", "not an IGC record: 'xyz?'"}),
+        BrokenLine{
+            "GnssAltitude", "B1200025206343N00006198WA00500--500", "B record GNSS altitude '--500' is not a number"},
+        BrokenLine{"NotARecord", "xyz\x01", "not an IGC record: 'xyz\\x01'"}),
     [](const ::testing::TestParamInfo<BrokenLine>& info) { return std::string(info.param.name); });
 
 TEST(IgcReader, AcceptsCrlfLineEnds)

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/outside_text.h"
 #include "core/profile.h"
 #include "core/profile_source.h"
 #include "core/ramp.h"
@@ -196,14 +197,14 @@ TEST(ProfileSource, SetsOutFromWhereTheInputsStand)
 
 TEST(ClockText, WholeSecondsRoundedUp)
 {
-    EXPECT_EQ(clock_text(0), "0:00");
-    EXPECT_EQ(clock_text(-5), "0:00");
-    EXPECT_EQ(clock_text(1), "0:01");
-    EXPECT_EQ(clock_text(12000), "0:12");
-    EXPECT_EQ(clock_text(12001), "0:13");
-    EXPECT_EQ(clock_text(725000), "12:05");
-    EXPECT_EQ(clock_text(3599999), "1:00:00");
-    EXPECT_EQ(clock_text(3723000), "1:02:03");
+    EXPECT_EQ(clock_text(0, ClockForm::Left), "0:00");
+    EXPECT_EQ(clock_text(-5, ClockForm::Left), "0:00");
+    EXPECT_EQ(clock_text(1, ClockForm::Left), "0:01");
+    EXPECT_EQ(clock_text(12000, ClockForm::Left), "0:12");
+    EXPECT_EQ(clock_text(12001, ClockForm::Left), "0:13");
+    EXPECT_EQ(clock_text(725000, ClockForm::Left), "12:05");
+    EXPECT_EQ(clock_text(3599999, ClockForm::Left), "1:00:00");
+    EXPECT_EQ(clock_text(3723000, ClockForm::Left), "1:02:03");
 }
 
 }  // namespace

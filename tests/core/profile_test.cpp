@@ -147,12 +147,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"UnprintableBytesQuoted",
                 GOOD "h\x01ld 400 ft 20 s\n",
                 2,
-                "line 2: unknown step 'h?ld'; expected hold ALTITUDE ft|m DURATION s|min or ramp to ALTITUDE ft|m "
+                "line 2: unknown step 'h\\x01ld'; expected hold ALTITUDE ft|m DURATION s|min or ramp to ALTITUDE ft|m "
                 "at RATE fpm|m/s"},
         BadCase{"LongWordCutShort",
-                "hold 1234567890123456789012345678901234567890 ft 20 s\n",
+                "hold 12345678901234567890123456789012345678901234567890 ft 20 s\n",
                 1,
-                "line 1: '123456789012345678901234...' is not a number" HOLD_EXPECTED},
+                "line 1: '1234567890123456789012345678901234567890...' is not a number" HOLD_EXPECTED},
         BadCase{"NoSteps",
                 "# nothing but comments\n\n   \n",
                 0,

@@ -252,18 +252,20 @@ INSTANTIATE_TEST_SUITE_P(
     Table,
     SetBadUnit,
     ::testing::Values(
-        BadUnit{
-            "AltitudeWithoutUnit", "set altitude 5000", "missing the unit after '5000'; expected set altitude N ft|m"},
-        BadUnit{
-            "AltitudeInYards", "set altitude 5000 yd", "unknown unit 'yd' for altitude; expected set altitude N ft|m"},
+        BadUnit{"AltitudeWithoutUnit",
+                "set altitude 5000",
+                "missing the altitude unit (ft or m); expected set altitude N ft|m"},
+        BadUnit{"AltitudeInYards",
+                "set altitude 5000 yd",
+                "unknown altitude unit 'yd' (ft or m); expected set altitude N ft|m"},
         BadUnit{"PressureInFeet",
                 "set pressure 1013 ft",
-                "unknown unit 'ft' for pressure; expected set pressure N hPa|inHg"},
-        BadUnit{"VsiWithoutUnit", "set vsi 500", "missing the unit after '500'; expected set vsi N fpm|m/s"},
-        BadUnit{"OatInKelvin", "set oat 288 K", "unknown unit 'K' for oat; expected set oat N C|F"},
+                "unknown pressure unit 'ft' (hPa or inHg); expected set pressure N hPa|inHg"},
+        BadUnit{"VsiWithoutUnit", "set vsi 500", "missing the vsi unit (fpm or m/s); expected set vsi N fpm|m/s"},
+        BadUnit{"OatInKelvin", "set oat 288 K", "unknown oat unit 'K' (C or F); expected set oat N C|F"},
         BadUnit{"RampRateWithoutUnit",
                 "ramp altitude to 5000 ft at 500",
-                "missing the unit after '500'; expected ramp altitude to N ft|m at R fpm|m/s"}),
+                "missing the rate unit (fpm or m/s); expected ramp altitude to N ft|m at R fpm|m/s"}),
     [](const ::testing::TestParamInfo<BadUnit>& info) { return std::string(info.param.name); });
 
 TEST(Ramp, FromSeaLevelTo10000FtAt500FpmRisesSteadilyAndEndsByItselfAfter20Minutes)

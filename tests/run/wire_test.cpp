@@ -186,7 +186,8 @@ TEST_P(WireStart, RefusesWithOneLineAndRunsNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Options, WireStart,
+    Options,
+    WireStart,
     ::testing::Values(
         StartCase{"missing device",
                   {"--serial", "/dev/does-not-exist"},
@@ -196,14 +197,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--serial", "pty", "--line", "9600"},
                   "zr50-run: --line '9600': line settings look like 9600,8N1: baud rate, data bits, parity, stop "
                   "bits\n"},
-        StartCase{"feed port out of range", {"--feed", "70000"},
-                  "zr50-run: --feed: port \"70000\" is out of range: expected 1 to 65535\n"},
-        StartCase{"xplane port zero", {"--xplane", "sim:0"},
-                  "zr50-run: --xplane: port \"0\" is out of range: expected 1 to 65535\n"},
-        StartCase{"xplane host with a blank", {"--xplane=my sim"},
-                  "zr50-run: --xplane: host \"my sim\" is not a host name or IPv4 address: expected [HOST][:PORT], "
+        StartCase{"feed port out of range",
+                  {"--feed", "70000"},
+                  "zr50-run: --feed: port '70000' is out of range: expected 1 to 65535\n"},
+        StartCase{"xplane port zero",
+                  {"--xplane", "sim:0"},
+                  "zr50-run: --xplane: port '0' is out of range: expected 1 to 65535\n"},
+        StartCase{"xplane host with a blank",
+                  {"--xplane=my sim"},
+                  "zr50-run: --xplane: host 'my sim' is not a host name or IPv4 address: expected [HOST][:PORT], "
                   "such as 127.0.0.1:49000 or sim.local\n"},
-        StartCase{"xplane and feed", {"--feed", "5505", "--xplane", ""},
+        StartCase{"xplane and feed",
+                  {"--feed", "5505", "--xplane", ""},
                   "zr50-run: --xplane cannot be used with --feed: the inputs have one live feed\n"}),
     start_case_name);
 

@@ -187,3 +187,23 @@ test('input codes outside the tables are ignored', () => {
   zr50._zr50_advance(85);
   assert.equal(frameText(), expected);
 });
+
+// The worker paces event points with the core's pacer, the window's and zr50-run --paced's rule:
+// after a 2 s stall one event point runs and the pace goes on from there; a backlog under the
+// limit is caught up.
+test('the module paces a 2 s stall as the window and zr50-run do', () => {
+  const period = zr50._zr50_event_point_ms();
+  assert.equal(period, 50);
+  const backlog = zr50._zr50_pace_longest_backlog_ms();
+  zr50._zr50_pace_restart(1, 1000.25);
+  const stallEnd = 1000.25 + period + 2000;
+  assert.equal(zr50._zr50_pace_due(stallEnd), 1);
+  zr50._zr50_pace_ran();
+  assert.equal(zr50._zr50_pace_wait_ms(stallEnd), period);
+  assert.equal(zr50._zr50_pace_due(stallEnd + 40), 0, 'the next one is a period after the stall');
+
+  zr50._zr50_pace_restart(1, 0);
+  assert.equal(zr50._zr50_pace_due(period + backlog), backlog / period + 1);
+  zr50._zr50_pace_restart(2, 0);
+  assert.equal(zr50._zr50_pace_due(period / 2), 1, 'x2 halves the period');
+});

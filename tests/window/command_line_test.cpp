@@ -53,9 +53,9 @@ private slots:
         QTest::newRow("name alone") << QStringList{"--xplane=sim-pc.local"} << "sim-pc.local:49000" << "";
         QTest::newRow("port alone") << QStringList{"--xplane", ":49010"} << "127.0.0.1:49010" << "";
         QTest::newRow("port 0") << QStringList{"--xplane", "sim:0"} << ""
-                                << "--xplane: port \"0\" is out of range: expected 1 to 65535";
+                                << "--xplane: port '0' is out of range: expected 1 to 65535";
         QTest::newRow("blank in name") << QStringList{"--xplane", "my sim"} << ""
-                                       << "--xplane: host \"my sim\" is not a host name or IPv4 address: expected "
+                                       << "--xplane: host 'my sim' is not a host name or IPv4 address: expected "
                                           "[HOST][:PORT], such as 127.0.0.1:49000 or sim.local";
         QTest::newRow("with feed") << QStringList{"--xplane", "", "--feed", "5505"} << ""
                                    << "--xplane cannot be used with --feed: the inputs have one source.";

@@ -86,10 +86,11 @@ private slots:
                                           << QByteArray("unknown command '\\x01\\xff'; expected on, off, key, slider, "
                                                         "calibrate, keyfast, tick, run, frame, record, dump, serial, "
                                                         "replay, set, ramp, profile, zero, expect or wait");
-        QTest::newRow("set without unit") << QByteArray("set altitude 5000")
-                                          << QByteArray("missing the unit after '5000'; expected set altitude N ft|m");
-        QTest::newRow("set in an unknown unit") << QByteArray("set oat 288 K")
-                                                << QByteArray("unknown unit 'K' for oat; expected set oat N C|F");
+        QTest::newRow("set without unit")
+            << QByteArray("set altitude 5000")
+            << QByteArray("missing the altitude unit (ft or m); expected set altitude N ft|m");
+        QTest::newRow("set in an unknown unit")
+            << QByteArray("set oat 288 K") << QByteArray("unknown oat unit 'K' (C or F); expected set oat N C|F");
         QTest::newRow("ramp at no rate") << QByteArray("ramp altitude to 5000 ft at 0 fpm")
                                          << QByteArray("a rate of 0 fpm is not within 1 to 100000 fpm; expected ramp "
                                                        "altitude to N ft|m at R fpm|m/s");
@@ -130,6 +131,54 @@ private slots:
         QCOMPARE(window.status, 2);
         QCOMPARE(message_after(runner.err, "zr50-run: line 4: "), message);
         QCOMPARE(message_after(window.err, "zr50-sim: line 4: "), message);
+#endif
+    }
+
+    // '#' after a blank starts a comment in a script as in a profile, in both programs: the
+    // commented lines run, and a bad line after them is still found on its own line number.
+    void aCommentAfterACommandRunsInBothPrograms_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("message");  // of the last line, after "line 5: "; empty when it ends well
+        const QByteArray commented = "on   # power\nslider oat 100\t# cold\ntick 3 #three\n# a whole line\n";
+        QTest::newRow("commented lines run") << commented << 0 << QByteArray();
+        QTest::newRow("a hash inside a word is no comment")
+            << commented + "key select#now\n"
+            << 2 << QByteArray("unknown key 'select#now'; expected select, cw, ccw, f1 or f2");
+        QTest::newRow("a vertical tab is no blank")
+            << commented + "tick\v3\n"
+            << 2
+            << QByteArray(
+                   "unknown command 'tick\\x0b3'; expected on, off, key, slider, calibrate, keyfast, tick, "
+                   "run, frame, record, dump, serial, replay, set, ramp, profile, expect or wait");
+    }
+
+    void aCommentAfterACommandRunsInBothPrograms()
+    {
+#ifndef ZR50_RUN_PATH
+        QSKIP("zr50-run is not part of this build; nothing to compare the window with");
+#else
+        QFETCH(QByteArray, script);
+        QFETCH(int, status);
+        QFETCH(QByteArray, message);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const Ending runner = run(QStringLiteral(ZR50_RUN_PATH), {}, dir, script);
+        const Ending window =
+            run(QStringLiteral(ZR50_SIM_PATH),
+                {QStringLiteral("--no-settings"), QStringLiteral("--unpaced"), QStringLiteral("--script")},
+                dir,
+                script);
+        QCOMPARE(runner.status, status);
+        QCOMPARE(window.status, status);
+        if (status != 0) {
+            QCOMPARE(message_after(runner.err, "zr50-run: line 5: "), message);
+            QCOMPARE(message_after(window.err, "zr50-sim: line 5: "), message);
+        } else {
+            QVERIFY2(!runner.err.contains("zr50-run:"), runner.err.constData());
+            QVERIFY2(!window.err.contains("zr50-sim:"), window.err.constData());
+        }
 #endif
     }
 

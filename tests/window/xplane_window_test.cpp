@@ -98,7 +98,7 @@ private slots:
     {
         QString error;
         QVERIFY(!sources().startXplane(QStringLiteral("sim:0"), error));
-        QCOMPARE(error, QStringLiteral("Cannot start X-Plane: port \"0\" is out of range: expected 1 to 65535"));
+        QCOMPARE(error, QStringLiteral("Cannot start X-Plane: port '0' is out of range: expected 1 to 65535"));
         QCOMPARE(strip()->text(), error);
         QCOMPARE(strip()->tone(), SourceStrip::Tone::Error);
         QVERIFY(!sources().feedRunning());

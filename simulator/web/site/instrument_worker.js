@@ -24,14 +24,11 @@
 const wasmResponse = fetch('zr50.wasm');
 importScripts('zr50.js', 'flightgear_link.js');
 
-const CYCLE_MS = 50;    // 20 event points a second; the filters count cycles
 const BLINK_MS = 100;   // the blink timer, running from the moment the page opens
 const SPEEDS = [1, 2, 5, 10, 30, 60];
-// Bounds one wake-up's work at x60 (4 ms of timer granularity is about 5 event points).
-const MOST_EVENT_POINTS_PER_WAKE = 32;
-// After a stall (a debugger, a suspended machine) the pace starts again from now instead of
-// racing to catch up.
-const LONGEST_BACKLOG_MS = 250;
+// The event points' pace is the module's (the window's and zr50-run --paced's rule): how many are
+// due at a wake-up, how long to wait, and the backlog dropped after a stall, which the blink timer
+// drops too.
 // Five batches a second for the communication window; every cycle while a receiver listens.
 const LINES_INTERVAL_MS = 200;
 const REPLAY_STATE_INTERVAL_MS = 250;
@@ -58,7 +55,6 @@ let held = new URLSearchParams(self.location.search).has('test');
 let paused = false;
 let speed = 1;
 let serialLive = false;
-let nextCycleDue = 0;
 let nextBlinkDue = 0;
 let timer = 0;
 
@@ -77,8 +73,8 @@ const FLIGHTGEAR_STATUS_INTERVAL_MS = 250;
 let zeroWatched = false;  // "Zero VSI at rest" runs: its end is told to the page
 const ZERO_VSI_STATES = ['idle', 'running', 'done', 'failed'];
 
-function period() {
-  return CYCLE_MS / speed;
+function restartPace() {
+  zr50._zr50_pace_restart(speed, performance.now());
 }
 
 function cycling() {
@@ -222,13 +218,14 @@ function schedule() {
   if (held) {
     return;
   }
-  const due = cycling() ? Math.min(nextBlinkDue, nextCycleDue) : nextBlinkDue;
-  timer = setTimeout(wake, Math.max(0, due - performance.now()));
+  const now = performance.now();
+  const blinkWait = Math.max(0, nextBlinkDue - now);
+  timer = setTimeout(wake, cycling() ? Math.min(blinkWait, zr50._zr50_pace_wait_ms(now)) : blinkWait);
 }
 
 function wake() {
   const now = performance.now();
-  if (now - nextBlinkDue > LONGEST_BACKLOG_MS) {
+  if (now - nextBlinkDue > zr50._zr50_pace_longest_backlog_ms()) {
     nextBlinkDue = now;
   }
   while (nextBlinkDue <= now) {
@@ -236,13 +233,9 @@ function wake() {
     nextBlinkDue += BLINK_MS;
   }
   if (cycling()) {
-    const p = period();
-    if (now - nextCycleDue > LONGEST_BACKLOG_MS) {
-      nextCycleDue = now;
-    }
-    // A timer may fire a little early: within a tenth of a period counts as due.
-    for (let ran = 0; ran < MOST_EVENT_POINTS_PER_WAKE && nextCycleDue <= now + p / 10; ++ran) {
-      nextCycleDue += p;
+    const due = zr50._zr50_pace_due(now);
+    for (let ran = 0; ran < due; ++ran) {
+      zr50._zr50_pace_ran();
       if (advance(1) === 0) {
         break;
       }
@@ -252,10 +245,9 @@ function wake() {
   schedule();
 }
 
-function restartPace() {
-  const now = performance.now();
-  nextCycleDue = now + period();
-  nextBlinkDue = now + BLINK_MS;
+function restartClocks() {
+  restartPace();
+  nextBlinkDue = performance.now() + BLINK_MS;
 }
 
 // ---- what comes from the page ----
@@ -343,7 +335,7 @@ const handlers = {
   on() {
     zr50._zr50_on();
     // The pace starts over with the power-on sequence, as the window's timer does.
-    nextCycleDue = performance.now() + period();
+    restartPace();
   },
   off() {
     zr50._zr50_off();
@@ -414,7 +406,7 @@ const handlers = {
   },
   pause(m) {
     paused = Boolean(m.paused);
-    nextCycleDue = performance.now() + period();
+    restartPace();
     postMessage({ type: 'paused', paused });
   },
   step() {
@@ -426,7 +418,7 @@ const handlers = {
     if (SPEEDS.includes(m.factor)) {
       speed = m.factor;
       // The next event point comes one new period after now, not at the old deadline.
-      nextCycleDue = performance.now() + period();
+      restartPace();
     }
   },
   serial(m) {
@@ -438,7 +430,7 @@ const handlers = {
   },
   hold(m) {
     held = Boolean(m.held);
-    restartPace();
+    restartClocks();
   },
   run(m) {
     heldRun(Math.max(0, m.count | 0));
@@ -502,7 +494,7 @@ function instantiateWasm(imports, done) {
 createZr50({ instantiateWasm }).then((module) => {
   zr50 = module;
   zr50._zr50_init();
-  restartPace();
+  restartClocks();
   postMessage({ type: 'ready' });
   for (const message of early.splice(0)) {
     handle(message);
