@@ -64,6 +64,8 @@ public:
     void setClock(Clock clock);
 
     const QTimer& cycleTimer() const { return m_timer; }
+    // Closed for good: Quit and closing the window end the instrument at once.
+    bool isShutDown() const { return m_shutDown; }
     // True while the timer is carrying the instrument on: output may then be shown a little
     // later, gathered; a step() called from outside expects to see its result at once.
     bool isRunningOnTimer() const { return m_onTimer; }

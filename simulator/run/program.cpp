@@ -62,7 +62,7 @@ struct Option {
     void (*apply)(ProgramOptions&, std::string_view value);
 };
 
-constexpr std::array<Option, 11> options_table = {{
+constexpr std::array<Option, 12> options_table = {{
     {'h', "help", "", "Displays help on commandline options.",
      [](ProgramOptions& o, std::string_view) { o.help = true; }},
     {'v', "version", "", "Displays version information.",
@@ -529,6 +529,14 @@ int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
 
     // One script behaves as zr50-run always has: its messages as they happen, no summary.
     const bool several = program.scripts.size() > 1;
+    InstrumentMemory memory = FIRST_RUN_MEMORY;
+    if (!program.memory.empty()) {
+        std::string note;
+        memory = load_instrument_memory(program.memory, note);
+        if (!note.empty()) {
+            err << PROGRAM << ": note: " << note << '\n';
+        }
+    }
     std::vector<ScriptRecord> records;
     records.reserve(program.scripts.size());
     for (const std::string& name : program.scripts) {
@@ -541,6 +549,7 @@ int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
         options.feed = live;
         options.paced = program.paced;
         options.stop = &stop_signal;
+        options.memory = program.memory.empty() ? nullptr : &memory;
         if (several) {
             options.artifact_prefix = std::filesystem::path(name).stem().string() + "_";
         }
@@ -555,14 +564,6 @@ int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
         records.push_back(std::move(record));
         if (stopped) {
             break;  // SIGINT or SIGTERM: no further script either
-    InstrumentMemory memory = FIRST_RUN_MEMORY;
-    if (!program.memory.empty()) {
-        std::string note;
-        memory = load_instrument_memory(program.memory, note);
-        if (!note.empty()) {
-            err << PROGRAM << ": note: " << note << '\n';
-        }
-    }
         }
     }
 
@@ -575,7 +576,14 @@ int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
     if (several) {
         err << passed << " passed, " << records.size() - passed << " failed\n";
     }
-        options.memory = program.memory.empty() ? nullptr : &memory;
+    if (!program.memory.empty()) {
+        std::string reason;
+        if (!write_text_file(program.memory, instrument_memory_text(memory), reason)) {
+            err << PROGRAM << ": cannot write the instrument's memory " << quote_path(program.memory) << ": " << reason
+                << '\n';
+            status = EXIT_BAD_INPUT;
+        }
+    }
     if (!program.junit.empty()) {
         std::string reason;
         if (!write_text_file(program.junit, junit_report(records), reason)) {
@@ -588,11 +596,3 @@ int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
 }
 
 }  // namespace zr50run
-    if (!program.memory.empty()) {
-        std::string reason;
-        if (!write_text_file(program.memory, instrument_memory_text(memory), reason)) {
-            err << PROGRAM << ": cannot write the instrument's memory " << quote_path(program.memory) << ": " << reason
-                << '\n';
-            status = EXIT_BAD_INPUT;
-        }
-    }
