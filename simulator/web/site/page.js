@@ -6,6 +6,7 @@ import { CommWindow } from './comm_window.js';
 import { bindKeyboard, bindWheel, keyTooltip } from './keyboard.js';
 import { fitToWindow } from './layout.js';
 import { LCD_FRAME_BYTES, LcdView } from './lcd.js';
+import { Recording } from './recording.js';
 import { ReplayStrip } from './replay_strip.js';
 import { SerialOut } from './serial_out.js';
 
@@ -174,6 +175,10 @@ window.addEventListener('keydown', (event) => {
   }
 });
 
+const recording = new Recording({
+  record: $('.record-lcd'), stop: $('.stop-recording'), send, say: (text, error) => serial.say(text, error),
+});
+
 // ---- the receiver ----
 
 const serial = new SerialOut({
@@ -199,6 +204,7 @@ function ask(message) {
 }
 
 function onWorkerMessage({ data }) {
+  recording.handle(data);
   switch (data.type) {
     case 'frame':
       if (data.bytes.length === LCD_FRAME_BYTES) {
