@@ -8,7 +8,6 @@ packages=(
   qt6-serialport-dev        # the machine's serial ports, listed in the communication window's menu
   fonts-dejavu-core         # the window's labels render the same everywhere
   fonts-freefont-ttf        # control pictures (CR, STX, ETX) in the communication window
-  libgif-dev                # the LCD recorded as an animated GIF
   libgtest-dev libgmock-dev # firmware and core tests
   libbenchmark-dev          # speed figures
   xvfb xauth                # the window under a virtual X server

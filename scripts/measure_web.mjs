@@ -150,6 +150,35 @@ async function processor() {
   }
 }
 
+// Speaks to the instrument's worker on its own target, through the page's session (the page
+// attaches to its worker; messages go to the worker's session and come back as events): the
+// worker's JavaScript heap is not part of the page's Runtime.getHeapUsage.
+async function workerSession(cdp) {
+  const attached = new Promise((resolve) => {
+    cdp.on('Target.attachedToTarget', (event) => {
+      if (event.targetInfo.type === 'worker') {
+        resolve(event.sessionId);
+      }
+    });
+  });
+  await cdp.send('Target.setAutoAttach', { autoAttach: true, waitForDebuggerOnStart: false, flatten: false });
+  const sessionId = await attached;
+  const waiting = new Map();
+  let nextId = 1;
+  cdp.on('Target.receivedMessageFromTarget', (event) => {
+    if (event.sessionId === sessionId) {
+      const answer = JSON.parse(event.message);
+      waiting.get(answer.id)?.(answer);
+      waiting.delete(answer.id);
+    }
+  });
+  return (method, params = {}) => new Promise((resolve, reject) => {
+    const id = nextId++;
+    waiting.set(id, (answer) => (answer.error ? reject(new Error(answer.error.message)) : resolve(answer.result)));
+    cdp.send('Target.sendMessageToTarget', { sessionId, message: JSON.stringify({ id, method, params }) }).catch(reject);
+  });
+}
+
 async function memory() {
   const browser = await openBrowser();
   try {
@@ -158,14 +187,30 @@ async function memory() {
     const renderer = browserThreads(browser.profile).find((p) => p.renderer && Object.keys(p.threads)
       .some((t) => t.endsWith('/DedicatedWorker'))).pid;
     const cdp = await browser.context.newCDPSession(page);
+    const worker = await workerSession(cdp);
+    // The Altitude slider moves every second, between two heights, as a user's hand would.
+    await page.evaluate(() => {
+      const slider = document.querySelector('.slider.pressure');
+      let up = false;
+      setInterval(() => {
+        up = !up;
+        slider.value = up ? '3500' : '3346';
+        slider.dispatchEvent(new Event('input', { bubbles: true }));
+      }, 1000);
+    });
     const samples = [];
     const sample = async (at) => {
       const heap = await cdp.send('Runtime.getHeapUsage');
+      const workerHeap = await worker('Runtime.getHeapUsage');
       const wasm = await page.workers()[0].evaluate(() => zr50.HEAPU8.length);
-      samples.push({ at, rss: rss(renderer), heap: heap.usedSize / 1048576, wasm: wasm / 1048576 });
+      samples.push({
+        at, rss: rss(renderer), heap: heap.usedSize / 1048576, workerHeap: workerHeap.usedSize / 1048576,
+        wasm: wasm / 1048576, all: browserThreads(browser.profile).reduce((sum, p) => { try { return sum + rss(p.pid); } catch { return sum; } }, 0),
+      });
     };
     const collected = async () => {
       await cdp.send('HeapProfiler.collectGarbage');
+      await worker('HeapProfiler.collectGarbage');
       await page.waitForTimeout(2000);
       return rss(renderer);
     };
@@ -179,6 +224,8 @@ async function memory() {
     }
     const collectedLast = await collected();
     console.log(`  renderer MB by second: ${samples.map((x) => `${x.at.toFixed(0)}: ${x.rss.toFixed(1)}`).join(', ')}`);
+    console.log(`  worker heap MB by second: ${samples.map((x) => `${x.at.toFixed(0)}: ${x.workerHeap.toFixed(2)}`).join(', ')}`);
+    console.log(`  all of Chromium's processes MB by second: ${samples.map((x) => `${x.at.toFixed(0)}: ${x.all.toFixed(0)}`).join(', ')}`);
     const lines = await page.getByRole('log', { name: 'Communication Window', exact: true }).evaluate((log) => log.childElementCount);
     const first = samples[1];
     const last = samples.at(-1);
@@ -189,6 +236,8 @@ async function memory() {
       `${collectedFirst.toFixed(1)} MB at the start and ${collectedLast.toFixed(1)} MB at the end; ` +
       `WebAssembly memory ${first.wasm.toFixed(0)} -> ` +
       `${last.wasm.toFixed(0)} MB; page heap ${first.heap.toFixed(1)} -> ${last.heap.toFixed(1)} MB; ` +
+      `worker heap ${first.workerHeap.toFixed(2)} -> ${last.workerHeap.toFixed(2)} MB; ` +
+      `all of Chromium's processes ${first.all.toFixed(0)} -> ${last.all.toFixed(0)} MB; ` +
       `${lines} lines in the communication window`);
   } finally {
     await browser.close();

@@ -1,21 +1,62 @@
 #include "lcd_gif.h"
 
-#include <gif_lib.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
+#include <vector>
 
+#include "core/gif_lzw.h"
 #include "core/png_codec.h"
 
 namespace {
 
 constexpr uint8_t GROUND_INDEX = 0;
 constexpr uint8_t DARK_INDEX = 1;
-// Colour resolution of the screen descriptor: 8 bits a primary, as the palette's bytes.
-constexpr int COLOUR_RESOLUTION_BITS = 8;
+// Two colours: the smallest LZW code size a GIF allows.
+constexpr int LZW_MIN_CODE_BITS = 2;
+
+// Block introducers and labels of the GIF89a stream.
+constexpr uint8_t EXTENSION_INTRODUCER = 0x21;
+constexpr uint8_t GRAPHIC_CONTROL_LABEL = 0xF9;
+constexpr uint8_t APPLICATION_LABEL = 0xFF;
+constexpr uint8_t IMAGE_SEPARATOR = 0x2C;
+constexpr uint8_t TRAILER = 0x3B;
+// Screen descriptor's packed byte: a global colour table, colour resolution 8 bits a primary
+// (stored as 7), not sorted, 2^(0 + 1) = 2 entries.
+constexpr uint8_t SCREEN_FLAGS = 0x80 | (7 << 4) | 0;
+// Graphic control's packed byte: disposal 1, "do not dispose", no user input, no transparency.
+constexpr uint8_t DO_NOT_DISPOSE = 1 << 2;
+
+void put_u16(std::string& out, int value)
+{
+    out.push_back(static_cast<char>(value & 0xFF));
+    out.push_back(static_cast<char>((value >> 8) & 0xFF));
+}
+
+void put_bytes(std::string& out, std::initializer_list<uint8_t> bytes)
+{
+    for (const uint8_t byte : bytes) {
+        out.push_back(static_cast<char>(byte));
+    }
+}
+
+// The header, the screen with its two-colour palette, and the loop for ever.
+std::string gif_start()
+{
+    std::string out = "GIF89a";
+    put_u16(out, LCD_GIF_WIDTH);
+    put_u16(out, LCD_GIF_HEIGHT);
+    put_bytes(out, {SCREEN_FLAGS, GROUND_INDEX, 0});
+    put_bytes(out, {LCD_GROUND_GREY, LCD_GROUND_GREY, LCD_GROUND_GREY, 0, 0, 0});
+    // NETSCAPE2.0 application extension: sub-block 1, loop count 0 = for ever (little-endian).
+    put_bytes(out, {EXTENSION_INTRODUCER, APPLICATION_LABEL, 11});
+    out += "NETSCAPE2.0";
+    put_bytes(out, {3, 1, 0, 0, 0});
+    return out;
+}
 
 // A rectangle of LCD pixels, edges included.
 struct Box {
@@ -56,25 +97,23 @@ LcdGifWriter::~LcdGifWriter()
     close(ignored);
 }
 
-int LcdGifWriter::write_bytes(GifFileType* gif, const uint8_t* data, int length)
+bool LcdGifWriter::write(const std::string& bytes)
 {
-    auto& sink = *static_cast<Sink*>(gif->UserData);
-    if (length <= 0) {
-        return 0;
-    }
-    const auto count = static_cast<std::size_t>(length);
-    if (sink.memory != nullptr) {
-        sink.memory->append(reinterpret_cast<const char*>(data), count);
-        sink.bytes += count;
-        return length;
+    if (sink_.memory != nullptr) {
+        sink_.memory->append(bytes);
+        sink_.bytes += bytes.size();
+        return true;
     }
     errno = 0;
-    const std::size_t written = std::fwrite(data, 1, count, sink.file);
-    sink.bytes += written;
-    if (written != count && sink.write_errno == 0) {
-        sink.write_errno = errno != 0 ? errno : EIO;
+    const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), sink_.file);
+    sink_.bytes += written;
+    if (written != bytes.size()) {
+        if (sink_.write_errno == 0) {
+            sink_.write_errno = errno != 0 ? errno : EIO;
+        }
+        return false;
     }
-    return static_cast<int>(written);
+    return true;
 }
 
 bool LcdGifWriter::open_file(const std::string& path, std::string& error)
@@ -100,31 +139,8 @@ bool LcdGifWriter::open_memory(std::string& out, std::string& error)
 
 bool LcdGifWriter::open(std::string& error)
 {
-    int code = E_GIF_SUCCEEDED;
-    gif_ = EGifOpen(&sink_, &LcdGifWriter::write_bytes, &code);
-    if (gif_ == nullptr) {
-        error = std::string("cannot start a GIF: ") + GifErrorString(code);
-        release();
-        return false;
-    }
-    // Delays and the loop are GIF89a features.
-    EGifSetGifVersion(gif_, true);
-    const std::array<GifColorType, 2> colours{{
-        {LCD_GROUND_GREY, LCD_GROUND_GREY, LCD_GROUND_GREY},
-        {0, 0, 0},
-    }};
-    ColorMapObject* palette = GifMakeMapObject(static_cast<int>(colours.size()), colours.data());
-    // The screen descriptor keeps its own copy of the palette.
-    bool ok =
-        palette != nullptr &&
-        EGifPutScreenDesc(gif_, LCD_GIF_WIDTH, LCD_GIF_HEIGHT, COLOUR_RESOLUTION_BITS, GROUND_INDEX, palette) == GIF_OK;
-    GifFreeMapObject(palette);
-    // NETSCAPE2.0 application extension: sub-block 1, loop count 0 = for ever (little-endian).
-    const uint8_t loop[3] = {1, 0, 0};
-    ok = ok && EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
-         EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0") == GIF_OK &&
-         EGifPutExtensionBlock(gif_, sizeof loop, loop) == GIF_OK && EGifPutExtensionTrailer(gif_) == GIF_OK;
-    if (!ok) {
+    open_ = true;
+    if (!write(gif_start())) {
         fail();
         error = failure_;
         release();
@@ -135,7 +151,7 @@ bool LcdGifWriter::open(std::string& error)
 
 bool LcdGifWriter::add(const LcdFrame& frame, int64_t event_points)
 {
-    if (gif_ == nullptr || failed_) {
+    if (!open_ || failed_) {
         return false;
     }
     int64_t delay = std::max<int64_t>(event_points, 1) * LCD_GIF_CENTISECONDS_PER_EVENT_POINT;
@@ -162,32 +178,35 @@ bool LcdGifWriter::add(const LcdFrame& frame, int64_t event_points)
 // hundredths of a second and then left in place.
 bool LcdGifWriter::put_picture(const LcdFrame& frame, int left, int top, int right, int bottom, int delay)
 {
-    GraphicsControlBlock control{};
-    control.DisposalMode = DISPOSE_DO_NOT;
-    control.UserInputFlag = false;
-    control.DelayTime = delay;
-    control.TransparentColor = NO_TRANSPARENT_COLOR;
-    GifByteType extension[4];
-    const auto extension_size = static_cast<int>(EGifGCBToExtension(&control, extension));
     const int width = (right - left + 1) * LCD_GIF_SCALE;
     const int height = (bottom - top + 1) * LCD_GIF_SCALE;
-    if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, extension_size, extension) != GIF_OK ||
-        EGifPutImageDesc(gif_, left * LCD_GIF_SCALE, top * LCD_GIF_SCALE, width, height, false, nullptr) != GIF_OK) {
-        return false;
-    }
-    std::array<GifPixelType, LCD_GIF_WIDTH> line{};
+    std::string out;
+    put_bytes(out, {EXTENSION_INTRODUCER, GRAPHIC_CONTROL_LABEL, 4, DO_NOT_DISPOSE});
+    put_u16(out, delay);
+    put_bytes(out, {0, 0, IMAGE_SEPARATOR});
+    put_u16(out, left * LCD_GIF_SCALE);
+    put_u16(out, top * LCD_GIF_SCALE);
+    put_u16(out, width);
+    put_u16(out, height);
+    out.push_back('\0');  // no local palette, not interlaced
+
+    std::vector<uint8_t> pixels;
+    pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    std::array<uint8_t, LCD_GIF_WIDTH> line{};
     for (int y = top; y <= bottom; ++y) {
         for (int x = left; x <= right; ++x) {
-            const GifPixelType index = lcd_frame_pixel(frame, x, y) ? DARK_INDEX : GROUND_INDEX;
+            const uint8_t index = lcd_frame_pixel(frame, x, y) ? DARK_INDEX : GROUND_INDEX;
             line[static_cast<std::size_t>(LCD_GIF_SCALE * (x - left))] = index;
             line[static_cast<std::size_t>(LCD_GIF_SCALE * (x - left) + 1)] = index;
         }
-        // Each LCD row is two GIF rows. EGifPutLine masks the line in place, which leaves 0 and 1.
+        // Each LCD row is two GIF rows.
         for (int twice = 0; twice < LCD_GIF_SCALE; ++twice) {
-            if (EGifPutLine(gif_, line.data(), width) != GIF_OK) {
-                return false;
-            }
+            pixels.insert(pixels.end(), line.begin(), line.begin() + width);
         }
+    }
+    gif_lzw_encode(pixels, LZW_MIN_CODE_BITS, out);
+    if (!write(out)) {
+        return false;
     }
     ++pictures_;
     return true;
@@ -197,18 +216,14 @@ bool LcdGifWriter::fail()
 {
     if (!failed_) {
         failed_ = true;
-        if (sink_.write_errno != 0) {
-            failure_ = std::string("cannot write: ") + std::strerror(sink_.write_errno);
-        } else {
-            failure_ = std::string("cannot write the GIF: ") + GifErrorString(gif_ != nullptr ? gif_->Error : 0);
-        }
+        failure_ = std::string("cannot write: ") + std::strerror(sink_.write_errno != 0 ? sink_.write_errno : EIO);
     }
     return false;
 }
 
 bool LcdGifWriter::close(std::string& error)
 {
-    if (gif_ == nullptr) {
+    if (!open_) {
         return true;
     }
     if (pictures_ == 0 && !failed_) {
@@ -216,14 +231,10 @@ bool LcdGifWriter::close(std::string& error)
         failed_ = true;
         failure_ = "nothing recorded";
     }
-    int code = E_GIF_SUCCEEDED;
-    // Writes the trailer and frees the encoder whatever happens.
-    if (EGifCloseFile(gif_, &code) != GIF_OK && !failed_) {
-        failed_ = true;
-        failure_ = sink_.write_errno != 0 ? std::string("cannot write: ") + std::strerror(sink_.write_errno)
-                                          : std::string("cannot finish the GIF: ") + GifErrorString(code);
+    if (!write(std::string(1, static_cast<char>(TRAILER))) && !failed_) {
+        fail();
     }
-    gif_ = nullptr;
+    open_ = false;
     sink_.memory = nullptr;
     if (sink_.file != nullptr) {
         const bool flushed = std::fclose(sink_.file) == 0;
@@ -240,14 +251,13 @@ bool LcdGifWriter::close(std::string& error)
     return true;
 }
 
-// Frees the encoder (a GIF left open gets its trailer) and closes the file.
+// Closes the file; a GIF left open gets its trailer.
 void LcdGifWriter::release()
 {
-    if (gif_ != nullptr) {
-        int ignored = 0;
-        EGifCloseFile(gif_, &ignored);
-        gif_ = nullptr;
+    if (open_) {
+        write(std::string(1, static_cast<char>(TRAILER)));
     }
+    open_ = false;
     if (sink_.file != nullptr) {
         std::fclose(sink_.file);
         sink_.file = nullptr;

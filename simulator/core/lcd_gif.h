@@ -1,4 +1,5 @@
-// Animated GIFs of the LCD, encoded by giflib. The picture is the saved PNG's: 228 x 128, each LCD
+// Animated GIFs of the LCD, GIF89a written here (the LZW in gif_lzw.h), the same bytes in the
+// native programs and in the page's module. The picture is the saved PNG's: 228 x 128, each LCD
 // pixel a 2 x 2 block, black on the LCD's light ground, two colours. Every LCD frame is shown for a
 // whole number of event points of the instrument's own clock (50 ms each, whatever the host's
 // pace), so the same frames always give the same bytes. The animation loops.
@@ -10,8 +11,6 @@
 
 #include "core/event_pacer.h"
 #include "display/lcd.h"
-
-struct GifFileType;
 
 constexpr int LCD_GIF_SCALE = 2;
 constexpr int LCD_GIF_WIDTH = LCD_WIDTH * LCD_GIF_SCALE;    // 228
@@ -48,7 +47,7 @@ public:
     // picture was added ("nothing recorded"); the writer is closed either way.
     bool close(std::string& error);
 
-    bool is_open() const { return gif_ != nullptr; }
+    bool is_open() const { return open_; }
     // GIF pictures written so far (a long still takes more than one).
     int64_t pictures() const { return pictures_; }
     // Bytes handed to the file or string so far.
@@ -64,12 +63,12 @@ private:
 
     bool open(std::string& error);
     bool put_picture(const LcdFrame& frame, int left, int top, int right, int bottom, int delay);
+    bool write(const std::string& bytes);
     bool fail();
     void release();
     void reset();
-    static int write_bytes(GifFileType* gif, const uint8_t* data, int length);
 
-    GifFileType* gif_ = nullptr;
+    bool open_ = false;
     Sink sink_;
     bool failed_ = false;
     std::string failure_;

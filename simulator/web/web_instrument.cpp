@@ -38,6 +38,7 @@
 #include "serial/sentences.h"
 #include "ui/keys.h"
 #include "ui/panel_state.h"
+#include "web_recording.h"
 
 namespace {
 
@@ -204,6 +205,7 @@ EMSCRIPTEN_KEEPALIVE int zr50_advance(int count)
 {
     int taken = 0;
     while (taken < count && instrument_advance()) {
+        web_recording_event_point();
         ++taken;
         zeroing.step();
     }

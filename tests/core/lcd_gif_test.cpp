@@ -1,4 +1,4 @@
-// The GIF of the LCD as a viewer plays it: decoded by giflib, every picture drawn over the ones
+// The GIF of the LCD as a viewer plays it: decoded by Qt, every picture drawn over the ones
 // before and shown for its delay, it must give back each recorded frame for exactly its event
 // points; and it must stay small: one picture for a still, only the changed box for a change.
 #include <gtest/gtest.h>
@@ -84,6 +84,20 @@ std::vector<LcdFrame> alternating_full_screens()
     return frames;
 }
 
+// Frames of noise: the least compressible pictures an LCD can make.
+std::vector<LcdFrame> busy_frames()
+{
+    std::vector<LcdFrame> frames(4);
+    uint32_t state = 12345;
+    for (LcdFrame& frame : frames) {
+        for (uint8_t& b : frame.bytes) {
+            state = state * 1103515245U + 12345U;
+            b = static_cast<uint8_t>(state >> 16);
+        }
+    }
+    return frames;
+}
+
 std::vector<LcdFrame> one_frame_only()
 {
     return {with_pixels({{3, 60}, {100, 2}})};
@@ -141,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(Recordings,
                          ::testing::Values(RoundTripCase{"SplashIntoTheMainMenu", splash_into_main_menu, 0},
                                            RoundTripCase{"PixelsInTheCornersAndAcrossAPage", corner_pixels, 7},
                                            RoundTripCase{"AlternatingFullScreens", alternating_full_screens, 6},
-                                           RoundTripCase{"OneFrameOnly", one_frame_only, 1}),
+                                           RoundTripCase{"OneFrameOnly", one_frame_only, 1},
+                                           RoundTripCase{"BusyFramesOfNoise", busy_frames, 4}),
                          [](const ::testing::TestParamInfo<RoundTripCase>& info) {
                              return std::string(info.param.name);
                          });
@@ -173,7 +188,7 @@ TEST(LcdGif, IsAFor_everLoopingGif89aOfTheLcdAtTwiceItsSizeInTwoColours)
     EXPECT_EQ(played.background, 0);
     EXPECT_TRUE(played.loops_for_ever);
     for (const GifPicture& picture : played.pictures) {
-        EXPECT_EQ(picture.disposal, DISPOSE_DO_NOT);
+        EXPECT_EQ(picture.disposal, GIF_DISPOSE_DO_NOT);
     }
 }
 

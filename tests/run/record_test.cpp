@@ -1,6 +1,6 @@
 // zr50-run's recordings: `record FILE` from the event point it stands at, `record off` or the
 // script's end writes the GIF, and --artifacts keeps a failed script's last 10 s. Each GIF is
-// played back with giflib's decoder and compared with the frames the script printed.
+// played back with Qt's GIF decoder and compared with the frames the script printed.
 #include <gtest/gtest.h>
 
 #include <filesystem>

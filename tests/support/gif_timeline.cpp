@@ -1,67 +1,159 @@
 #include "support/gif_timeline.h"
 
-#include <algorithm>
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
+
 #include <cstring>
-#include <memory>
 
 #include "core/lcd_gif.h"
+#include "core/png_codec.h"
 
 namespace {
 
-struct MemoryInput {
-    const std::string* data;
-    std::size_t at;
-};
+// Walks the GIF's blocks without decoding the pixels. False, with the reason, if the stream
+// breaks off or holds a block a GIF89a file cannot.
+class BlockReader {
+public:
+    explicit BlockReader(const std::string& data) : data_(data) {}
 
-int read_memory(GifFileType* gif, GifByteType* out, int length)
-{
-    auto& input = *static_cast<MemoryInput*>(gif->UserData);
-    const std::size_t n = std::min(static_cast<std::size_t>(std::max(length, 0)), input.data->size() - input.at);
-    std::memcpy(out, input.data->data() + input.at, n);
-    input.at += n;
-    return static_cast<int>(n);
-}
-
-struct GifCloser {
-    void operator()(GifFileType* gif) const
+    bool read(GifTimeline& timeline)
     {
-        int ignored = 0;
-        DGifCloseFile(gif, &ignored);
+        if (data_.size() < 13) {
+            return fail("shorter than a header and screen");
+        }
+        timeline.version = data_.substr(0, 6);
+        at_ = 6;
+        timeline.width = u16();
+        timeline.height = u16();
+        const int flags = u8();
+        timeline.background = u8();
+        u8();  // aspect ratio
+        if ((flags & 0x80) != 0) {
+            const int colours = 2 << (flags & 7);
+            for (int i = 0; i < colours; ++i) {
+                GifColour colour;
+                colour.Red = u8();
+                colour.Green = u8();
+                colour.Blue = u8();
+                timeline.palette.push_back(colour);
+            }
+        }
+        GifPicture next;
+        while (!broken_) {
+            const int introducer = u8();
+            if (introducer == 0x3B) {
+                return !broken_;
+            }
+            if (introducer == 0x21) {
+                extension(timeline, next);
+            } else if (introducer == 0x2C) {
+                next.left = u16();
+                next.top = u16();
+                next.width = u16();
+                next.height = u16();
+                const int picture_flags = u8();
+                next.interlaced = (picture_flags & 0x40) != 0;
+                if ((picture_flags & 0x80) != 0) {
+                    at_ += static_cast<std::size_t>(3 * (2 << (picture_flags & 7)));
+                }
+                u8();  // LZW minimum code size
+                skip_sub_blocks();
+                timeline.pictures.push_back(next);
+                next = GifPicture{};
+            } else {
+                return fail("unknown block " + std::to_string(introducer));
+            }
+        }
+        return false;
     }
-};
 
-bool loops_for_ever(const SavedImage& image)
-{
-    for (int i = 0; i + 1 < image.ExtensionBlockCount; ++i) {
-        const ExtensionBlock& leader = image.ExtensionBlocks[i];
-        const ExtensionBlock& data = image.ExtensionBlocks[i + 1];
-        if (leader.Function == APPLICATION_EXT_FUNC_CODE && leader.ByteCount == 11 &&
-            std::memcmp(leader.Bytes, "NETSCAPE2.0", 11) == 0 && data.Function == CONTINUE_EXT_FUNC_CODE &&
-            data.ByteCount == 3) {
-            return data.Bytes[0] == 1 && data.Bytes[1] == 0 && data.Bytes[2] == 0;
+    const std::string& error() const { return error_; }
+
+private:
+    void extension(GifTimeline& timeline, GifPicture& next)
+    {
+        const int label = u8();
+        if (label == 0xF9) {
+            const std::size_t size = static_cast<std::size_t>(u8());
+            const int flags = u8();
+            next.disposal = (flags >> 2) & 7;
+            next.delay = u16();
+            const int transparent = u8();
+            next.transparent = (flags & 1) != 0 ? transparent : GIF_NO_TRANSPARENT_COLOUR;
+            at_ += size - 4;
+            skip_sub_blocks();
+            return;
+        }
+        if (label == 0xFF) {
+            const std::size_t size = static_cast<std::size_t>(u8());
+            const bool netscape = size == 11 && data_.compare(at_, 11, "NETSCAPE2.0") == 0;
+            at_ += size;
+            if (netscape && at_ + 4 <= data_.size() && data_[at_] == 3) {
+                timeline.loops_for_ever = data_[at_ + 1] == 1 && data_[at_ + 2] == 0 && data_[at_ + 3] == 0;
+            }
+        }
+        skip_sub_blocks();
+    }
+
+    void skip_sub_blocks()
+    {
+        for (int size = u8(); size > 0 && !broken_; size = u8()) {
+            at_ += static_cast<std::size_t>(size);
         }
     }
-    return false;
-}
 
-// The canvas as an LCD frame; false (with the block in `error`) if a 2 x 2 block is not one index
-// or an index is neither 0 nor 1.
-bool canvas_frame(const std::vector<GifPixelType>& canvas, LcdFrame& frame, std::string& error)
+    int u8()
+    {
+        if (at_ >= data_.size()) {
+            fail("the stream breaks off at byte " + std::to_string(at_));
+            return 0;
+        }
+        return static_cast<uint8_t>(data_[at_++]);
+    }
+
+    int u16()
+    {
+        const int low = u8();
+        return low | (u8() << 8);
+    }
+
+    bool fail(const std::string& why)
+    {
+        if (!broken_) {
+            broken_ = true;
+            error_ = why;
+        }
+        return false;
+    }
+
+    const std::string& data_;
+    std::size_t at_ = 0;
+    bool broken_ = false;
+    std::string error_;
+};
+
+// The canvas as an LCD frame; false (with the block in `error`) if a 2 x 2 block is not one colour
+// or a colour is neither the ground nor black.
+bool canvas_frame(const QImage& canvas, LcdFrame& frame, std::string& error)
 {
+    const QRgb ground = qRgb(LCD_GROUND_GREY, LCD_GROUND_GREY, LCD_GROUND_GREY);
+    const QRgb dark = qRgb(0, 0, 0);
     frame = LcdFrame{};
     for (int y = 0; y < LCD_HEIGHT; ++y) {
         for (int x = 0; x < LCD_WIDTH; ++x) {
             const auto pixel = [&](int dx, int dy) {
-                return canvas[static_cast<std::size_t>(LCD_GIF_SCALE * y + dy) * LCD_GIF_WIDTH + LCD_GIF_SCALE * x +
-                              dx];
+                return canvas.pixel(LCD_GIF_SCALE * x + dx, LCD_GIF_SCALE * y + dy) | 0xFF000000U;
             };
-            const GifPixelType index = pixel(0, 0);
-            if (index > 1 || pixel(1, 0) != index || pixel(0, 1) != index || pixel(1, 1) != index) {
+            const QRgb colour = pixel(0, 0);
+            if ((colour != ground && colour != dark) || pixel(1, 0) != colour || pixel(0, 1) != colour ||
+                pixel(1, 1) != colour) {
                 error = "LCD pixel (" + std::to_string(x) + ", " + std::to_string(y) +
-                        ") is not one 2 x 2 block of index 0 or 1";
+                        ") is not one 2 x 2 block of the ground or black";
                 return false;
             }
-            if (index == 1) {
+            if (colour == dark) {
                 frame.bytes[LCD_WIDTH * (y / 8) + x] |= pixel_bit_mask[y % 8];
             }
         }
@@ -69,70 +161,53 @@ bool canvas_frame(const std::vector<GifPixelType>& canvas, LcdFrame& frame, std:
     return true;
 }
 
+std::string check_picture(const GifPicture& picture, std::size_t i)
+{
+    const std::string name = "picture " + std::to_string(i);
+    if (picture.left < 0 || picture.top < 0 || picture.width < 1 || picture.height < 1 ||
+        picture.left + picture.width > LCD_GIF_WIDTH || picture.top + picture.height > LCD_GIF_HEIGHT ||
+        picture.interlaced) {
+        return name + " lies outside the screen or is interlaced";
+    }
+    if ((picture.disposal != GIF_DISPOSE_DO_NOT && picture.disposal != GIF_DISPOSAL_UNSPECIFIED) ||
+        picture.transparent != GIF_NO_TRANSPARENT_COLOUR) {
+        return name + " is disposed or has a transparent colour";
+    }
+    if (picture.delay % LCD_GIF_CENTISECONDS_PER_EVENT_POINT != 0) {
+        return name + " is shown " + std::to_string(picture.delay) + " hundredths, not a whole number of event points";
+    }
+    return {};
+}
+
 }  // namespace
 
 GifTimeline play_gif(const std::string& data)
 {
     GifTimeline timeline;
-    MemoryInput input{&data, 0};
-    int code = D_GIF_SUCCEEDED;
-    std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&input, read_memory, &code));
-    if (!gif) {
-        timeline.error = std::string("DGifOpen: ") + GifErrorString(code);
+    BlockReader blocks(data);
+    if (!blocks.read(timeline)) {
+        timeline.error = "blocks: " + blocks.error();
         return timeline;
-    }
-    timeline.version = data.substr(0, 6);
-    if (DGifSlurp(gif.get()) != GIF_OK) {
-        timeline.error = std::string("DGifSlurp: ") + GifErrorString(gif->Error);
-        return timeline;
-    }
-    timeline.width = gif->SWidth;
-    timeline.height = gif->SHeight;
-    timeline.background = gif->SBackGroundColor;
-    if (gif->SColorMap != nullptr) {
-        timeline.palette.assign(gif->SColorMap->Colors, gif->SColorMap->Colors + gif->SColorMap->ColorCount);
     }
     if (timeline.width != LCD_GIF_WIDTH || timeline.height != LCD_GIF_HEIGHT) {
         timeline.error = "the screen is " + std::to_string(timeline.width) + " x " + std::to_string(timeline.height);
         return timeline;
     }
-    timeline.loops_for_ever = gif->ImageCount > 0 && loops_for_ever(gif->SavedImages[0]);
-    std::vector<GifPixelType> canvas(static_cast<std::size_t>(LCD_GIF_WIDTH) * LCD_GIF_HEIGHT,
-                                     static_cast<GifPixelType>(timeline.background));
-    for (int i = 0; i < gif->ImageCount; ++i) {
-        const SavedImage& image = gif->SavedImages[i];
-        const GifImageDesc& desc = image.ImageDesc;
-        GraphicsControlBlock control{};
-        if (DGifSavedExtensionToGCB(gif.get(), i, &control) != GIF_OK) {
-            timeline.error = "picture " + std::to_string(i) + " has no graphics control extension";
+    QByteArray bytes(data.data(), static_cast<qsizetype>(data.size()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "gif");
+    for (std::size_t i = 0; i < timeline.pictures.size(); ++i) {
+        const GifPicture& picture = timeline.pictures[i];
+        timeline.error = check_picture(picture, i);
+        if (!timeline.error.empty()) {
             return timeline;
         }
-        timeline.pictures.push_back({desc.Left,
-                                     desc.Top,
-                                     desc.Width,
-                                     desc.Height,
-                                     control.DelayTime,
-                                     control.DisposalMode,
-                                     control.TransparentColor});
-        if (desc.Left < 0 || desc.Top < 0 || desc.Width < 1 || desc.Height < 1 ||
-            desc.Left + desc.Width > LCD_GIF_WIDTH || desc.Top + desc.Height > LCD_GIF_HEIGHT || desc.Interlace) {
-            timeline.error = "picture " + std::to_string(i) + " lies outside the screen or is interlaced";
+        const QImage canvas = reader.read();
+        if (canvas.isNull() || canvas.width() != LCD_GIF_WIDTH || canvas.height() != LCD_GIF_HEIGHT) {
+            timeline.error =
+                "Qt cannot decode picture " + std::to_string(i) + ": " + reader.errorString().toStdString();
             return timeline;
-        }
-        if ((control.DisposalMode != DISPOSE_DO_NOT && control.DisposalMode != DISPOSAL_UNSPECIFIED) ||
-            control.TransparentColor != NO_TRANSPARENT_COLOR) {
-            timeline.error = "picture " + std::to_string(i) + " is disposed or has a transparent colour";
-            return timeline;
-        }
-        if (control.DelayTime % LCD_GIF_CENTISECONDS_PER_EVENT_POINT != 0) {
-            timeline.error = "picture " + std::to_string(i) + " is shown " + std::to_string(control.DelayTime) +
-                             " hundredths, not a whole number of event points";
-            return timeline;
-        }
-        for (int y = 0; y < desc.Height; ++y) {
-            std::memcpy(&canvas[static_cast<std::size_t>(desc.Top + y) * LCD_GIF_WIDTH + desc.Left],
-                        image.RasterBits + static_cast<std::size_t>(y) * desc.Width,
-                        static_cast<std::size_t>(desc.Width));
         }
         LcdFrame frame;
         if (!canvas_frame(canvas, frame, timeline.error)) {
@@ -140,8 +215,11 @@ GifTimeline play_gif(const std::string& data)
             return timeline;
         }
         timeline.event_points.insert(timeline.event_points.end(),
-                                     static_cast<std::size_t>(control.DelayTime / LCD_GIF_CENTISECONDS_PER_EVENT_POINT),
+                                     static_cast<std::size_t>(picture.delay / LCD_GIF_CENTISECONDS_PER_EVENT_POINT),
                                      frame);
+    }
+    if (reader.canRead()) {
+        timeline.error = "Qt finds more pictures than the blocks hold";
     }
     return timeline;
 }

@@ -18,12 +18,18 @@ const CONTROLS = [
 ];
 
 // Every control's box in page coordinates (scrolled into view first, so below the fold counts).
+// On a phone the face stays at the top of the screen as the page scrolls: its controls are
+// measured with the page at its top, where the face sits in the column.
 async function controlBoxes(page) {
   const boxes = [];
   for (const [role, names] of CONTROLS) {
     for (const name of names) {
       const control = page.getByRole(role, { name, exact: true });
-      await control.scrollIntoViewIfNeeded();
+      if (await control.evaluate((element) => element.closest('.face') !== null)) {
+        await page.evaluate(() => window.scrollTo(0, 0));
+      } else {
+        await control.scrollIntoViewIfNeeded();
+      }
       const box = await control.evaluate((element) => {
         const r = element.getBoundingClientRect();
         return { x: r.left + window.scrollX, y: r.top + window.scrollY, width: r.width, height: r.height };
@@ -72,6 +78,7 @@ test('a phone held upright: the face above the controls, nothing overlapping, an
     const page = await openPage(browser);
     const boxes = await controlBoxes(page);
     assertNoOverlap(boxes, 390);
+    await page.evaluate(() => window.scrollTo(0, 0));
     const face = await page.getByRole('region', { name: 'Instrument face', exact: true }).evaluate((e) => e.getBoundingClientRect().bottom + window.scrollY);
     const below = boxes.filter((b) => !['button "F1"', 'button "Centre"', 'button "F2"', 'button "Clockwise"',
       'button "AntiClockwise"', 'img "LCD"', 'img "Alarm lamp: red"'].includes(b.name));

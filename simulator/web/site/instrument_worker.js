@@ -6,7 +6,7 @@
 //
 // From the page: on, off, key {key}, slider {which, value}, calibrate {checked},
 // keyfast {checked}, replay {name, bytes}, replay-stop, flightgear {host}, flightgear-stop, pause {paused}, step, speed {factor},
-// serial {live}, png {purpose}, set {value, unit}, profile {name, bytes}, profile-stop,
+// serial {live}, png {purpose}, record, record-stop, set {value, unit}, profile {name, bytes}, profile-stop,
 // memory {text} (the stored memory, before ON), zero-vsi, forget; and for
 // tests, which need event-point-exact moments as zr50-run has them: hold {held} (no event point
 // or blink tick but on request), run {count}, tick {count}, state. Those three answer
@@ -14,7 +14,8 @@
 // To the page: ready, frame {bytes, text}, lamp {red}, lines {sentences}, replay-state {...} (of a replay
 // or a profile), replay-started {name, notes}, replay-failed {message}, profile-started {name},
 // profile-failed {message}, flightgear {text} (the live strip's line, '' once stopped), set-point {ok, channel, count, held, message}, inputs {counts,
-// units: {ft, m, hPa, inHg, fpm, C, F}} when they changed, paused {paused}, png {purpose, bytes}, done {id, ...},
+// units: {ft, m, hPa, inHg, fpm, C, F}} when they changed, paused {paused}, png {purpose, bytes},
+// recording {running}, gif {bytes, seconds}, record-failed {message}, done {id, ...},
 // memory {text, zeroed} when the instrument's memory changed, memory-note {note} when the stored one
 // was not taken, zero-vsi {state: done, failed or refused, message};
 // failed {message} when the module cannot be loaded.
@@ -439,6 +440,25 @@ const handlers = {
     zr50._zr50_tick(Math.max(0, m.count | 0));
   },
   state() {},
+  record() {
+    if (zr50._zr50_record_start() === 1) {
+      postMessage({ type: 'recording', running: true });
+    } else {
+      postMessage({ type: 'record-failed', message: 'the GIF cannot be started' });
+    }
+  },
+  'record-stop'() {
+    const points = zr50._zr50_record_event_points();
+    const length = zr50._zr50_record_stop();
+    if (length < 0) {
+      postMessage({ type: 'recording', running: false });
+      return;
+    }
+    const at = zr50._zr50_record_gif();
+    const bytes = zr50.HEAPU8.slice(at, at + length);
+    zr50._zr50_record_release();
+    postMessage({ type: 'gif', bytes, seconds: points * CYCLE_MS / 1000 }, [bytes.buffer]);
+  },
 };
 
 function stopFlightgear() {

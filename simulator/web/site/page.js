@@ -7,6 +7,7 @@ import { bindKeyboard, bindWheel, keyTooltip } from './keyboard.js';
 import { fitToWindow } from './layout.js';
 import { LCD_FRAME_BYTES, LcdView } from './lcd.js';
 import { LcdText } from './lcd_text.js';
+import { Recording } from './recording.js';
 import { ReplayStrip } from './replay_strip.js';
 import { SerialOut } from './serial_out.js';
 
@@ -271,6 +272,10 @@ window.addEventListener('keydown', (event) => {
   }
 });
 
+const recording = new Recording({
+  record: $('.record-lcd'), stop: $('.stop-recording'), send, say: (text, error) => serial.say(text, error),
+});
+
 // ---- the receiver ----
 
 const serial = new SerialOut({
@@ -296,6 +301,7 @@ function ask(message) {
 }
 
 function onWorkerMessage({ data }) {
+  recording.handle(data);
   switch (data.type) {
     case 'frame':
       if (data.bytes.length === LCD_FRAME_BYTES) {

@@ -1,0 +1,74 @@
+// A phone held upright (390 x 844): the face stays on the screen while the tools below it are
+// used, the sliders, the Sensors dialog and the replay row, so the LCD is always in view.
+import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { openBrowser, openPage, run } from './support/browser.js';
+
+const VIEWPORT = { width: 390, height: 844 };
+const FLIGHT = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'docs', 'flights');
+
+let browser;
+before(async () => {
+  browser = await openBrowser({ viewport: VIEWPORT, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+});
+after(async () => {
+  await browser?.close();
+});
+
+// The LCD canvas lies wholly on the screen, and `control` (just used) is on it too and not
+// covered by the face.
+async function assertLcdAndControlInView(page, control, what) {
+  const lcd = await page.getByRole('img', { name: 'LCD', exact: true }).boundingBox();
+  assert.ok(lcd.x >= 0 && lcd.y >= 0 && lcd.x + lcd.width <= VIEWPORT.width && lcd.y + lcd.height <= VIEWPORT.height,
+    `the LCD (${JSON.stringify(lcd)}) is on the screen while ${what}`);
+  const reachable = await control.evaluate((element) => {
+    const r = element.getBoundingClientRect();
+    const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+    return hit !== null && (hit === element || element.contains(hit) || hit.contains(element));
+  });
+  assert.ok(reachable, `${what}: the control is not under the face`);
+  const scrolled = await page.evaluate(() => window.scrollY);
+  return scrolled;
+}
+
+test('the LCD stays on the screen while the sliders, the Sensors dialog and the replay row are used', async () => {
+  const page = await openPage(browser);
+  await page.getByRole('button', { name: 'ON', exact: true }).tap();
+  await run(page, 90);
+
+  const altitude = page.getByRole('slider', { name: 'Altitude', exact: true });
+  await altitude.scrollIntoViewIfNeeded();
+  await altitude.fill('3346');
+  await assertLcdAndControlInView(page, altitude, 'the Altitude slider is moved');
+
+  await page.getByRole('button', { name: 'Sensors...', exact: true }).tap();
+  const dialog = page.locator('.bench');
+  await dialog.scrollIntoViewIfNeeded();
+  const box = dialog.getByRole('button', { name: 'Close', exact: true });
+  await box.scrollIntoViewIfNeeded();
+  await assertLcdAndControlInView(page, box, 'the Sensors dialog is open');
+  await box.tap();
+
+  // The replay row, far below the face: the page scrolls to it and the face comes along.
+  const [chooser] = await Promise.all([
+    page.waitForEvent('filechooser'),
+    page.getByRole('button', { name: 'Replay flight...', exact: true }).tap(),
+  ]);
+  const flights = (await import('node:fs')).readdirSync(FLIGHT).filter((f) => /\.(csv|igc)$/i.test(f));
+  await chooser.setFiles(path.join(FLIGHT, flights[0]));
+  const pause = page.getByRole('button', { name: 'Pause', exact: true });
+  await pause.scrollIntoViewIfNeeded();
+  await pause.tap();
+  await run(page, 20);
+  const scrolled = await assertLcdAndControlInView(page, pause, 'the replay row is in use');
+  assert.ok(scrolled > 100, `the page was scrolled to the replay row (by ${scrolled} px)`);
+  const picture = path.join(os.tmpdir(), `zr50-phone-${process.pid}.png`);
+  await page.screenshot({ path: picture });
+  assert.ok((await readFile(picture)).length > 0);
+  console.log(`screenshot: ${picture}`);
+  await page.close();
+});
