@@ -151,7 +151,7 @@ private slots:
             << 2
             << QByteArray(
                    "unknown command 'tick\\x0b3'; expected on, off, key, slider, calibrate, keyfast, tick, "
-                   "run, frame, record, dump, serial, replay, set, ramp, profile, expect or wait");
+                   "run, frame, record, dump, serial, replay, set, ramp, profile, zero, expect or wait");
     }
 
     void aCommentAfterACommandRunsInBothPrograms()
