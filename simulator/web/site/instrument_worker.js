@@ -457,7 +457,7 @@ const handlers = {
     const at = zr50._zr50_record_gif();
     const bytes = zr50.HEAPU8.slice(at, at + length);
     zr50._zr50_record_release();
-    postMessage({ type: 'gif', bytes, seconds: points * CYCLE_MS / 1000 }, [bytes.buffer]);
+    postMessage({ type: 'gif', bytes, seconds: (points * zr50._zr50_event_point_ms()) / 1000 }, [bytes.buffer]);
   },
 };
 
