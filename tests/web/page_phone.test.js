@@ -1,8 +1,7 @@
 // A phone held upright (390 x 844): the face stays on the screen while the tools below it are
 // used, the sliders, the Sensors dialog and the replay row, so the LCD is always in view.
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
-import os from 'node:os';
+import { writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
@@ -66,9 +65,13 @@ test('the LCD stays on the screen while the sliders, the Sensors dialog and the 
   await run(page, 20);
   const scrolled = await assertLcdAndControlInView(page, pause, 'the replay row is in use');
   assert.ok(scrolled > 100, `the page was scrolled to the replay row (by ${scrolled} px)`);
-  const picture = path.join(os.tmpdir(), `zr50-phone-${process.pid}.png`);
-  await page.screenshot({ path: picture });
-  assert.ok((await readFile(picture)).length > 0);
-  console.log(`screenshot: ${picture}`);
+  // The picture to look at, kept only where asked for (ZR50_SCREENSHOTS=DIR): a run leaves nothing.
+  const picture = await page.screenshot();
+  assert.equal(picture.subarray(1, 4).toString('latin1'), 'PNG');
+  if (process.env.ZR50_SCREENSHOTS) {
+    const file = path.join(process.env.ZR50_SCREENSHOTS, 'zr50-phone.png');
+    await writeFile(file, picture);
+    console.log(`screenshot: ${file}`);
+  }
   await page.close();
 });
