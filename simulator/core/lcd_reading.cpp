@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "display/lcd.h"
@@ -18,6 +19,7 @@ struct Piece {
     uint8_t font = LCD_TEXT_FONT8;
     bool selected = false;
     std::string text;
+    std::size_t order = 0;  // drawn as the order-th text: ties keep the drawing order
 
     int middle2() const { return top + bottom; }  // twice the middle row, to stay whole
     bool holds_row2(int row2) const { return row2 >= 2 * top && row2 <= 2 * bottom; }
@@ -266,15 +268,23 @@ std::vector<LcdLine> lcd_reading_lines(const LcdTextLayer& layer)
         }
     }
     attach_units(pieces);
-    // Signs after texts on the same row, so a name never leads a line of text.
-    std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) {
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        pieces[i].order = i;
+    }
+    // Signs after texts on the same row, so a name never leads a line of text. Ties are broken by
+    // the drawing order by hand: std::stable_sort's temporary buffer is freed in a way
+    // AddressSanitizer reports as a mismatch with libstdc++ 12.
+    std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) {
         if (a.top != b.top) {
             return a.top < b.top;
         }
         if ((a.font == LCD_TEXT_SIGN) != (b.font == LCD_TEXT_SIGN)) {
             return b.font == LCD_TEXT_SIGN;
         }
-        return a.left < b.left;
+        if (a.left != b.left) {
+            return a.left < b.left;
+        }
+        return a.order < b.order;
     });
 
     std::vector<std::vector<const Piece*>> rows;
@@ -291,7 +301,10 @@ std::vector<LcdLine> lcd_reading_lines(const LcdTextLayer& layer)
 
     std::vector<LcdLine> lines;
     for (auto& row : rows) {
-        std::stable_sort(row.begin(), row.end(), [](const Piece* a, const Piece* b) { return a->left < b->left; });
+        std::sort(row.begin(), row.end(), [](const Piece* a, const Piece* b) {
+            // Ties keep their place in `pieces`, which the row's pointers point into.
+            return a->left != b->left ? a->left < b->left : std::less<const Piece*>()(a, b);
+        });
         LcdLine line;
         for (const Piece* piece : row) {
             if (!line.text.empty()) {
