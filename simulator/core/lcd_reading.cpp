@@ -329,8 +329,13 @@ std::vector<LcdLine> lcd_reading_lines(const LcdTextLayer& layer)
 
 std::string lcd_reading(const LcdTextLayer& layer)
 {
+    return lcd_reading_of(lcd_reading_lines(layer));
+}
+
+std::string lcd_reading_of(const std::vector<LcdLine>& lines)
+{
     std::string text;
-    for (const LcdLine& line : lcd_reading_lines(layer)) {
+    for (const LcdLine& line : lines) {
         if (!text.empty()) {
             text += " / ";
         }

@@ -28,5 +28,7 @@ struct LcdLine {
 std::vector<LcdLine> lcd_reading_lines(const LcdTextLayer& layer = lcd_text_layer);
 // The lines as one line of text, joined by " / ", the selected one led by "> ".
 std::string lcd_reading(const LcdTextLayer& layer = lcd_text_layer);
+// The same for lines already read.
+std::string lcd_reading_of(const std::vector<LcdLine>& lines);
 // The selected line's text alone (no "> "); empty when the screen has no selected item.
 std::string lcd_selected_line(const LcdTextLayer& layer = lcd_text_layer);

@@ -53,7 +53,7 @@ void LcdReadout::tell()
     m_lastTold = m_clock();
     m_toldOnce = true;
     const std::vector<LcdLine> lines = lcd_reading_lines();
-    const QString reading = currentReading();
+    const QString reading = text_of(lcd_reading_of(lines));
     if (reading == m_told) {
         return;
     }
