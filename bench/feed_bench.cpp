@@ -10,7 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "core/feed.h"
+#include "core/net/feed.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/instrument.h"
-#include "core/panel.h"
-#include "core/panel_input.h"
+#include "core/instrument/instrument.h"
+#include "core/instrument/panel.h"
+#include "core/instrument/panel_input.h"
 #include "display/lcd.h"
 
 class HeadlessPanel final : public Panel {

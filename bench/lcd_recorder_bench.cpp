@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "core/flight_log.h"
-#include "core/input_source.h"
-#include "core/instrument.h"
-#include "core/lcd_recorder.h"
-#include "core/replay.h"
+#include "core/formats/flight_log.h"
+#include "core/sensors/input_source.h"
+#include "core/instrument/instrument.h"
+#include "core/pictures/lcd_recorder.h"
+#include "core/inputs/replay.h"
 #include "display/lcd.h"
 #include "headless_panel.h"
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "core/flight_log.h"
-#include "core/replay.h"
+#include "core/formats/flight_log.h"
+#include "core/inputs/replay.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "core/serial_line.h"
+#include "core/instrument/serial_line.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "core/profile.h"
-#include "core/profile_source.h"
-#include "core/ramp.h"
-#include "core/set_point.h"
+#include "core/formats/profile.h"
+#include "core/inputs/profile_source.h"
+#include "core/inputs/ramp.h"
+#include "core/sensors/set_point.h"
 
 namespace {
 

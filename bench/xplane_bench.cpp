@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/xplane_client.h"
-#include "core/xplane_packets.h"
+#include "core/net/xplane_client.h"
+#include "core/net/xplane_packets.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/flight_log.h"
+#include "core/formats/flight_log.h"
 
 namespace {
 

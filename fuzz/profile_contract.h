@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/profile.h"
-#include "core/profile_source.h"
-#include "core/ramp.h"
+#include "core/formats/profile.h"
+#include "core/inputs/profile_source.h"
+#include "core/inputs/ramp.h"
 #include "measure/measurements.h"
 
 namespace profile_contract {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/script_reader.h"
-#include "core/state_fields.h"
+#include "core/script/script_reader.h"
+#include "core/script/state_fields.h"
 #include "run/interpreter.h"
 
 // The number of failure lines of `err` if every line is a "zr50-run: line N: " line, else -1. A
@@ -37,7 +37,7 @@ inline long failure_lines(const std::string& err)
 inline std::string reader_contract_broken(std::string_view text)
 {
     const ScriptDialect runner = zr50run::Interpreter::dialect();
-    // The window names the same fields (core/state_fields.h).
+    // The window names the same fields (core/script/state_fields.h).
     constexpr ScriptDialect window{ScriptProgram::Window, find_script_field};
     const auto printable = [](const std::string& message) {
         if (message.empty()) {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/xplane_packets.h"
+#include "core/net/xplane_packets.h"
 
 namespace xplane_contract {
 

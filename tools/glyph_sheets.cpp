@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/frame_image.h"
+#include "core/pictures/frame_image.h"
 #include "tables/glyphs.h"
 #include "tables/icons.h"
 

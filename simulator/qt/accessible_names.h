@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "core/panel.h"
+#include "core/instrument/panel.h"
 
 class QWidget;
 class TForm1;

@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/serial_line.h"
+#include "core/instrument/serial_line.h"
 
 class CommWindowFeed;
 class QAction;

@@ -2,9 +2,9 @@
 
 #include <QCommandLineParser>
 
-#include "core/feed.h"
-#include "core/property_listener.h"
-#include "core/xplane_packets.h"
+#include "core/net/feed.h"
+#include "core/net/property_listener.h"
+#include "core/net/xplane_packets.h"
 #include "firmware_driver.h"
 #include "pcmain.h"
 

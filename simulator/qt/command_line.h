@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/serial_line.h"
+#include "core/instrument/serial_line.h"
 
 struct SimOptions {
     QString script;        // --script FILE

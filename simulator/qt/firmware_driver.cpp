@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/instrument.h"
+#include "core/instrument/instrument.h"
 
 bool FirmwareDriver::isSpeed(int factor)
 {

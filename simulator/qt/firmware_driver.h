@@ -12,7 +12,7 @@
 #include <functional>
 #include <span>
 
-#include "core/event_pacer.h"
+#include "core/instrument/event_pacer.h"
 
 class FirmwareDriver final : public QObject {
     Q_OBJECT

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "core/instrument_memory.h"
-#include "core/sensor_model.h"
+#include "core/instrument/instrument_memory.h"
+#include "core/sensors/sensor_model.h"
 #include "firmware_driver.h"
 #include "source_controls.h"
 #include "source_strip.h"

@@ -1,6 +1,6 @@
 // The window's "Zero VSI at rest" and "Forget instrument memory" (face menu, menu bar, Sensors
 // dialog, scripts' `zero vsi`). Zeroing presses the instrument's own keys at its event points
-// (core/vsi_zeroing.h) with the VSI held at the sensor's rest: the slider moves there while the
+// (core/instrument/vsi_zeroing.h) with the VSI held at the sensor's rest: the slider moves there while the
 // sliders are the inputs, and a replay or feed gives up the VSI until the zero is captured. While
 // a source drives and the instrument holds no VSI zero, the source strip offers the action.
 // Progress and refusals go to the status bar.
@@ -9,7 +9,7 @@
 #include <QObject>
 #include <QString>
 
-#include "core/vsi_zeroing.h"
+#include "core/instrument/vsi_zeroing.h"
 
 class FirmwareDriver;
 class QAction;

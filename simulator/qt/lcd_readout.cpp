@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "core/lcd_reading.h"
+#include "core/instrument/lcd_reading.h"
 #include "firmware_driver.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The LCD read out for a screen reader: the LCD's accessible name says its first line ("LCD:
-// Altimeter MSL") and its description the whole reading (core/lcd_reading.h), and Qt's
+// Altimeter MSL") and its description the whole reading (core/instrument/lcd_reading.h), and Qt's
 // accessibility is told when either changes. A moving altitude changes the reading every cycle;
 // a screen reader hears of it at most twice a second, and the newest reading is never left
 // untold once the instrument stops.

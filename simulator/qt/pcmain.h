@@ -9,8 +9,8 @@
 
 #include <functional>
 
-#include "core/panel.h"
-#include "core/panel_input.h"
+#include "core/instrument/panel.h"
+#include "core/instrument/panel_input.h"
 #include "firmware_driver.h"
 #include "ui/keys.h"
 

@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "core/panel_input.h"
+#include "core/instrument/panel_input.h"
 #include "key_bindings.h"
 #include "pcmain.h"
 #include "recording_controls.h"

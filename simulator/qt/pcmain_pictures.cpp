@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 
-#include "core/frame_image.h"
+#include "core/pictures/frame_image.h"
 #include "lcd_picture.h"
 #include "lcd_readout.h"
 #include "pcmain.h"

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "core/instrument.h"
-#include "core/script_reader.h"
+#include "core/instrument/instrument.h"
+#include "core/script/script_reader.h"
 #include "display/lcd.h"
 #include "firmware_driver.h"
 #include "source_strip.h"

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "core/lcd_recorder.h"
+#include "core/pictures/lcd_recorder.h"
 
 class FirmwareDriver;
 class QAction;

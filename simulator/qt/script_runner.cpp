@@ -15,11 +15,11 @@
 #include <string_view>
 #include <utility>
 
-#include "core/frame_image.h"
-#include "core/instrument.h"
-#include "core/profile_source.h"
-#include "core/state_fields.h"
-#include "core/vsi_zeroing.h"
+#include "core/pictures/frame_image.h"
+#include "core/instrument/instrument.h"
+#include "core/inputs/profile_source.h"
+#include "core/script/state_fields.h"
+#include "core/instrument/vsi_zeroing.h"
 #include "instrument_controls.h"
 #include "lcd_picture.h"
 #include "panel_widgets.h"

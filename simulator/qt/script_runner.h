@@ -1,6 +1,6 @@
 // Drives a real window from a scenario script: the way tests, the README's screenshot and the
 // resource measurements run the simulator without a person at the mouse. The lines are read by
-// zr50-run's reader (core/script_reader.h), so they mean what they mean there and a bad line gets
+// zr50-run's reader (core/script/script_reader.h), so they mean what they mean there and a bad line gets
 // zr50-run's message; the commands are carried out by working the window's own controls:
 //   on | off                          click ON / OFF
 //   key select|cw|ccw|f1|f2           click the centre button, Clockwise, AntiClockwise, F1, F2
@@ -18,10 +18,10 @@
 //   profile FILE | profile off        run a check-point profile as the dialog does, or stop; each
 //                                     step's start prints "profile: step N: ..." as zr50-run does
 //   dump, expect, wait, serial on|off as in zr50-run, with its words: the fields of the state
-//                                     (core/state_fields.h), each sentence as a "serial: " line on
+//                                     (core/script/state_fields.h), each sentence as a "serial: " line on
 //                                     standard output, `expect frame` against the LCD as shown,
 //                                     `expect text`, `expect selected` and `wait text` against
-//                                     the LCD's reading (core/lcd_reading.h)
+//                                     the LCD's reading (core/instrument/lcd_reading.h)
 //   zero vsi                          "Zero VSI at rest", waiting until the flight pages show again
 // and a few of the window's own:
 //   free                              let the instrument run on by itself, as in normal use
@@ -45,8 +45,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/script_reader.h"
-#include "core/script_verdicts.h"
+#include "core/script/script_reader.h"
+#include "core/script/script_verdicts.h"
 
 class ProfileSource;
 class TForm1;

@@ -19,8 +19,8 @@
 
 #include <utility>
 
-#include "core/instrument_memory.h"
-#include "core/panel_input.h"
+#include "core/instrument/instrument_memory.h"
+#include "core/instrument/panel_input.h"
 #include "measure/measurements.h"
 #include "source_controls.h"
 

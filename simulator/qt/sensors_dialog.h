@@ -20,7 +20,7 @@
 #include <functional>
 #include <string>
 
-#include "core/set_point.h"
+#include "core/sensors/set_point.h"
 
 class QAction;
 class QComboBox;

@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "comm_window.h"
-#include "core/serial_line.h"
+#include "core/instrument/serial_line.h"
 
 class QGroupBox;
 

@@ -19,7 +19,7 @@
 
 #include <cmath>
 
-#include "core/outside_text.h"
+#include "core/text/outside_text.h"
 #include "firmware_driver.h"
 #include "source_strip.h"
 

@@ -2,7 +2,7 @@
 // with --replay, dropped on the window or picked from the face's menu), an altitude ramp or a
 // check-point profile (the Sensors dialog, or a script), or a live feed: the UDP feed (--feed) or
 // X-Plane (--xplane), both also from the face's menu, one at a time. The rule between them is the
-// core's (core/input_sources.h): the
+// core's (core/inputs/input_sources.h): the
 // one chosen last drives, and stopping a replay returns to a feed that is still open. While a
 // source drives, the sliders show its counts and cannot be moved; when none does, the inputs are
 // the sliders' again, which keep the last counts until moved.
@@ -20,13 +20,13 @@
 #include <optional>
 #include <string>
 
-#include "core/feed_input.h"
-#include "core/flightgear_web_input.h"
-#include "core/input_sources.h"
-#include "core/profile_source.h"
-#include "core/ramp.h"
-#include "core/replay.h"
-#include "core/xplane_input.h"
+#include "core/inputs/feed_input.h"
+#include "core/inputs/flightgear_web_input.h"
+#include "core/inputs/input_sources.h"
+#include "core/inputs/profile_source.h"
+#include "core/inputs/ramp.h"
+#include "core/inputs/replay.h"
+#include "core/inputs/xplane_input.h"
 
 class FirmwareDriver;
 class QAction;

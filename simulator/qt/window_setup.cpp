@@ -8,8 +8,8 @@
 
 #include "comm_window_menu.h"
 #include "command_line.h"
-#include "core/feed.h"
-#include "core/property_listener.h"
+#include "core/net/feed.h"
+#include "core/net/property_listener.h"
 #include "firmware_driver.h"
 #include "pcmain.h"
 #include "serial_output.h"

@@ -1,7 +1,7 @@
 // What the window remembers of how it was set up, from one run to the next: zoom, position, the
 // serial destination and its line settings, the replay speed, the last folder of each file dialog
 // and the live feed's address; and beside it the instrument's memory (its VSI zero,
-// core/instrument_memory.h), what the instrument keeps across OFF and ON. Every ON still restores
+// core/instrument/instrument_memory.h), what the instrument keeps across OFF and ON. Every ON still restores
 // the instrument's factory settings. Kept with QSettings in the desktop's usual place
 // (~/.config/zr50sim/zr50-sim.conf on Linux).
 #pragma once
@@ -13,8 +13,8 @@
 
 #include <optional>
 
-#include "core/instrument_memory.h"
-#include "core/serial_line.h"
+#include "core/instrument/instrument_memory.h"
+#include "core/instrument/serial_line.h"
 
 class QSettings;
 class TForm1;

@@ -6,13 +6,13 @@
 #include <string>
 #include <utility>
 
-#include "core/instrument_memory.h"
-#include "core/panel_input.h"
-#include "core/profile.h"
-#include "core/profile_source.h"
-#include "core/ramp.h"
-#include "core/set_point.h"
-#include "core/vsi_zeroing.h"
+#include "core/instrument/instrument_memory.h"
+#include "core/instrument/panel_input.h"
+#include "core/formats/profile.h"
+#include "core/inputs/profile_source.h"
+#include "core/inputs/ramp.h"
+#include "core/sensors/set_point.h"
+#include "core/instrument/vsi_zeroing.h"
 #include "measure/measurements.h"
 #include "run/interpreter.h"
 

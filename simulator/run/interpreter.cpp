@@ -8,13 +8,13 @@
 #include <system_error>
 #include <utility>
 
-#include "core/flight_log.h"
-#include "core/frame_image.h"
-#include "core/instrument.h"
-#include "core/panel_input.h"
-#include "core/replay.h"
-#include "core/script_verdicts.h"
-#include "core/state_fields.h"
+#include "core/formats/flight_log.h"
+#include "core/pictures/frame_image.h"
+#include "core/instrument/instrument.h"
+#include "core/instrument/panel_input.h"
+#include "core/inputs/replay.h"
+#include "core/script/script_verdicts.h"
+#include "core/script/state_fields.h"
 #include "run/runner_panel.h"
 #include "ui/panel_state.h"
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/event_pacer.h"
-#include "core/input_sources.h"
-#include "core/lcd_recorder.h"
-#include "core/script_reader.h"
+#include "core/instrument/event_pacer.h"
+#include "core/inputs/input_sources.h"
+#include "core/pictures/lcd_recorder.h"
+#include "core/script/script_reader.h"
 #include "display/lcd.h"
 #include "run/script.h"
 
@@ -73,7 +73,7 @@ private:
     bool expect_frame(std::string_view path);
     bool wait(const ScriptCondition& condition, uint32_t limit);
     bool wait_serial(const ScriptCommand& command);
-    // The LCD's reading (core/lcd_reading.h) against a REGEX: anywhere in it, in the menu's
+    // The LCD's reading (core/instrument/lcd_reading.h) against a REGEX: anywhere in it, in the menu's
     // selected row, or until it matches.
     bool expect_text(const ScriptCommand& command);
     bool expect_selected(const ScriptCommand& command);

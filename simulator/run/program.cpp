@@ -17,11 +17,11 @@
 #include <system_error>
 #include <vector>
 
-#include "core/feed_input.h"
-#include "core/flightgear_web_input.h"
-#include "core/instrument_memory.h"
-#include "core/serial_line.h"
-#include "core/xplane_input.h"
+#include "core/inputs/feed_input.h"
+#include "core/inputs/flightgear_web_input.h"
+#include "core/instrument/instrument_memory.h"
+#include "core/instrument/serial_line.h"
+#include "core/inputs/xplane_input.h"
 #include "run/script.h"
 
 #ifndef ZR50_VERSION

@@ -2,9 +2,9 @@
 
 #include <ostream>
 
-#include "core/instrument.h"
-#include "core/script_reader.h"
-#include "core/serial_line.h"
+#include "core/instrument/instrument.h"
+#include "core/script/script_reader.h"
+#include "core/instrument/serial_line.h"
 
 namespace zr50run {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/panel.h"
-#include "core/script_verdicts.h"
-#include "core/state_fields.h"
+#include "core/instrument/panel.h"
+#include "core/script/script_verdicts.h"
+#include "core/script/state_fields.h"
 
 class InputSources;
 class SerialLine;

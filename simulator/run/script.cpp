@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "core/instrument.h"
-#include "core/script_reader.h"
+#include "core/instrument/instrument.h"
+#include "core/script/script_reader.h"
 #include "run/interpreter.h"
 #include "run/runner_panel.h"
 

@@ -1,6 +1,6 @@
 // zr50-run's scripts: drives the instrument from a scenario script with the same inputs the window
 // gives it, and writes what a user would watch (serial lines, LCD frames, state dumps). The lines
-// are read by the script reader (core/script_reader.h) and carried out by the interpreter
+// are read by the script reader (core/script/script_reader.h) and carried out by the interpreter
 // (run/interpreter.h); here is what a whole script does and how the program starts.
 //
 // One command a line, words separated by blanks; blank lines and lines whose first word starts
@@ -48,8 +48,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/instrument_memory.h"
-#include "core/script_reader.h"
+#include "core/instrument/instrument_memory.h"
+#include "core/script/script_reader.h"
 
 class LiveFeed;
 class SerialLine;

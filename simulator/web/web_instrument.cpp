@@ -17,22 +17,22 @@
 #include <string>
 #include <string_view>
 
-#include "core/event_pacer.h"
-#include "core/flight_log.h"
-#include "core/flightgear_push_input.h"
-#include "core/frame_image.h"
-#include "core/input_sources.h"
-#include "core/instrument.h"
-#include "core/lcd_reading.h"
-#include "core/instrument_memory.h"
-#include "core/panel.h"
-#include "core/panel_input.h"
-#include "core/profile.h"
-#include "core/profile_source.h"
-#include "core/replay.h"
-#include "core/sensor_units.h"
-#include "core/set_point.h"
-#include "core/vsi_zeroing.h"
+#include "core/instrument/event_pacer.h"
+#include "core/formats/flight_log.h"
+#include "core/inputs/flightgear_push_input.h"
+#include "core/pictures/frame_image.h"
+#include "core/inputs/input_sources.h"
+#include "core/instrument/instrument.h"
+#include "core/instrument/lcd_reading.h"
+#include "core/instrument/instrument_memory.h"
+#include "core/instrument/panel.h"
+#include "core/instrument/panel_input.h"
+#include "core/formats/profile.h"
+#include "core/inputs/profile_source.h"
+#include "core/inputs/replay.h"
+#include "core/sensors/sensor_units.h"
+#include "core/sensors/set_point.h"
+#include "core/instrument/vsi_zeroing.h"
 #include "display/lcd.h"
 #include "measure/measurements.h"
 #include "serial/sentences.h"
@@ -304,7 +304,7 @@ EMSCRIPTEN_KEEPALIVE int zr50_frame_text()
     return static_cast<int>(result.size());
 }
 
-// What the LCD shows, read as text (core/lcd_reading.h): its lines joined by " / ", the menu's
+// What the LCD shows, read as text (core/instrument/lcd_reading.h): its lines joined by " / ", the menu's
 // selected row led by "> ", in UTF-8. Its bytes are zr50_result().
 EMSCRIPTEN_KEEPALIVE int zr50_lcd_text()
 {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/lcd_recorder.h"
+#include "core/pictures/lcd_recorder.h"
 #include "display/lcd.h"
 
 namespace {

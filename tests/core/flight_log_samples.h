@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/flight_log.h"
-#include "core/sensor_model.h"
+#include "core/formats/flight_log.h"
+#include "core/sensors/sensor_model.h"
 
 // A B record at a fixed position; altitudes in metres, negative ones as "-0012".
 inline std::string b_record(const char* hhmmss, char validity, int pressure_m, int gnss_m)

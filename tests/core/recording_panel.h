@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/instrument.h"
-#include "core/panel.h"
+#include "core/instrument/instrument.h"
+#include "core/instrument/panel.h"
 #include "support/frame_check.h"
 
 class RecordingPanel final : public Panel {

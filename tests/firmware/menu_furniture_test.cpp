@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/frame_image.h"
+#include "core/pictures/frame_image.h"
 #include "display/fonts.h"
 #include "display/lcd.h"
 #include "display/menu_furniture.h"

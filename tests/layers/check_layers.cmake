@@ -1,6 +1,7 @@
 # Checks the include direction of the layers: firmware includes only firmware; simulator/core
 # includes firmware and core, and no Qt; each front end (run, qt, web) includes firmware, core and
-# itself, never another front end.
+# itself, never another front end. Inside core, each folder includes itself and the folders below
+# it in CORE_ORDER, never one above.
 #   cmake -DROOT=<source tree> -P check_layers.cmake
 # Every quoted include is resolved the way the compiler would (beside the file, then the include
 # roots), so a header reached through a short path is still placed in its layer.
@@ -9,17 +10,31 @@ if(NOT DEFINED ROOT)
   message(FATAL_ERROR "check_layers: ROOT not set")
 endif()
 
-set(layers firmware core run qt web)
+# core's folders from the bottom up: text readers and writers; the sensors and their units; the
+# instrument run on the PC; pictures of the LCD; the network; file formats; the input sources that
+# drive the instrument; scripts and their checks.
+set(CORE_ORDER text sensors instrument pictures net formats inputs script)
+
+set(layers firmware core)
 set(dir_firmware firmware)
 set(dir_core simulator/core)
 set(dir_run simulator/run)
 set(dir_qt simulator/qt)
 set(dir_web simulator/web)
 set(allowed_firmware firmware)
-set(allowed_core firmware core)
-set(allowed_run firmware core run)
-set(allowed_qt firmware core qt)
-set(allowed_web firmware core web)
+set(allowed_core firmware)
+set(below "")
+foreach(folder ${CORE_ORDER})
+  list(APPEND below core/${folder})
+  list(APPEND layers core/${folder})
+  set(dir_core/${folder} simulator/core/${folder})
+  set(allowed_core/${folder} firmware ${below})
+endforeach()
+set(all_core core ${below})
+list(APPEND layers run qt web)
+set(allowed_run firmware ${all_core} run)
+set(allowed_qt firmware ${all_core} qt)
+set(allowed_web firmware ${all_core} web)
 # Qt may be used by the window alone.
 set(qt_allowed_qt TRUE)
 
@@ -27,10 +42,14 @@ set(include_roots ${ROOT}/firmware ${ROOT}/simulator)
 
 function(layer_of path out)
   set(found "")
+  set(found_length 0)
   foreach(layer ${layers})
-    string(FIND "${path}" "${ROOT}/${dir_${layer}}/" at)
-    if(at EQUAL 0)
+    set(dir "${ROOT}/${dir_${layer}}/")
+    string(FIND "${path}" "${dir}" at)
+    string(LENGTH "${dir}" length)
+    if(at EQUAL 0 AND length GREATER found_length)
       set(found ${layer})
+      set(found_length ${length})
     endif()
   endforeach()
   set(${out} "${found}" PARENT_SCOPE)
@@ -41,6 +60,10 @@ set(checked 0)
 foreach(layer ${layers})
   file(GLOB_RECURSE sources ${ROOT}/${dir_${layer}}/*.h ${ROOT}/${dir_${layer}}/*.cpp)
   foreach(source ${sources})
+    layer_of(${source} own_layer)
+    if(NOT own_layer STREQUAL layer)
+      continue()  # checked with the deeper folder it lies in
+    endif()
     math(EXPR checked "${checked} + 1")
     get_filename_component(source_dir ${source} DIRECTORY)
     file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include")

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/set_point.h"
+#include "core/sensors/set_point.h"
 #include "measure/altitude.h"
 #include "run/script.h"
 #include "script_run.h"

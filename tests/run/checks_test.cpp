@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/frame_image.h"
+#include "core/pictures/frame_image.h"
 #include "display/lcd.h"
 #include "run/script.h"
 #include "script_run.h"

@@ -1,4 +1,4 @@
-// zr50-run's `dump`, `expect` and `wait` over the field table (core/state_fields.h).
+// zr50-run's `dump`, `expect` and `wait` over the field table (core/script/state_fields.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>

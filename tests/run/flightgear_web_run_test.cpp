@@ -9,8 +9,8 @@
 #include <string>
 
 #include "child_process.h"
-#include "core/property_listener.h"
-#include "core/sensor_model.h"
+#include "core/net/property_listener.h"
+#include "core/sensors/sensor_model.h"
 #include "script_run.h"
 #include "support/flightgear_stand_in.h"
 

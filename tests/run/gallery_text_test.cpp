@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/script_reader.h"
+#include "core/script/script_reader.h"
 #include "script_run.h"
 
 namespace {

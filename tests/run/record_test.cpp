@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/frame_image.h"
+#include "core/pictures/frame_image.h"
 #include "script_run.h"
 #include "support/gif_timeline.h"
 

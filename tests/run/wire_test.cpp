@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "child_process.h"
-#include "core/feed.h"
-#include "core/sensor_model.h"
+#include "core/net/feed.h"
+#include "core/sensors/sensor_model.h"
 #include "run/script.h"
 #include "script_run.h"
 #include "support/frame_check.h"

@@ -13,7 +13,7 @@
 
 #include "../core/xplane_stand_in.h"
 #include "child_process.h"
-#include "core/sensor_model.h"
+#include "core/sensors/sensor_model.h"
 #include "measure/altitude.h"
 #include "run/script.h"
 #include "script_run.h"

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "core/instrument_memory.h"
-#include "core/sensor_model.h"
+#include "core/instrument/instrument_memory.h"
+#include "core/sensors/sensor_model.h"
 #include "script_run.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/frame_image.h"
-#include "core/instrument.h"
+#include "core/pictures/frame_image.h"
+#include "core/instrument/instrument.h"
 #include "display/lcd.h"
 #include "ui/hooks.h"
 #include "ui/settings.h"

@@ -7,8 +7,8 @@
 
 #include <cstring>
 
-#include "core/lcd_gif.h"
-#include "core/png_codec.h"
+#include "core/pictures/lcd_gif.h"
+#include "core/pictures/png_codec.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "support/udp_sender.h"
-#include "core/feed.h"
-#include "core/input_source.h"
-#include "core/sensor_model.h"
+#include "core/net/feed.h"
+#include "core/sensors/input_source.h"
+#include "core/sensors/sensor_model.h"
 #include "measure/measurements.h"
 #include "source_controls.h"
 #include "source_strip.h"

@@ -11,10 +11,10 @@
 #include <optional>
 #include <string>
 
-#include "core/feed.h"
-#include "core/input_source.h"
-#include "core/property_listener.h"
-#include "core/sensor_model.h"
+#include "core/net/feed.h"
+#include "core/sensors/input_source.h"
+#include "core/net/property_listener.h"
+#include "core/sensors/sensor_model.h"
 #include "measure/measurements.h"
 #include "source_controls.h"
 #include "source_strip.h"

@@ -18,8 +18,8 @@
 
 #include <cstdlib>
 
-#include "core/instrument_memory.h"
-#include "core/sensor_model.h"
+#include "core/instrument/instrument_memory.h"
+#include "core/sensors/sensor_model.h"
 #include "instrument_controls.h"
 #include "measure/measurements.h"
 #include "script_output.h"

@@ -2,7 +2,7 @@
 // wheel over the face and the KeyFast box, all through the one-slot key latch.
 #include <QWheelEvent>
 
-#include "core/panel_input.h"
+#include "core/instrument/panel_input.h"
 #include "key_bindings.h"
 #include "ui/keys.h"
 #include "window_fixture.h"

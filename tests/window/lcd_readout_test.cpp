@@ -12,7 +12,7 @@
 #include <chrono>
 #include <memory>
 
-#include "core/lcd_reading.h"
+#include "core/instrument/lcd_reading.h"
 #include "lcd_readout.h"
 #include "window_fixture.h"
 

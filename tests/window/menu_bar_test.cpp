@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "core/instrument.h"
+#include "core/instrument/instrument.h"
 #include "main_window.h"
 #include "pcmain.h"
 

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <memory>
 
-#include "core/instrument.h"
-#include "core/panel_input.h"
+#include "core/instrument/instrument.h"
+#include "core/instrument/panel_input.h"
 #include "ui/flight_pages.h"
 #include "ui/keys.h"
 #include "ui/panel_state.h"

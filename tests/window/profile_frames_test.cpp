@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/profile.h"
-#include "core/profile_source.h"
+#include "core/formats/profile.h"
+#include "core/inputs/profile_source.h"
 #include "script_output.h"
 
 namespace {

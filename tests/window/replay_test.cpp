@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include "core/input_source.h"
-#include "core/sensor_model.h"
+#include "core/sensors/input_source.h"
+#include "core/sensors/sensor_model.h"
 #include "measure/measurements.h"
 #include "source_controls.h"
 #include "source_strip.h"

@@ -11,8 +11,8 @@
 
 #include <cmath>
 
-#include "core/panel_input.h"
-#include "core/set_point.h"
+#include "core/instrument/panel_input.h"
+#include "core/sensors/set_point.h"
 #include "measure/measurements.h"
 #include "sensors_dialog.h"
 #include "source_controls.h"

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "core/feed.h"
+#include "core/net/feed.h"
 #include "source_controls.h"
 #include "source_strip.h"
 #include "window_fixture.h"

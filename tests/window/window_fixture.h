@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "core/instrument.h"
+#include "core/instrument/instrument.h"
 #include "firmware_driver.h"
 #include "lcd_picture.h"
 #include "panel_widgets.h"

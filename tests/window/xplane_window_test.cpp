@@ -13,9 +13,9 @@
 #include <string>
 
 #include "../core/xplane_stand_in.h"
-#include "core/feed.h"
-#include "core/input_source.h"
-#include "core/sensor_model.h"
+#include "core/net/feed.h"
+#include "core/sensors/input_source.h"
+#include "core/sensors/sensor_model.h"
 #include "measure/measurements.h"
 #include "source_controls.h"
 #include "source_strip.h"

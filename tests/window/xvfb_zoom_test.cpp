@@ -10,7 +10,7 @@
 #include "script_output.h"
 #include "xvfb_comparison.h"
 
-#include "core/frame_image.h"
+#include "core/pictures/frame_image.h"
 #include "lcd_picture.h"
 
 namespace {

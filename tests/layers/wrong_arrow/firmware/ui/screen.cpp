@@ -1,2 +1,2 @@
 // Fixture: firmware reaching up into the simulator, which the layer check must refuse.
-#include "core/instrument.h"
+#include "core/instrument/instrument.h"

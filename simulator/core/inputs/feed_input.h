@@ -1,0 +1,38 @@
+// The live feed as the instrument's input source: at every event point the newest valid sample
+// waiting on the socket becomes the three converter counts; while the feed is silent (lost) the
+// inputs hold.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/net/feed.h"
+#include "core/inputs/input_sources.h"
+#include "core/sensors/sensor_model.h"
+
+class FeedInput final : public LiveFeed {
+public:
+    explicit FeedInput(SensorModelSettings model = {}) : model_(model) {}
+
+    // Listens on "[ADDRESS:]PORT" (127.0.0.1 unless an address is named); `error` is one line.
+    bool open(std::string_view address, std::string& error) { return receiver_.open(address, error); }
+    bool open(const FeedAddress& address, std::string& error) { return receiver_.open(address, error); }
+    void close() { receiver_.close(); }
+
+    bool next_counts(SensorCounts& counts) override;
+
+    // Its datagrams are FlightGear's generic protocol (simulator/feed/zr50.xml), whoever sends them.
+    const char* kind() const override { return "flightgear"; }
+    FeedState state() const override { return receiver_.state(); }
+    uint64_t rejected_total() const override { return receiver_.rejected_total(); }
+    const FeedReceiver& receiver() const { return receiver_; }
+    // The counts of the last sample taken, and whether any lay beyond 0..4096.
+    const SensorReading& last_reading() const override { return reading_; }
+    bool has_sample() const override { return has_sample_; }
+
+private:
+    FeedReceiver receiver_;
+    SensorModelSettings model_;
+    SensorReading reading_;
+    bool has_sample_ = false;
+};

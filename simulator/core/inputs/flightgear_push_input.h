@@ -1,0 +1,54 @@
+// FlightGear's pushes as the instrument's input source where the front end owns the WebSocket
+// itself (the page: only the browser may open one there). The front end hands in each text frame
+// and says when the connection opens or ends; the reading, liveness, rejects and status line are
+// the native client's (property_listener.h, FeedLiveness), so every front end says the same.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "core/net/feed.h"
+#include "core/inputs/input_sources.h"
+#include "core/net/property_listener.h"
+#include "core/sensors/sensor_model.h"
+
+class FlightgearPushInput final : public LiveFeed {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit FlightgearPushInput(SensorModelSettings model = {}) : model_(model) {}
+
+    // Starts following "[HOST][:PORT]": false with `error` (one line) on a bad one. The front end
+    // opens the connection to host_text().
+    bool open(std::string_view host, std::string& error);
+    // One text frame as it came.
+    void take_push(std::string_view text);
+    // The connection opened (`connected`) or ended (`why`, such as "connection refused"): the
+    // status line says so. Each new connection pushes every property again.
+    void set_link(bool connected, std::string why);
+
+    bool next_counts(SensorCounts& counts) override;
+
+    const char* kind() const override { return "flightgear_web"; }
+    FeedState state() const override { return liveness_.state(); }
+    uint64_t rejected_total() const override { return properties_.rejected_total(); }
+    const SensorReading& last_reading() const override { return reading_; }
+    bool has_sample() const override { return has_sample_; }
+    const std::string& host_text() const { return host_text_; }
+    uint64_t updates_total() const { return properties_.updates_total(); }
+
+    // "FlightGear 127.0.0.1:5400: live, 20 updates/s, 0 rejected", as the window's strip says it.
+    std::string status_text(Clock::time_point now) const;
+
+private:
+    std::string host_text_;
+    bool connected_ = false;
+    std::string why_ = "connecting";
+    bool heard_ = false;  // a good push since the last event point
+    PropertyListenerState properties_;
+    FeedLiveness liveness_;
+    SensorModelSettings model_;
+    SensorReading reading_;
+    bool has_sample_ = false;
+};

@@ -1,0 +1,184 @@
+#include "core/inputs/input_sources.h"
+
+#include <algorithm>
+
+#include <utility>
+
+InputSources::~InputSources()
+{
+    if (attached()) {
+        input_source_set(nullptr);
+    }
+}
+
+void InputSources::choose_played(std::unique_ptr<PlayedSource> source)
+{
+    if (!source) {
+        stop_played();
+        return;
+    }
+    // The old one goes at the end of this scope, after the instrument has the new one.
+    const std::unique_ptr<PlayedSource> old = std::exchange(played_, std::move(source));
+    drive(Driver::Played);
+}
+
+void InputSources::stop_played()
+{
+    if (!played_) {
+        return;
+    }
+    if (driver_ == Driver::Played) {
+        drive(feed_ != nullptr ? Driver::Feed : Driver::Sliders);
+    }
+    played_.reset();
+}
+
+void InputSources::choose_feed(std::unique_ptr<LiveFeed> feed)
+{
+    if (!feed) {
+        stop_feed();
+        return;
+    }
+    const std::unique_ptr<PlayedSource> ended = std::move(played_);
+    const std::unique_ptr<LiveFeed> closed = std::exchange(owned_feed_, std::move(feed));
+    feed_ = owned_feed_.get();
+    drive(Driver::Feed);
+}
+
+void InputSources::choose_feed(LiveFeed& feed)
+{
+    if (&feed == feed_) {
+        choose_open_feed();
+        return;
+    }
+    const std::unique_ptr<PlayedSource> ended = std::move(played_);
+    const std::unique_ptr<LiveFeed> closed = std::move(owned_feed_);
+    feed_ = &feed;
+    drive(Driver::Feed);
+}
+
+bool InputSources::choose_open_feed()
+{
+    if (feed_ == nullptr) {
+        return false;
+    }
+    const std::unique_ptr<PlayedSource> ended = std::move(played_);
+    // Asked again only when it was not driving: every question moves a played source on, and
+    // the rule must not depend on which kind drives.
+    if (driver_ != Driver::Feed || !attached()) {
+        drive(Driver::Feed);
+    }
+    return true;
+}
+
+void InputSources::stop_feed()
+{
+    if (feed_ == nullptr) {
+        return;
+    }
+    if (driver_ == Driver::Feed) {
+        drive(Driver::Sliders);
+    }
+    let_go_of_feed();
+}
+
+void InputSources::clear()
+{
+    if (attached()) {
+        input_source_set(nullptr);
+    }
+    driver_ = Driver::Sliders;
+    feed_taking_over_ = false;
+    played_.reset();
+    let_go_of_feed();
+}
+
+const InputSource* InputSources::driving() const
+{
+    switch (driver_) {
+    case Driver::Played:
+        return played_.get();
+    case Driver::Feed:
+        return feed_;
+    case Driver::Sliders:
+        break;
+    }
+    return nullptr;
+}
+
+bool InputSources::attached() const
+{
+    return input_source_active() == this;
+}
+
+bool InputSources::next_counts(SensorCounts& counts)
+{
+    switch (driver_) {
+    case Driver::Played:
+        if (feed_ != nullptr) {
+            // Read and dropped: the feed's counters and state stay true, and its socket holds
+            // the newest samples when it drives again, not a backlog from before.
+            SensorCounts standing_by;
+            feed_->next_counts(standing_by);
+        }
+        return played_ != nullptr && played_->next_counts(counts);
+    case Driver::Feed: {
+        if (feed_ == nullptr) {
+            return false;
+        }
+        const bool taking_over = std::exchange(feed_taking_over_, false);
+        if (feed_->next_counts(counts)) {
+            return true;
+        }
+        // Back from a played source with no new sample (a slow or lost sender): the feed's
+        // newest sample holds, as it would have without the played source.
+        if (taking_over && feed_->has_sample()) {
+            counts = feed_->last_reading().counts;
+            return true;
+        }
+        return false;
+    }
+    case Driver::Sliders:
+        break;
+    }
+    return false;
+}
+
+void InputSources::drive(Driver driver)
+{
+    driver_ = driver;
+    feed_taking_over_ = driver == Driver::Feed;
+    if (driver == Driver::Sliders) {
+        // The sliders keep the last values until moved. Another source chosen from elsewhere
+        // (a test) is not ours to drop.
+        if (attached()) {
+            input_source_set(nullptr);
+        }
+        return;
+    }
+    // Asks at once, so the next measurement pass reads the new driver.
+    input_source_set(this);
+}
+
+void InputSources::let_go_of_feed()
+{
+    feed_ = nullptr;
+    owned_feed_.reset();
+}
+
+int64_t PlayedSource::advance_clock()
+{
+    answer_ms_ = std::min(cycles_ * CYCLE_MS, duration_ms_);
+    if (answer_ms_ < duration_ms_) {
+        ++cycles_;
+    }
+    answered_ = true;
+    return answer_ms_;
+}
+
+void PlayedSource::rewind_clock()
+{
+    cycles_ = 0;
+    answer_ms_ = 0;
+    answered_ = false;
+}

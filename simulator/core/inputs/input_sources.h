@@ -1,0 +1,142 @@
+// The one owner of the instrument's input sources, for every front end. It holds at most one
+// played source (a replay, a ramp or a check-point profile) and at most one live feed (the UDP
+// feed or the X-Plane client), and applies one rule to them:
+//
+//   - the source chosen last drives the inputs;
+//   - choosing a played source keeps an open feed open, standing by: it is still read at every
+//     event point (its state, rate and rejected count stay true and its socket never backs up),
+//     but its samples do not reach the instrument;
+//   - stopping the played source gives the inputs back to a feed that is still open, which sets
+//     them at once to its newest sample; without a feed the sliders own them again;
+//   - choosing a feed ends a played source; stopping a feed that stands by changes nothing else.
+//
+// With nothing chosen the sliders own the inputs and keep the last values until moved. The owner
+// is the instrument's input source (input_source_set) while anything drives; front ends never
+// choose the instrument's source themselves.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "core/instrument/event_pacer.h"
+#include "core/net/feed.h"
+#include "core/sensors/input_source.h"
+#include "core/sensors/sensor_model.h"
+
+// A source played on the instrument's own clock: every answer is one event point further,
+// 50 ms of flight time, whatever the host's pace.
+class PlayedSource : public InputSource {
+public:
+    static constexpr int64_t CYCLE_MS = EVENT_POINT_MS;
+
+    // What front ends call it: "replay".
+    virtual const char* kind() const = 0;
+    // Time since the start of the last answer, which the next measurement pass reads (0 before
+    // the first); it stops at duration_ms().
+    int64_t next_ms() const { return answered_ ? answer_ms_ : 0; }
+    int64_t duration_ms() const { return duration_ms_; }
+    // The last answer was at the end: nothing more to play, the inputs hold.
+    bool ended() const { return answered_ && answer_ms_ >= duration_ms_; }
+    // The counts of the last answer, and whether any lay beyond the converter's range.
+    virtual const SensorReading& last_reading() const = 0;
+
+protected:
+    void set_duration_ms(int64_t duration_ms) { duration_ms_ = duration_ms; }
+    // One event point further: the time of this answer (the first is 0), which stops at
+    // duration_ms(); each subclass's next_counts starts with it.
+    int64_t advance_clock();
+    // Back to the start: the next answer is at 0 again.
+    void rewind_clock();
+
+private:
+    int64_t duration_ms_ = 0;
+    int64_t cycles_ = 0;  // answers given
+    int64_t answer_ms_ = 0;
+    bool answered_ = false;
+};
+
+// A live feed from outside, open (listening) for as long as it exists.
+class LiveFeed : public InputSource {
+public:
+    // What front ends call it: "flightgear".
+    virtual const char* kind() const = 0;
+    virtual FeedState state() const = 0;
+    // Datagrams refused since the feed opened.
+    virtual uint64_t rejected_total() const = 0;
+    // The reading of the newest sample taken; has_sample() is false before the first.
+    virtual bool has_sample() const = 0;
+    virtual const SensorReading& last_reading() const = 0;
+};
+
+class InputSources final : private InputSource {
+public:
+    enum class Driver : uint8_t { Sliders, Played, Feed };
+
+    InputSources() = default;
+    // Lets go of the instrument first: it never keeps a source that is about to be freed.
+    ~InputSources() override;
+    InputSources(const InputSources&) = delete;
+    InputSources& operator=(const InputSources&) = delete;
+
+    // The played source drives from now on, replacing any other; its first answer sets the
+    // inputs at once. An open feed stands by. nullptr is stop_played().
+    void choose_played(std::unique_ptr<PlayedSource> source);
+    // Ends the played source: an open feed drives again, else the sliders.
+    void stop_played();
+
+    // The feed drives from now on: a played source ends and any other feed closes. The feed is
+    // open already (opening is the front end's business: it reports the failure). The owned
+    // form keeps it until it is stopped or replaced; the lent form is the lender's (zr50-run's
+    // --feed serves every script of a run) and is only let go of. nullptr is stop_feed().
+    void choose_feed(std::unique_ptr<LiveFeed> feed);
+    void choose_feed(LiveFeed& feed);
+    // The open feed drives again, ending a played source (the feed is chosen once more); false,
+    // and no change, without one.
+    bool choose_open_feed();
+    // Closes the feed (lets go of a lent one). If it drove, the sliders own the inputs again; a
+    // played source plays on.
+    void stop_feed();
+
+    // Ends both sources.
+    void clear();
+
+    Driver driver() const { return driver_; }
+    PlayedSource* played() { return played_.get(); }
+    const PlayedSource* played() const { return played_.get(); }
+    LiveFeed* feed() { return feed_; }
+    const LiveFeed* feed() const { return feed_; }
+    // The source that sets the inputs at the next event point; nullptr while the sliders do.
+    const InputSource* driving() const;
+
+    // The concrete source, for what only it can tell (a replay's log, the feed's address);
+    // nullptr when the slot is empty or holds another kind.
+    template <class Source>
+    const Source* played_as() const
+    {
+        return dynamic_cast<const Source*>(played_.get());
+    }
+    template <class Source>
+    const Source* feed_as() const
+    {
+        return dynamic_cast<const Source*>(feed_);
+    }
+
+    // True while this owner is the instrument's input source. Something else may have taken
+    // that place since (firmware_reset_all forgets every source): clear() then lets the sources
+    // go without touching the instrument.
+    bool attached() const;
+
+private:
+    // The instrument stands at an event point: a standing-by feed is read, then the driver answers.
+    bool next_counts(SensorCounts& counts) override;
+    // The driver after a change: the instrument asks the new one at once; nothing to the sliders.
+    void drive(Driver driver);
+    void let_go_of_feed();
+
+    Driver driver_ = Driver::Sliders;
+    std::unique_ptr<PlayedSource> played_;
+    LiveFeed* feed_ = nullptr;  // owned_feed_, or lent
+    std::unique_ptr<LiveFeed> owned_feed_;
+    // The feed has just taken over: without a new sample its newest one answers.
+    bool feed_taking_over_ = false;
+};

@@ -1,0 +1,56 @@
+#include "core/inputs/replay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+constexpr double MS_PER_S = 1000.0;
+
+double between(double a, double b, double fraction)
+{
+    return a + (b - a) * fraction;
+}
+
+}  // namespace
+
+Replay::Replay(FlightLog log, SensorModelSettings model) : log_(std::move(log)), model_(model)
+{
+    if (!log_.samples.empty()) {
+        set_duration_ms(std::llround(log_.samples.back().time_s * MS_PER_S));
+        inputs_ = log_.samples.front().inputs;
+    }
+    reading_ = sensor_counts(inputs_, model_);
+}
+
+void Replay::rewind()
+{
+    rewind_clock();
+    segment_ = 0;
+}
+
+bool Replay::next_counts(SensorCounts& counts)
+{
+    // Past the end the clock stops; the inputs of the last sample hold.
+    const int64_t answer_ms = advance_clock();
+
+    const auto& samples = log_.samples;
+    if (samples.size() >= 2) {
+        const double now_s = static_cast<double>(answer_ms) / MS_PER_S;
+        // The clock only moves forward: walk on from the present segment, never search.
+        while (segment_ + 2 < samples.size() && samples[segment_ + 1].time_s <= now_s) {
+            ++segment_;
+        }
+        const FlightSample& a = samples[segment_];
+        const FlightSample& b = samples[segment_ + 1];
+        const double span = b.time_s - a.time_s;
+        const double fraction = span > 0.0 ? std::clamp((now_s - a.time_s) / span, 0.0, 1.0) : 1.0;
+        inputs_.pressure_hpa = between(a.inputs.pressure_hpa, b.inputs.pressure_hpa, fraction);
+        inputs_.vsi_fpm = between(a.inputs.vsi_fpm, b.inputs.vsi_fpm, fraction);
+        inputs_.oat_c = between(a.inputs.oat_c, b.inputs.oat_c, fraction);
+    }
+    reading_ = sensor_counts(inputs_, model_);
+    counts = reading_.counts;
+    return true;
+}

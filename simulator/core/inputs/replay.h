@@ -1,0 +1,38 @@
+// A flight log played back as the instrument's sensor inputs, on the instrument's own clock: every
+// event point is one cycle, 50 ms of flight time, whatever the host's pace. Pausing, stepping and
+// speeding up are the host's business (it advances the instrument fewer or more times).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/formats/flight_log.h"
+#include "core/inputs/input_sources.h"
+#include "core/sensors/sensor_model.h"
+
+class Replay final : public PlayedSource {
+public:
+    explicit Replay(FlightLog log, SensorModelSettings model = {});
+
+    // One event point: the first answer is the first sample's inputs (t0), the k-th after it
+    // those of t0 + k x 50 ms, interpolated between samples; after the last sample they hold.
+    bool next_counts(SensorCounts& counts) override;
+
+    // Its clock is flight time since t0; it ends at the last sample.
+    const char* kind() const override { return "replay"; }
+
+    const PhysicalInputs& last_inputs() const { return inputs_; }
+    const SensorReading& last_reading() const override { return reading_; }
+    const FlightLog& log() const { return log_; }
+    const SensorModelSettings& model() const { return model_; }
+
+    // Back to t0: the next answer is the first sample's again.
+    void rewind();
+
+private:
+    FlightLog log_;
+    SensorModelSettings model_;
+    std::size_t segment_ = 0;  // samples[segment_] is at or before the present time
+    PhysicalInputs inputs_;
+    SensorReading reading_;
+};

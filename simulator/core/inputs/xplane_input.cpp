@@ -1,0 +1,24 @@
+#include "core/inputs/xplane_input.h"
+
+PhysicalInputs xplane_physical_inputs(const XplaneSample& sample)
+{
+    return {pressure_at_altitude_hpa(sample.pressure_altitude_ft), sample.vsi_fpm, sample.oat_c};
+}
+
+bool XplaneInput::open(std::string_view host, std::string& error)
+{
+    has_sample_ = false;
+    return client_.open(host, error);
+}
+
+bool XplaneInput::next_counts(SensorCounts& counts)
+{
+    XplaneSample sample;
+    if (!client_.poll(XplaneClient::Clock::now(), sample)) {
+        return false;
+    }
+    reading_ = sensor_counts(xplane_physical_inputs(sample), model_);
+    has_sample_ = true;
+    counts = reading_.counts;
+    return true;
+}

@@ -1,0 +1,42 @@
+// X-Plane as the instrument's input source: at every event point the newest values X-Plane sent
+// become the three converter counts. The pressure altitude becomes static pressure through the
+// standard atmosphere, so the instrument reads back X-Plane's own pressure altitude. While
+// X-Plane is silent (lost) the inputs hold.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/inputs/input_sources.h"
+#include "core/sensors/sensor_model.h"
+#include "core/net/xplane_client.h"
+
+class XplaneInput final : public LiveFeed {
+public:
+
+    explicit XplaneInput(SensorModelSettings model = {}) : model_(model) {}
+
+    // Asks X-Plane at "[HOST][:PORT]" (127.0.0.1:49000 by default); `error` is one line.
+    bool open(std::string_view host, std::string& error);
+    // Tells X-Plane to stop sending and closes; the last counts stay.
+    void stop() { client_.stop(); }
+
+    bool next_counts(SensorCounts& counts) override;
+
+    const char* kind() const override { return "xplane"; }
+    FeedState state() const override { return client_.state(); }
+    uint64_t rejected_total() const override { return client_.rejected_total(); }
+    const XplaneClient& client() const { return client_; }
+    // The counts of X-Plane's newest values (with whether any lay beyond 0..4096).
+    const SensorReading& last_reading() const override { return reading_; }
+    bool has_sample() const override { return has_sample_; }
+
+private:
+    XplaneClient client_;
+    SensorModelSettings model_;
+    SensorReading reading_;
+    bool has_sample_ = false;
+};
+
+// The instrument's inputs for X-Plane's values.
+PhysicalInputs xplane_physical_inputs(const XplaneSample& sample);

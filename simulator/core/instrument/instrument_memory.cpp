@@ -1,0 +1,176 @@
+#include "core/instrument/instrument_memory.h"
+
+#include <array>
+#include <charconv>
+#include <filesystem>
+#include <system_error>
+
+#include "core/text/file_bytes.h"
+#include "core/text/outside_text.h"
+#include "measure/measurements.h"
+#include "ui/settings.h"
+
+namespace {
+
+constexpr int64_t VSI_ZERO_MAX = 4096;  // the converter's full scale
+constexpr int64_t VSI_DRIFT_LIMIT = 100;
+
+struct Field {
+    std::string_view name;
+    int64_t min;
+    int64_t max;
+};
+constexpr std::array<Field, 2> fields = {{
+    {"vsi_zero_count", 0, VSI_ZERO_MAX},
+    {"vsi_drift", -VSI_DRIFT_LIMIT, VSI_DRIFT_LIMIT},
+}};
+
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && is_blank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && is_blank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// "NAME VALUE" into the field's index and value; false with `why`.
+bool read_field(std::string_view line, std::size_t& index, int64_t& value, std::string& why)
+{
+    std::size_t gap = 0;
+    while (gap < line.size() && !is_blank(line[gap])) {
+        ++gap;
+    }
+    const std::string_view name = line.substr(0, gap);
+    const std::string_view number = trimmed(line.substr(gap));
+    for (index = 0; index < fields.size(); ++index) {
+        if (fields[index].name == name) {
+            break;
+        }
+    }
+    if (index == fields.size()) {
+        why = "unknown entry " + quote_text(name);
+        return false;
+    }
+    const char* end = number.data() + number.size();
+    const auto [stop, error] = std::from_chars(number.data(), end, value);
+    if (number.empty() || error != std::errc{} || stop != end) {
+        why = quote_text(name) + " holds " + quote_text(number) + ", not a whole number";
+        return false;
+    }
+    if (value < fields[index].min || value > fields[index].max) {
+        why = quote_text(name) + " " + std::to_string(value) + " is out of range " + std::to_string(fields[index].min) +
+              ".." + std::to_string(fields[index].max);
+        return false;
+    }
+    return true;
+}
+
+InstrumentMemoryRead first_run(std::string note)
+{
+    return {FIRST_RUN_MEMORY, "the instrument's memory was not taken (" + note + "); it starts as on its first run"};
+}
+
+}  // namespace
+
+InstrumentMemory instrument_memory_now()
+{
+    return {settings.vsi_zero_count, measurements.vsi_drift};
+}
+
+void instrument_memory_restore(const InstrumentMemory& memory)
+{
+    settings.vsi_zero_count = memory.vsi_zero_count;
+    measurements.vsi_drift = memory.vsi_drift;
+}
+
+bool instrument_vsi_zeroed()
+{
+    return settings.vsi_zero_count != 0;
+}
+
+std::string instrument_memory_text(const InstrumentMemory& memory)
+{
+    std::string text(INSTRUMENT_MEMORY_HEADER);
+    text += "\nvsi_zero_count " + std::to_string(memory.vsi_zero_count);
+    text += "\nvsi_drift " + std::to_string(memory.vsi_drift) + "\n";
+    return text;
+}
+
+InstrumentMemory load_instrument_memory(const std::string& path, std::string& note)
+{
+    // A memory is three short lines; anything much larger is no memory.
+    constexpr std::uintmax_t MEMORY_MAX_BYTES = 4096;
+    note.clear();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        return FIRST_RUN_MEMORY;
+    }
+    std::string bytes;
+    std::string why;
+    if (!read_file_bytes(path, MEMORY_MAX_BYTES, "4 kB", bytes, why)) {
+        note = why + "; the instrument starts as on its first run";
+        return FIRST_RUN_MEMORY;
+    }
+    InstrumentMemoryRead read = read_instrument_memory(bytes);
+    if (!read.note.empty()) {
+        note = quote_path(path) + ": " + read.note;
+    }
+    return read.memory;
+}
+
+InstrumentMemoryRead read_instrument_memory(std::string_view text)
+{
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+        return {};
+    }
+    InstrumentMemory memory;
+    std::array<bool, fields.size()> seen{};
+    bool header = false;
+    std::size_t line_number = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = trimmed(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        ++line_number;
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        if (!header) {
+            if (line != INSTRUMENT_MEMORY_HEADER) {
+                return first_run("not an instrument memory: its first line is " + quote_text(line) + ", not '" +
+                                 std::string(INSTRUMENT_MEMORY_HEADER) + "'");
+            }
+            header = true;
+            continue;
+        }
+        std::size_t index = 0;
+        int64_t value = 0;
+        std::string why;
+        if (!read_field(line, index, value, why)) {
+            return first_run("line " + std::to_string(line_number) + ": " + why);
+        }
+        if (seen[index]) {
+            return first_run("line " + std::to_string(line_number) + ": " + quote_text(fields[index].name) + " twice");
+        }
+        seen[index] = true;
+        if (index == 0) {
+            memory.vsi_zero_count = static_cast<uint32_t>(value);
+        } else {
+            memory.vsi_drift = static_cast<int32_t>(value);
+        }
+    }
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (!seen[i]) {
+            return first_run(header ? "no " + quote_text(fields[i].name) : std::string("no header"));
+        }
+    }
+    return {memory, {}};
+}

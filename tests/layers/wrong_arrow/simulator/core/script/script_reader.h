@@ -1,0 +1,2 @@
+// Fixture: a header high in the core that a low layer reaches.
+#pragma once
