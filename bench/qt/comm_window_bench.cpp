@@ -4,7 +4,6 @@
 // size in the window, so layout and painting cost what they cost on a screen.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QPlainTextEdit>
 
 #include <cstdio>
@@ -46,18 +45,3 @@ void BM_comm_window_full_batch(benchmark::State& state)
 BENCHMARK(BM_comm_window_full_batch)->Arg(4)->Arg(240)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

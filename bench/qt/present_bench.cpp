@@ -4,7 +4,6 @@
 // least 50 times faster than the pixel-by-pixel way.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 
 #include <cstdint>
@@ -93,19 +92,3 @@ void BM_lcd_picture_present_unchanged(benchmark::State& state)
 BENCHMARK(BM_lcd_picture_present_unchanged);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    // The widget needs an application; no window is shown.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

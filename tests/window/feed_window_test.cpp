@@ -36,7 +36,7 @@ private slots:
         UdpSender sender(port);
         QVERIFY(sender.send(std::string("900,1200,-5\n")));
         const SensorCounts expected = sensor_counts(PhysicalInputs{900, 1200, -5}, SensorModelSettings{}).counts;
-        QVERIFY(stepUntil([&] { return f.find<QSlider>("TrackBar1")->value() == expected.pressure; }));
+        QVERIFY(f.stepUntil([&] { return f.find<QSlider>("TrackBar1")->value() == expected.pressure; }));
         QCOMPARE(f.find<QSlider>("TrackBar3")->value(), expected.vsi);
         QCOMPARE(f.find<QSlider>("TrackBar2")->value(), expected.oat);
         QCOMPARE(f.find<QLabel>("Label13")->text(), QString::number(expected.pressure));
@@ -53,7 +53,7 @@ private slots:
         for (const char* bad : {"hello", "1013.25,0", "nan,0,15", "5000,0,15"}) {
             QVERIFY(sender.send(std::string(bad)));
         }
-        QVERIFY(stepUntil([&] { return strip()->text().endsWith(QStringLiteral(", 4 rejected")); }));
+        QVERIFY(f.stepUntil([&] { return strip()->text().endsWith(QStringLiteral(", 4 rejected")); }));
         // Nothing valid came: the sliders keep what they showed.
         QCOMPARE(f.find<QSlider>("TrackBar1")->value(), 1);
     }
@@ -62,7 +62,7 @@ private slots:
     {
         startFeed();
         // Two seconds without a sample make it lost; the cycles go on meanwhile.
-        QVERIFY(stepUntil([&] { return strip()->text().contains(QStringLiteral(": lost ")); }, 10000));
+        QVERIFY(f.stepUntil([&] { return strip()->text().contains(QStringLiteral(": lost ")); }, 10000));
         QVERIFY2(strip()->text().contains(QRegularExpression(QStringLiteral(": lost [0-9]+ s, 0 samples/s"))),
                  qPrintable(strip()->text()));
     }
@@ -108,7 +108,7 @@ private slots:
     {
         UdpSender sender(startFeed());
         QVERIFY(sender.send(std::string("850,0,5\n")));
-        QVERIFY(stepUntil([&] { return pressureSlider()->value() == counts_of(850).pressure; }));
+        QVERIFY(f.stepUntil([&] { return pressureSlider()->value() == counts_of(850).pressure; }));
 
         QString error;
         QVERIFY2(sources().startReplay(levelLog(), error), qPrintable(error));
@@ -125,7 +125,7 @@ private slots:
         // Standing by, the feed is still read and counted, but its samples do not reach the inputs.
         QVERIFY(sender.send(std::string("hello")));
         QVERIFY(sender.send(std::string("800,0,5\n")));
-        QVERIFY(stepUntil([&] { return sources().feed()->last_reading().counts.pressure == counts_of(800).pressure; }));
+        QVERIFY(f.stepUntil([&] { return sources().feed()->last_reading().counts.pressure == counts_of(800).pressure; }));
         QCOMPARE(sources().feed()->rejected_total(), 1u);
         QCOMPARE(pressureSlider()->value(), replayed);
         QCOMPARE(measurements.adc_input_pressure, replayed);
@@ -210,22 +210,6 @@ private:
             qFatal("%s", why.c_str());
         }
         return QString::fromStdString(probe.bound_address());
-    }
-
-    // One event point at a time, with the strip and sliders brought up to date, until `done`.
-    template <typename Done>
-    bool stepUntil(Done done, int timeoutMs = 5000)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!deadline.hasExpired()) {
-            f.steps(1);
-            sources().refresh();
-            if (done()) {
-                return true;
-            }
-            QTest::qWait(5);
-        }
-        return false;
     }
 
     WindowFixture f;

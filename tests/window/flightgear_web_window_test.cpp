@@ -46,7 +46,7 @@ private slots:
         flightgear->tick_every(50ms);
         start();
         const SensorCounts expected = counts_of(5000, -500, 2);
-        QVERIFY(stepUntil([&] { return pressureSlider()->value() == expected.pressure; }));
+        QVERIFY(f.stepUntil([&] { return pressureSlider()->value() == expected.pressure; }));
         QVERIFY(!pressureSlider()->isEnabled());
         QCOMPARE(f.find<QSlider>("TrackBar3")->value(), expected.vsi);
         QCOMPARE(f.find<QSlider>("TrackBar2")->value(), expected.oat);
@@ -56,7 +56,7 @@ private slots:
         for (std::size_t i = 0; i < FLIGHTGEAR_PROPERTIES; ++i) {
             QCOMPARE(subscriptions[i], flightgear_subscription(static_cast<FlightgearProperty>(i)));
         }
-        QVERIFY(stepUntil([&] { return strip()->text().contains(QStringLiteral(" updates/s")); }));
+        QVERIFY(f.stepUntil([&] { return strip()->text().contains(QStringLiteral(" updates/s")); }));
         QVERIFY2(strip()->text().contains(
                      QRegularExpression(QStringLiteral("^FlightGear %1: live, [0-9]+ updates/s, 0 rejected$")
                                             .arg(QRegularExpression::escape(host())))),
@@ -69,14 +69,14 @@ private slots:
         hold(1000, 0, 10);
         flightgear->tick_every(50ms);
         start();
-        QVERIFY(stepUntil([&] { return pressureSlider()->value() == counts_of(1000, 0, 10).pressure; }));
+        QVERIFY(f.stepUntil([&] { return pressureSlider()->value() == counts_of(1000, 0, 10).pressure; }));
         flightgear->stop();
-        QVERIFY(stepUntil([&] { return strip()->text().contains(QStringLiteral(": lost ")); }, 10000));
+        QVERIFY(f.stepUntil([&] { return strip()->text().contains(QStringLiteral(": lost ")); }, 10000));
         QVERIFY2(strip()->text().contains(QStringLiteral("trying again every 3 s")), qPrintable(strip()->text()));
         hold(2000, 0, 10);
         flightgear->start();
-        QVERIFY(stepUntil([&] { return pressureSlider()->value() == counts_of(2000, 0, 10).pressure; }, 10000));
-        QVERIFY(stepUntil([&] { return strip()->text().contains(QStringLiteral(": live, ")); }));
+        QVERIFY(f.stepUntil([&] { return pressureSlider()->value() == counts_of(2000, 0, 10).pressure; }, 10000));
+        QVERIFY(f.stepUntil([&] { return strip()->text().contains(QStringLiteral(": live, ")); }));
         QCOMPARE(flightgear->connections(), 2);
     }
 
@@ -98,7 +98,7 @@ private slots:
         entry->trigger();
         QVERIFY(sources().flightgearWeb() != nullptr);
         QCOMPARE(sources().inputs().driving(), static_cast<const InputSource*>(sources().flightgearWeb()));
-        QVERIFY(stepUntil([&] { return flightgear->connections() == 1; }));
+        QVERIFY(f.stepUntil([&] { return flightgear->connections() == 1; }));
 
         answer.reset();
         entry->trigger();
@@ -175,22 +175,6 @@ private:
         if (!sources().startFlightgearWeb(host(), error)) {
             qFatal("%s", qPrintable(error));
         }
-    }
-
-    // One event point at a time, with the strip and sliders brought up to date, until `done`.
-    template <typename Done>
-    bool stepUntil(Done done, int timeoutMs = 5000)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!deadline.hasExpired()) {
-            f.steps(1);
-            sources().refresh();
-            if (done()) {
-                return true;
-            }
-            QTest::qWait(5);
-        }
-        return false;
     }
 
     std::unique_ptr<FlightgearStandIn> flightgear;

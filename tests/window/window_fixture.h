@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include "lcd_picture.h"
 #include "panel_widgets.h"
 #include "pcmain.h"
+#include "source_controls.h"
 
 class WindowFixture {
 public:
@@ -55,6 +57,23 @@ public:
     {
         click("Button1");
         steps(SPLASH_FRAME_COUNT);
+    }
+
+    // One event point at a time, with the strip and sliders brought up to date, until `done`:
+    // for sources that arrive in their own time (a feed, a live connection).
+    template <typename Done>
+    bool stepUntil(Done done, int timeoutMs = 5000) const
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!deadline.hasExpired()) {
+            steps(1);
+            window->sources().refresh();
+            if (done()) {
+                return true;
+            }
+            QTest::qWait(5);
+        }
+        return false;
     }
 
     // The blink timer ticks only when the test asks.

@@ -44,7 +44,7 @@ private slots:
         QVERIFY(!pressureSlider()->isEnabled());
         QVERIFY(xplane->answer({{1, 5000.0f}, {2, -500.0f}, {3, 2.0f}}));
         const SensorCounts expected = counts_of(5000, -500, 2);
-        QVERIFY(stepUntil([&] { return pressureSlider()->value() == expected.pressure; }));
+        QVERIFY(f.stepUntil([&] { return pressureSlider()->value() == expected.pressure; }));
         QCOMPARE(f.find<QSlider>("TrackBar3")->value(), expected.vsi);
         QCOMPARE(f.find<QSlider>("TrackBar2")->value(), expected.oat);
         QCOMPARE(measurements.adc_input_pressure, expected.pressure);
@@ -56,7 +56,7 @@ private slots:
     void silentXplaneIsShownAsLost()
     {
         startXplane();
-        QVERIFY(stepUntil([&] { return strip()->text().contains(QStringLiteral(": lost ")); }, 10000));
+        QVERIFY(f.stepUntil([&] { return strip()->text().contains(QStringLiteral(": lost ")); }, 10000));
         QVERIFY2(strip()->text().contains(
                      QRegularExpression(QStringLiteral("^X-Plane 127\\.0\\.0\\.1:[0-9]+: lost [0-9]+ s, 0 samples/s"))),
                  qPrintable(strip()->text()));
@@ -126,7 +126,7 @@ private slots:
     {
         startXplane();
         QVERIFY(xplane->answer({{1, 3000.0f}, {2, 0.0f}, {3, 5.0f}}));
-        QVERIFY(stepUntil([&] { return pressureSlider()->value() == counts_of(3000, 0, 5).pressure; }));
+        QVERIFY(f.stepUntil([&] { return pressureSlider()->value() == counts_of(3000, 0, 5).pressure; }));
 
         QString error;
         QVERIFY2(sources().startReplay(levelLog(), error), qPrintable(error));
@@ -206,22 +206,6 @@ private:
             qFatal("cannot write %s", qPrintable(path));
         }
         return path;
-    }
-
-    // One event point at a time, with the strip and sliders brought up to date, until `done`.
-    template <typename Done>
-    bool stepUntil(Done done, int timeoutMs = 5000)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!deadline.hasExpired()) {
-            f.steps(1);
-            sources().refresh();
-            if (done()) {
-                return true;
-            }
-            QTest::qWait(5);
-        }
-        return false;
     }
 
     std::unique_ptr<XplaneStandIn> xplane;
