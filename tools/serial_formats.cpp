@@ -421,9 +421,9 @@ LineSource line_source(SerialProtocol protocol)
         return {"Magellan receivers",
                 "1200 baud, 8 data bits, even parity; stop bits not given",
                 "no Magellan receiver's installation manual found; Lynx NGT-9000 Installation Manual, "
-                "A.2.5.2 \"RS-232 Altitude Data\", MAGELLAN protocol option (1200, 8, even). The Trans-Cal "
-                "SSD120-N-RS5 digitizer's installation manual, 1.8.4, sends the same sentence at 1200, 7 data "
-                "bits, even parity, 1 stop bit: check the receiver at hand",
+                "A.2.5.2 \"RS-232 Altitude Data\", MAGELLAN protocol option (1200, 8, even). Some "
+                "installations take the same sentence at 1200 baud with 7 data bits, even parity and 1 stop "
+                "bit: check the receiver at hand",
                 LineSettings{1200, 8, 'E', 1}};
     case SERIAL_NSTAR:
         return {"Northstar and Garmin receivers taking the Northstar sentence",
