@@ -1,5 +1,7 @@
 #include "display/fonts.h"
 
+#include <cstddef>
+
 #include "display/lcd.h"
 #include "display/lcd_text.h"
 #include "tables/glyphs.h"
@@ -51,27 +53,15 @@ void digits22_minus(uint8_t x, uint8_t y)
     }
 }
 
-}  // namespace
-
-void const_text_copy(char (&buffer)[CONST_TEXT_BUFFER], const char* text)
-{
-    int n = 0;
-    while (n < CONST_TEXT_BUFFER - 1 && text[n] != '\0') {
-        buffer[n] = text[n];
-        ++n;
-    }
-    buffer[n] = '\0';
-}
-
 // The 5 x 7 font only ever sets pixels. An inverted character lights every pixel of its 6 x 8 cell
 // (row y - 1 and the spacing column included) that its glyph leaves clear. A code without a glyph
-// draws nothing, inverted or not, and still advances.
-void font5_text(uint8_t x, uint8_t y, char* text, uint8_t invert_from)
+// draws nothing, inverted or not, and still advances. Returns the characters drawn.
+std::size_t draw_font5(uint8_t x, uint8_t y, const char* text, uint8_t invert_from)
 {
-    lcd_text_note(LCD_TEXT_FONT5, x, y, text, invert_from);
     uint8_t i = 0;
     bool inverted = false;
-    for (const char* p = text; *p != '\0'; ++p) {
+    const char* p = text;
+    for (; *p != '\0'; ++p) {
         if (i == invert_from) {
             inverted = true;
         }
@@ -89,39 +79,18 @@ void font5_text(uint8_t x, uint8_t y, char* text, uint8_t invert_from)
         x = static_cast<uint8_t>(x + FONT5_ADVANCE);
         ++i;
     }
-}
-
-void font5_text(uint8_t x, uint8_t y, const char* text, uint8_t invert_from)
-{
-    char copy[CONST_TEXT_BUFFER];
-    const_text_copy(copy, text);
-    font5_text(x, y, copy, invert_from);
-}
-
-void font5_text_centred(uint8_t cx, uint8_t y, char* text, uint8_t invert_from)
-{
-    font5_text(static_cast<uint8_t>(cx - 3 * text_length(text)), y, text, invert_from);
-}
-
-void font5_text_centred(uint8_t cx, uint8_t y, const char* text, uint8_t invert_from)
-{
-    char copy[CONST_TEXT_BUFFER];
-    const_text_copy(copy, text);
-    font5_text_centred(cx, y, copy, invert_from);
+    return static_cast<std::size_t>(p - text);
 }
 
 // Tall form: each glyph row doubled, glyph pixels only, ink 0 clears them, 1 sets them, any other
 // ink draws nothing. Normal form: inverse exactly 1 writes the whole cell (glyph off, ground on).
 // Codes past the table (above 138) draw nothing; codes below 32 wrap to the top of the table's
-// index range and are rejected there as well.
-void font8_text(uint8_t x, uint8_t y, char* text, uint8_t tall, uint8_t ink, uint8_t inverse)
+// index range and are rejected there as well. Returns the characters drawn.
+std::size_t draw_font8(uint8_t x, uint8_t y, const char* text, uint8_t tall, uint8_t ink, uint8_t inverse)
 {
     const bool whole_cell = tall != 1 && inverse == 1;
-    if (tall != 1 || ink == 1) {  // a tall text in any other ink leaves nothing to read
-        lcd_text_note(
-            tall == 1 ? LCD_TEXT_FONT8_TALL : LCD_TEXT_FONT8, x, y, text, whole_cell ? 0 : LCD_TEXT_NOT_INVERTED);
-    }
-    for (const char* p = text; *p != '\0'; ++p) {
+    const char* p = text;
+    for (; *p != '\0'; ++p) {
         const uint8_t index = static_cast<uint8_t>(code_of(*p) - FONT8_FIRST);
         if (index >= FONT8_GLYPHS) {
             x = static_cast<uint8_t>(x + FONT8_ADVANCE);
@@ -146,32 +115,14 @@ void font8_text(uint8_t x, uint8_t y, char* text, uint8_t tall, uint8_t ink, uin
             x = static_cast<uint8_t>(x + 1);
         }
     }
+    return static_cast<std::size_t>(p - text);
 }
 
-void font8_text(uint8_t x, uint8_t y, const char* text, uint8_t tall, uint8_t ink, uint8_t inverse)
+// Unknown characters advance like a digit and draw nothing. Returns the characters drawn.
+std::size_t draw_digits18(uint8_t x, uint8_t y, const char* text)
 {
-    char copy[CONST_TEXT_BUFFER];
-    const_text_copy(copy, text);
-    font8_text(x, y, copy, tall, ink, inverse);
-}
-
-void font8_text_centred(uint8_t cx, uint8_t y, char* text, uint8_t tall, uint8_t ink, uint8_t inverse)
-{
-    font8_text(static_cast<uint8_t>(cx - 4 * text_length(text)), y, text, tall, ink, inverse);
-}
-
-void font8_text_centred(uint8_t cx, uint8_t y, const char* text, uint8_t tall, uint8_t ink, uint8_t inverse)
-{
-    char copy[CONST_TEXT_BUFFER];
-    const_text_copy(copy, text);
-    font8_text_centred(cx, y, copy, tall, ink, inverse);
-}
-
-// Unknown characters advance like a digit and draw nothing.
-void digits18_text(uint8_t x, uint8_t y, const char* text)
-{
-    lcd_text_note(LCD_TEXT_DIGITS18, x, y, text, LCD_TEXT_NOT_INVERTED);
-    for (const char* p = text; *p != '\0'; ++p) {
+    const char* p = text;
+    for (; *p != '\0'; ++p) {
         const char c = *p;
         if (c == '-') {
             for (int r = 9; r <= 11; ++r) {
@@ -189,13 +140,15 @@ void digits18_text(uint8_t x, uint8_t y, const char* text)
         }
         x = static_cast<uint8_t>(x + DIGITS18_ADVANCE);
     }
+    return static_cast<std::size_t>(p - text);
 }
 
 // '-', '+' and '.' are drawn with lines, not from the table; the point advances only 12 columns.
-void digits22_text(uint8_t x, uint8_t y, const char* text)
+// Returns the characters drawn.
+std::size_t draw_digits22(uint8_t x, uint8_t y, const char* text)
 {
-    lcd_text_note(LCD_TEXT_DIGITS22, x, y, text, LCD_TEXT_NOT_INVERTED);
-    for (const char* p = text; *p != '\0'; ++p) {
+    const char* p = text;
+    for (; *p != '\0'; ++p) {
         const char c = *p;
         if (c == '.') {
             lcd_line(x + 2, y + 27, x + 2, y + 28, 1);
@@ -225,4 +178,86 @@ void digits22_text(uint8_t x, uint8_t y, const char* text)
         }
         x = static_cast<uint8_t>(x + DIGITS22_ADVANCE);
     }
+    return static_cast<std::size_t>(p - text);
+}
+
+}  // namespace
+
+void const_text_copy(char (&buffer)[CONST_TEXT_BUFFER], const char* text)
+{
+    int n = 0;
+    while (n < CONST_TEXT_BUFFER - 1 && text[n] != '\0') {
+        buffer[n] = text[n];
+        ++n;
+    }
+    buffer[n] = '\0';
+}
+
+// Noted once the glyphs are drawn, with the length they counted: the glyph loops are most of a
+// cycle and stay free of the note.
+void font5_text(uint8_t x, uint8_t y, char* text, uint8_t invert_from)
+{
+    lcd_text_note(LCD_TEXT_FONT5, x, y, text, draw_font5(x, y, text, invert_from), invert_from);
+}
+
+void font5_text(uint8_t x, uint8_t y, const char* text, uint8_t invert_from)
+{
+    char copy[CONST_TEXT_BUFFER];
+    const_text_copy(copy, text);
+    font5_text(x, y, copy, invert_from);
+}
+
+void font5_text_centred(uint8_t cx, uint8_t y, char* text, uint8_t invert_from)
+{
+    font5_text(static_cast<uint8_t>(cx - 3 * text_length(text)), y, text, invert_from);
+}
+
+void font5_text_centred(uint8_t cx, uint8_t y, const char* text, uint8_t invert_from)
+{
+    char copy[CONST_TEXT_BUFFER];
+    const_text_copy(copy, text);
+    font5_text_centred(cx, y, copy, invert_from);
+}
+
+void font8_text(uint8_t x, uint8_t y, char* text, uint8_t tall, uint8_t ink, uint8_t inverse)
+{
+    const std::size_t length = draw_font8(x, y, text, tall, ink, inverse);
+    if (tall != 1 || ink == 1) {  // a tall text in any other ink leaves nothing to read
+        const bool whole_cell = tall != 1 && inverse == 1;
+        lcd_text_note(tall == 1 ? LCD_TEXT_FONT8_TALL : LCD_TEXT_FONT8,
+                      x,
+                      y,
+                      text,
+                      length,
+                      whole_cell ? 0 : LCD_TEXT_NOT_INVERTED);
+    }
+}
+
+void font8_text(uint8_t x, uint8_t y, const char* text, uint8_t tall, uint8_t ink, uint8_t inverse)
+{
+    char copy[CONST_TEXT_BUFFER];
+    const_text_copy(copy, text);
+    font8_text(x, y, copy, tall, ink, inverse);
+}
+
+void font8_text_centred(uint8_t cx, uint8_t y, char* text, uint8_t tall, uint8_t ink, uint8_t inverse)
+{
+    font8_text(static_cast<uint8_t>(cx - 4 * text_length(text)), y, text, tall, ink, inverse);
+}
+
+void font8_text_centred(uint8_t cx, uint8_t y, const char* text, uint8_t tall, uint8_t ink, uint8_t inverse)
+{
+    char copy[CONST_TEXT_BUFFER];
+    const_text_copy(copy, text);
+    font8_text_centred(cx, y, copy, tall, ink, inverse);
+}
+
+void digits18_text(uint8_t x, uint8_t y, const char* text)
+{
+    lcd_text_note(LCD_TEXT_DIGITS18, x, y, text, draw_digits18(x, y, text), LCD_TEXT_NOT_INVERTED);
+}
+
+void digits22_text(uint8_t x, uint8_t y, const char* text)
+{
+    lcd_text_note(LCD_TEXT_DIGITS22, x, y, text, draw_digits22(x, y, text), LCD_TEXT_NOT_INVERTED);
 }

@@ -5,6 +5,7 @@
 // whole and counted.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 enum LcdTextFont : uint8_t {
@@ -42,8 +43,9 @@ extern LcdTextLayer lcd_text_layer;
 
 // Forgets every note; lcd_clear calls it.
 void lcd_text_clear();
-// Noted before the drawing, so the glyph loops stay as they were: they are most of a cycle.
-void lcd_text_note(uint8_t font, uint8_t x, uint8_t y, const char* text, uint8_t inverted_from);
+// Noted after the drawing, with the length the glyph loop counted: the loops are most of a cycle
+// and stay as they were, and the note neither measures nor walks the text again.
+void lcd_text_note(uint8_t font, uint8_t x, uint8_t y, const char* text, std::size_t length, uint8_t inverted_from);
 void lcd_text_sign(uint8_t x, uint8_t y, const char* name);
 // The number of notes so far, then every note since that number marked as the selected item.
 uint8_t lcd_text_mark();
