@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <span>
@@ -24,8 +25,8 @@ public:
     static constexpr int CYCLES_PER_SECOND = 20;
     static constexpr std::chrono::milliseconds CYCLE_PERIOD = EventPacer::EVENT_POINT;
     static_assert(CYCLE_PERIOD.count() * CYCLES_PER_SECOND == 1000);
-    // Faster replays run more cycles a second, never bigger steps: the filters stay as they are.
-    static constexpr int SPEEDS[] = {1, 2, 5, 10, 30, 60};
+    // The core's speeds, the ones the page offers too.
+    static constexpr std::array<int, PACE_SPEEDS.size()> SPEEDS = PACE_SPEEDS;
     static bool isSpeed(int factor);
 
     explicit FirmwareDriver(QObject* parent = nullptr);

@@ -28,23 +28,23 @@ namespace {
 
 // What a box takes in each unit: far enough past the converter's ends that a value beyond them
 // can be typed and seen held, and wide enough to show what any count stands for (count 0 of the
-// OAT is -273 C; the VSI's ends reach about 91,000 ft/min at the highest altitudes).
+// OAT is -273 C; the VSI's ends reach about 91,000 ft/min at the highest altitudes). The places
+// are the unit's own (unit_decimals), as the page shows them.
 struct BoxRange {
     SensorUnit unit;
     double min;
     double max;
-    int decimals;
     double step;
 };
 
 constexpr BoxRange BOX_RANGES[] = {
-    {SensorUnit::Feet, -10000, 100000, 0, 100},
-    {SensorUnit::Metres, -3000, 30000, 0, 50},
-    {SensorUnit::Hectopascal, 50, 1300, 2, 1},
-    {SensorUnit::InchOfMercury, 1.5, 38.5, 2, 0.01},
-    {SensorUnit::FeetPerMinute, -100000, 100000, 0, 100},
-    {SensorUnit::Celsius, -280, 300, 1, 1},
-    {SensorUnit::Fahrenheit, -472, 572, 1, 1},
+    {SensorUnit::Feet, -10000, 100000, 100},
+    {SensorUnit::Metres, -3000, 30000, 50},
+    {SensorUnit::Hectopascal, 50, 1300, 1},
+    {SensorUnit::InchOfMercury, 1.5, 38.5, 0.01},
+    {SensorUnit::FeetPerMinute, -100000, 100000, 100},
+    {SensorUnit::Celsius, -280, 300, 1},
+    {SensorUnit::Fahrenheit, -472, 572, 1},
 };
 
 const BoxRange& range_of(SensorUnit unit)
@@ -163,7 +163,7 @@ void SensorsDialog::buildLayout()
     for (const RowIndex index : {ALTITUDE, VSI, OAT}) {
         const BoxRange& range = range_of(unitOf(index));
         m_rows[index].box->setRange(range.min, range.max);
-        m_rows[index].box->setDecimals(range.decimals);
+        m_rows[index].box->setDecimals(unit_decimals(range.unit));
         m_rows[index].box->setSingleStep(range.step);
     }
     m_drivenBy = new QLabel(inputs);
@@ -291,7 +291,7 @@ void SensorsDialog::showValue(Row& row, SensorUnit unit, double base)
     const QSignalBlocker quiet(row.box);
     const BoxRange& range = range_of(unit);
     row.box->setRange(range.min, range.max);
-    row.box->setDecimals(range.decimals);
+    row.box->setDecimals(unit_decimals(unit));
     row.box->setSingleStep(range.step);
     row.box->setValue(shown_in(base, unit));
 }

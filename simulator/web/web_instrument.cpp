@@ -7,6 +7,7 @@
 // owned here until the next call that makes them again; the worker copies them out at once.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -16,23 +17,26 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "core/instrument/event_pacer.h"
 #include "core/formats/flight_log.h"
-#include "core/inputs/flightgear_push_input.h"
-#include "core/pictures/frame_image.h"
-#include "core/inputs/input_sources.h"
-#include "core/instrument/instrument.h"
-#include "core/instrument/lcd_reading.h"
-#include "core/instrument/instrument_memory.h"
-#include "core/instrument/panel.h"
-#include "core/instrument/panel_input.h"
 #include "core/formats/profile.h"
+#include "core/inputs/flightgear_push_input.h"
+#include "core/inputs/input_sources.h"
 #include "core/inputs/profile_source.h"
 #include "core/inputs/replay.h"
+#include "core/instrument/event_pacer.h"
+#include "core/instrument/instrument.h"
+#include "core/instrument/instrument_memory.h"
+#include "core/instrument/lcd_reading.h"
+#include "core/instrument/panel.h"
+#include "core/instrument/panel_input.h"
+#include "core/instrument/vsi_zeroing.h"
+#include "core/pictures/frame_image.h"
 #include "core/sensors/sensor_units.h"
 #include "core/sensors/set_point.h"
-#include "core/instrument/vsi_zeroing.h"
+#include "core/text/file_bytes.h"
+#include "core/text/outside_text.h"
 #include "display/lcd.h"
 #include "measure/measurements.h"
 #include "serial/sentences.h"
@@ -99,7 +103,26 @@ InstrumentMemory memory_told;
 
 // The page's key names in the order of zr50_key's codes.
 constexpr std::array<KeyCode, 5> KEYS = {KEY_SELECT, KEY_KNOB_CW, KEY_KNOB_CCW, KEY_F1, KEY_F2};
+constexpr std::array<std::string_view, KEYS.size()> KEY_NAMES = {"centre", "cw", "ccw", "f1", "f2"};
 constexpr std::array<Slider, 3> SLIDERS = {Slider::Pressure, Slider::Vsi, Slider::Oat};
+// zr50_power's answers, by PowerState.
+constexpr std::array<std::string_view, 3> POWER_NAMES = {"off", "splash", "running"};
+static_assert(static_cast<std::size_t>(PowerState::Running) + 1 == POWER_NAMES.size());
+// zr50_zero_vsi_state's answers, by VsiZeroing::State.
+constexpr std::array<std::string_view, 4> ZERO_VSI_NAMES = {"idle", "running", "done", "failed"};
+static_assert(static_cast<std::size_t>(VsiZeroing::State::Failed) + 1 == ZERO_VSI_NAMES.size());
+
+// A table of names the description gives is whole: no place left empty by a short initialiser.
+template <std::size_t N>
+constexpr bool all_named(const std::array<std::string_view, N>& names)
+{
+    for (const std::string_view name : names) {
+        if (name.empty()) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // The replay's state as the strip shows it, in zr50_replay_state's order.
 enum ReplayField : int {
@@ -116,6 +139,18 @@ enum ReplayField : int {
     REPLAY_KIND,  // what plays: PLAYED_KINDS
     REPLAY_FIELDS
 };
+constexpr std::array<std::string_view, REPLAY_FIELDS> REPLAY_FIELD_NAMES = {"active",
+                                                                            "nextMs",
+                                                                            "durationMs",
+                                                                            "ended",
+                                                                            "pressureHeld",
+                                                                            "vsiHeld",
+                                                                            "oatHeld",
+                                                                            "pressureCount",
+                                                                            "vsiCount",
+                                                                            "oatCount",
+                                                                            "kind"};
+static_assert(all_named(REPLAY_FIELD_NAMES));
 constexpr std::array<std::string_view, 3> PLAYED_KINDS = {"replay", "profile", "ramp"};
 std::array<int32_t, REPLAY_FIELDS> replay_state{};
 
@@ -149,6 +184,9 @@ int played_kind(const PlayedSource& played)
 
 // zr50_set_point's answer, in this order.
 enum SetPointField : int { SET_OK, SET_CHANNEL, SET_COUNT, SET_HELD, SET_MESSAGE_LENGTH, SET_FIELDS };
+constexpr std::array<std::string_view, SET_FIELDS> SET_FIELD_NAMES = {
+    "ok", "channel", "count", "held", "messageLength"};
+static_assert(all_named(SET_FIELD_NAMES));
 std::array<int32_t, SET_FIELDS> set_point_answer{};
 
 // zr50_inputs' answer: the three counts, then the inputs in each of INPUT_UNITS.
@@ -173,6 +211,37 @@ EventPacer pacer;
 std::chrono::nanoseconds page_time(double ms)
 {
     return std::chrono::nanoseconds(std::llround(ms * 1e6));
+}
+
+// The description is JSON of our own names (letters and '/'), so nothing in it needs escaping.
+template <typename Items, typename Write>
+std::string json_list(const Items& items, Write write)
+{
+    std::string out = "[";
+    for (const auto& item : items) {
+        if (out.size() > 1) {
+            out += ',';
+        }
+        out += write(item);
+    }
+    return out + "]";
+}
+
+std::string json_word(std::string_view word)
+{
+    return "\"" + std::string(word) + "\"";
+}
+
+template <std::size_t N>
+std::string json_words(const std::array<std::string_view, N>& words)
+{
+    return json_list(words, json_word);
+}
+
+// A file's size from the page, as a byte count compared with a limit (a NaN is never over it).
+bool over(double size, std::uintmax_t limit)
+{
+    return size > static_cast<double>(limit);
 }
 
 }  // namespace
@@ -429,6 +498,54 @@ EMSCRIPTEN_KEEPALIVE const int32_t* zr50_set_point(double value, const char* uni
     return set_point_answer.data();
 }
 
+// What the page's worker reads once at start, so that it writes no number of the core: the speeds
+// it offers, the codes and answers of the calls above and below by name, and the layout of the
+// arrays they return (each a list of field names, in order). JSON into zr50_result().
+EMSCRIPTEN_KEEPALIVE int zr50_describe()
+{
+    std::vector<std::string_view> units;
+    for (const SensorUnit unit : INPUT_UNITS) {
+        units.push_back(unit_word(unit));
+    }
+    result =
+        "{\"speeds\":" + json_list(PACE_SPEEDS, [](int speed) { return std::to_string(speed); }) +
+        ",\"keys\":" + json_words(KEY_NAMES) + ",\"power\":" + json_words(POWER_NAMES) +
+        ",\"zeroVsi\":" + json_words(ZERO_VSI_NAMES) + ",\"frameBytes\":" + std::to_string(sizeof(LcdFrame::bytes)) +
+        ",\"replayState\":" + json_words(REPLAY_FIELD_NAMES) + ",\"playedKinds\":" + json_words(PLAYED_KINDS) +
+        ",\"setPoint\":" + json_words(SET_FIELD_NAMES) + ",\"inputs\":{\"counts\":" + std::to_string(INPUT_COUNTS) +
+        ",\"units\":" + json_list(units, json_word) + "}}";
+    return static_cast<int>(result.size());
+}
+
+// A file the page has not read yet, by its size: 0 when it may be read, or the length of why it is
+// refused unread ("Cannot replay NAME: NAME is larger than 256 MB") in zr50_result().
+EMSCRIPTEN_KEEPALIVE int zr50_replay_refused(double size, const char* name)
+{
+    const std::string file_name = name != nullptr ? name : "";
+    result = over(size, FLIGHT_LOG_MAX_BYTES)
+                 ? "Cannot replay " + file_name + ": " + too_large_text(file_name, flight_log_limit_text())
+                 : std::string();
+    return static_cast<int>(result.size());
+}
+
+EMSCRIPTEN_KEEPALIVE int zr50_profile_refused(double size, const char* name)
+{
+    const std::string file_name = name != nullptr ? name : "";
+    result = over(size, PROFILE_MAX_BYTES)
+                 ? "Cannot run profile " + file_name + ": " + too_large_text(file_name, profile_limit_text())
+                 : std::string();
+    return static_cast<int>(result.size());
+}
+
+// A flight time as the strip shows it, "0:12:34", into zr50_result().
+EMSCRIPTEN_KEEPALIVE int zr50_flight_time_text(double ms)
+{
+    constexpr double LONGEST_MS = 1e15;  // beyond any flight, and still exact in a double
+    const double held = std::isfinite(ms) ? std::clamp(ms, 0.0, LONGEST_MS) : 0.0;
+    result = clock_text(static_cast<int64_t>(held), ClockForm::Elapsed);
+    return static_cast<int>(result.size());
+}
+
 // The three converter inputs as counts and in units, for a front end that shows them: the counts
 // (pressure, VSI, OAT), then the inputs in ft, m, hPa, inHg, ft/min, C and F.
 EMSCRIPTEN_KEEPALIVE const double* zr50_inputs()
@@ -461,6 +578,22 @@ EMSCRIPTEN_KEEPALIVE const double* zr50_inputs()
     return input_values.data();
 }
 
+// The inputs in zr50_inputs' units as a bench shows them, each with its unit's places and a newline
+// after it (an empty line where there is no number), into zr50_result().
+EMSCRIPTEN_KEEPALIVE int zr50_inputs_text()
+{
+    zr50_inputs();
+    result.clear();
+    for (std::size_t i = 0; i < INPUT_UNITS.size(); ++i) {
+        const double value = input_values[INPUT_COUNTS + i];
+        if (std::isfinite(value)) {
+            result += format_in_unit(value, INPUT_UNITS[i]);
+        }
+        result += '\n';
+    }
+    return static_cast<int>(result.size());
+}
+
 // A check-point profile's text becomes the input source from the next measurement pass on, from
 // where the inputs stand now, as zr50-run's `profile FILE`. Returns 1; or 0 with "Cannot run
 // profile NAME: REASON" in zr50_result(), and nothing changes.
@@ -471,9 +604,7 @@ EMSCRIPTEN_KEEPALIVE int zr50_profile_start(const char* bytes, int length, const
         result = "Cannot run profile " + file_name + ": nothing to read";
         return 0;
     }
-    if (static_cast<std::uintmax_t>(length) > PROFILE_MAX_BYTES) {
-        result = "Cannot run profile " + file_name + ": " + file_name + " is larger than " +
-                 std::to_string(PROFILE_MAX_BYTES / 1024) + " kB";
+    if (zr50_profile_refused(length, file_name.c_str()) > 0) {
         return 0;
     }
     ProfileRead read = read_profile(std::string_view(bytes, static_cast<std::size_t>(length)));

@@ -207,3 +207,105 @@ test('the module paces a 2 s stall as the window and zr50-run do', () => {
   zr50._zr50_pace_restart(2, 0);
   assert.equal(zr50._zr50_pace_due(period / 2), 1, 'x2 halves the period');
 });
+
+// The record the page's worker reads once instead of numbers of its own (zr50_describe): read
+// through it, the module's answers say what they should.
+function described() {
+  const length = zr50._zr50_describe();
+  return JSON.parse(text(zr50._zr50_result(), length));
+}
+
+function resultText(length) {
+  return text(zr50._zr50_result(), length);
+}
+
+function record(heap, at, names) {
+  return Object.fromEntries(names.map((name, i) => [name, heap[at + i]]));
+}
+
+test('the answers read by their described layout', () => {
+  const d = described();
+  zr50._zr50_init();
+  assert.equal(d.power[zr50._zr50_power()], 'off');
+  zr50._zr50_on();
+  assert.equal(d.power[zr50._zr50_power()], 'splash');
+  zr50._zr50_advance(81);
+  assert.equal(d.power[zr50._zr50_power()], 'running');
+  assert.equal(d.zeroVsi[zr50._zr50_zero_vsi_state()], 'idle');
+  assert.equal(d.frameBytes, frameText().split('\n').filter((line) => line !== '')[0].length * 8, 'eight pages of columns');
+
+  const set = (value, unit) => record(zr50.HEAP32, zr50._zr50_set_point(value, moduleWord(unit)) >> 2, d.setPoint);
+  const altitude = set(1200, 'm');
+  assert.deepEqual([altitude.ok, altitude.channel, altitude.held, altitude.messageLength], [1, 0, 0, 0]);
+  const oat = set(5, 'F');
+  assert.deepEqual([oat.ok, oat.channel], [1, 2]);
+  const held = set(-500, 'C');
+  assert.equal(held.held, 1);
+  assert.match(resultText(held.messageLength), /-500 C/);
+
+  const at = zr50._zr50_inputs() >> 3;
+  const counts = Array.from(zr50.HEAPF64.subarray(at, at + d.inputs.counts));
+  const values = Array.from(zr50.HEAPF64.subarray(at + d.inputs.counts, at + d.inputs.counts + d.inputs.units.length));
+  assert.equal(counts[2], held.count, 'the OAT count the set point made');
+  const texts = resultText(zr50._zr50_inputs_text()).split('\n');
+  assert.equal(texts.length, d.inputs.units.length + 1);
+  assert.deepEqual(d.inputs.units, ['ft', 'm', 'hPa', 'inHg', 'fpm', 'C', 'F']);
+  // The places are the unit's own: whole feet and metres, hundredths of hPa and inHg, tenths of C.
+  const places = { ft: 0, m: 0, hPa: 2, inHg: 2, C: 1, F: 1 };
+  d.inputs.units.forEach((unit, i) => {
+    if (unit in places) {
+      assert.equal(texts[i], (Math.round(values[i] * 10 ** places[unit]) / 10 ** places[unit]).toString(), unit);
+    }
+  });
+  const metres = Number(texts[d.inputs.units.indexOf('m')]);
+  assert.ok(Math.abs(metres - 1200) <= 5, `1200 m set, ${metres} m read back from its count`);
+
+  assert.equal(startReplay(EXAMPLE_FLIGHT), 1);
+  zr50._zr50_advance(40);
+  const state = record(zr50.HEAP32, zr50._zr50_replay_state() >> 2, d.replayState);
+  assert.equal(state.active, 1);
+  assert.equal(d.playedKinds[state.kind], 'replay');
+  assert.ok(state.nextMs > 0 && state.durationMs > state.nextMs && state.ended === 0, JSON.stringify(state));
+  assert.ok([state.pressureCount, state.vsiCount, state.oatCount].every((count) => count > 0 && count <= 4096));
+  zr50._zr50_replay_stop();
+  assert.equal(zr50.HEAP32[(zr50._zr50_replay_state() >> 2) + d.replayState.indexOf('active')], 0);
+
+  // The speeds the page offers, each a pace the module takes: x1 first, one period a factor shorter.
+  assert.equal(d.speeds[0], 1);
+  const period = zr50._zr50_event_point_ms();
+  for (const speed of d.speeds) {
+    zr50._zr50_pace_restart(speed, 0);
+    assert.equal(zr50._zr50_pace_due(period / speed), 1, `x${speed}`);
+  }
+  assert.ok(d.speeds.every((speed, i) => i === 0 || speed > d.speeds[i - 1]));
+});
+
+function moduleWord(word) {
+  const bytes = Buffer.from(`${word}\0`);
+  const at = zr50._malloc(bytes.length);
+  zr50.HEAPU8.set(bytes, at);
+  return at;
+}
+
+test('files over the core\'s limits are refused by their size, unread', () => {
+  const name = moduleWord('big.igc');
+  const cases = [
+    [zr50._zr50_replay_refused, 256 * 2 ** 20, ''],
+    [zr50._zr50_replay_refused, 256 * 2 ** 20 + 1, 'Cannot replay big.igc: big.igc is larger than 256 MB'],
+    [zr50._zr50_replay_refused, 2 ** 40, 'Cannot replay big.igc: big.igc is larger than 256 MB'],
+    [zr50._zr50_profile_refused, 2 ** 20, ''],
+    [zr50._zr50_profile_refused, 2 ** 20 + 1, 'Cannot run profile big.igc: big.igc is larger than 1024 kB'],
+  ];
+  for (const [refused, size, message] of cases) {
+    assert.equal(resultText(refused(size, name)), message, `${size} bytes`);
+  }
+  zr50._free(name);
+});
+
+test('flight times are written by the core', () => {
+  const cases = [[0, '0:00:00'], [59999, '0:00:59'], [3723000, '1:02:03'], [-5, '0:00:00'], [NaN, '0:00:00'],
+    [36000000, '10:00:00']];
+  for (const [ms, expected] of cases) {
+    assert.equal(resultText(zr50._zr50_flight_time_text(ms)), expected, `${ms} ms`);
+  }
+});

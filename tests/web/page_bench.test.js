@@ -2,7 +2,7 @@
 // the counts zr50-run's `set` makes (same frames, sentences and counts at the same event points),
 // a value beyond the converter is held and says so, a check-point profile runs exactly as
 // zr50-run's `profile FILE` with its step in the strip and the dialog, and a malformed profile is
-// refused with its line and changes nothing.
+// refused with its line and changes nothing, as is one over the core's size limit.
 import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
@@ -159,6 +159,10 @@ test('a malformed profile is refused with its line and changes nothing', async (
   const profileState = dialog.getByRole('status', { name: 'Profile state', exact: true });
   assert.match(await textMatches(profileState, why), why);
   assert.match(await textMatches(page.getByRole('status', { name: 'Replay state', exact: true }), why), why);
+  // One over the core's limit is refused by its size, unread, with the core's words.
+  await chooseProfile(page, dialog, writeProfile('big.profile', `${'#'.repeat(1024 * 1024)}\n`));
+  const tooLarge = /^Cannot run profile big\.profile: big\.profile is larger than 1024 kB$/;
+  assert.match(await textMatches(profileState, tooLarge), tooLarge);
   await run(page, 20);
   const slider = page.getByRole('slider', { name: 'Altitude', exact: true });
   assert.equal(await slider.inputValue(), before);

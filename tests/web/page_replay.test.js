@@ -93,7 +93,10 @@ test('chosen with Replay flight..., paused, stepped, sped up and stopped', async
   await step.click();
   assert.equal((await state(page)).eventPoints, held + 1, 'Step takes one event point');
 
-  await page.getByRole('combobox', { name: 'Speed', exact: true }).selectOption('10');
+  // The speeds are the core's, offered as the window offers them.
+  const speeds = page.getByRole('combobox', { name: 'Speed', exact: true });
+  assert.deepEqual(await speeds.locator('option').allTextContents(), ['x1', 'x2', 'x5', 'x10', 'x30', 'x60']);
+  await speeds.selectOption('10');
   await page.getByRole('button', { name: 'Pause', exact: true }).click();
   const from = await state(page);
   await page.waitForTimeout(1500);

@@ -56,8 +56,7 @@ void derive_vsi(std::vector<FlightSample>& samples, const std::vector<double>& a
             sum_th += dt * h;
         }
         const double spread = count * sum_tt - sum_t * sum_t;
-        samples[i].inputs.vsi_fpm =
-            spread > 0.0 ? (count * sum_th - sum_t * sum_h) / spread * SECONDS_PER_MINUTE : 0.0;
+        samples[i].inputs.vsi_fpm = spread > 0.0 ? (count * sum_th - sum_t * sum_h) / spread * SECONDS_PER_MINUTE : 0.0;
     }
 }
 
@@ -108,8 +107,9 @@ LogFormat detect_log_format(std::string_view bytes, std::string_view file_name)
     }
     // Every IGC file starts with its A record or, cut short, with H records (HFDTEDATE:...,01 has
     // a comma, a CSV header of names rarely starts with an upper-case A or H).
-    const bool igc_like = !line.empty() && (line.front() == 'A' || line.front() == 'H') &&
-                          (line.find_first_of(",;") == std::string_view::npos || (line.size() >= 5 && line.substr(2, 3) == "DTE"));
+    const bool igc_like =
+        !line.empty() && (line.front() == 'A' || line.front() == 'H') &&
+        (line.find_first_of(",;") == std::string_view::npos || (line.size() >= 5 && line.substr(2, 3) == "DTE"));
     if (igc_like) {
         return LogFormat::Igc;
     }
@@ -127,12 +127,16 @@ FlightLogRead read_flight_log(std::string_view bytes, std::string_view file_name
     return detect_log_format(bytes, file_name) == LogFormat::Igc ? read_igc(bytes) : read_csv(bytes);
 }
 
+std::string flight_log_limit_text()
+{
+    return std::to_string(FLIGHT_LOG_MAX_BYTES / (1024 * 1024)) + " MB";
+}
+
 FlightLogRead load_flight_log(const std::string& path)
 {
     FlightLogRead failed;
     std::string bytes;
-    const std::string limit = std::to_string(FLIGHT_LOG_MAX_BYTES / (1024 * 1024)) + " MB";
-    if (!read_file_bytes(path, FLIGHT_LOG_MAX_BYTES, limit, bytes, failed.error)) {
+    if (!read_file_bytes(path, FLIGHT_LOG_MAX_BYTES, flight_log_limit_text(), bytes, failed.error)) {
         return failed;
     }
     return read_flight_log(bytes, path);

@@ -21,16 +21,18 @@ struct FlightSample {
 
 struct FlightLog {
     LogFormat format = LogFormat::Csv;
-    std::vector<FlightSample> samples;  // at least two in a log that was read without error
-    std::string date;                   // IGC: "2026-07-15" from HFDTE, else empty
-    std::vector<std::string> notes;     // how the inputs were made, one line each
-    std::size_t skipped = 0;            // lines and records skipped, all counted
+    std::vector<FlightSample> samples;       // at least two in a log that was read without error
+    std::string date;                        // IGC: "2026-07-15" from HFDTE, else empty
+    std::vector<std::string> notes;          // how the inputs were made, one line each
+    std::size_t skipped = 0;                 // lines and records skipped, all counted
     std::vector<std::string> skip_messages;  // the first FLIGHT_LOG_SKIP_MESSAGES of them
 };
 
 // Enough to see what is wrong with a file without keeping a message per line of a broken one.
 constexpr std::size_t FLIGHT_LOG_SKIP_MESSAGES = 20;
 constexpr std::uintmax_t FLIGHT_LOG_MAX_BYTES = 256u * 1024u * 1024u;
+// "256 MB": the limit as a refusal gives it (too_large_text).
+std::string flight_log_limit_text();
 
 struct FlightLogRead {
     FlightLog log;      // what was read, skipped lines included, even when it is unusable

@@ -1,7 +1,7 @@
 #include "core/formats/profile.h"
 
-#include "core/text/file_bytes.h"
 #include "core/formats/step_words.h"
+#include "core/text/file_bytes.h"
 
 namespace {
 
@@ -107,12 +107,16 @@ ProfileRead read_profile(std::string_view bytes)
     return read;
 }
 
+std::string profile_limit_text()
+{
+    return std::to_string(PROFILE_MAX_BYTES / 1024) + " kB";
+}
+
 ProfileRead load_profile(const std::string& path)
 {
     ProfileRead failed;
     std::string bytes;
-    const std::string limit = std::to_string(PROFILE_MAX_BYTES / 1024) + " kB";
-    if (!read_file_bytes(path, PROFILE_MAX_BYTES, limit, bytes, failed.error)) {
+    if (!read_file_bytes(path, PROFILE_MAX_BYTES, profile_limit_text(), bytes, failed.error)) {
         return failed;
     }
     return read_profile(bytes);

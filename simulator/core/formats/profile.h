@@ -60,6 +60,8 @@ constexpr double PROFILE_HOLD_MAX_S = 86400.0;
 constexpr std::size_t PROFILE_MAX_STEPS = 10000;
 constexpr std::size_t PROFILE_LINE_MAX = 256;
 constexpr std::uintmax_t PROFILE_MAX_BYTES = 1024u * 1024u;
+// "1024 kB": the limit as a refusal gives it (too_large_text).
+std::string profile_limit_text();
 
 struct ProfileRead {
     Profile profile;             // empty unless the whole profile was read

@@ -10,17 +10,22 @@
 // period. One wake-up runs at most MOST_EVENT_POINTS_PER_WAKE, and the wait is never shorter than
 // SHORTEST_WAIT; at speeds whose period is shorter than SHARED_WAIT, several event points share
 // one wake-up of that length (a timer cannot fire every 0.83 ms, x60, reliably, and a screen shows
-// no more than about 60 pictures a second: one paint serves them all). After a stall (a modal dialog, a debugger, a suspended machine) a backlog longer than
-// LONGEST_BACKLOG is dropped: one event point runs and the pace starts again from then, instead of
-// racing to catch up.
+// no more than about 60 pictures a second: one paint serves them all). After a stall (a modal dialog, a debugger, a
+// suspended machine) a backlog longer than LONGEST_BACKLOG is dropped: one event point runs and the pace starts again
+// from then, instead of racing to catch up.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 
 // One event point of the instrument's own clock: the filters and the splash count them, replays
 // and profiles move 50 ms of flight time for each, recordings show each for 50 ms.
 constexpr int64_t EVENT_POINT_MS = 50;
+
+// The speeds a front end offers: faster replays run more event points a second, never longer ones,
+// so the filters stay as they are. The top one is why the pacer shares wake-ups.
+inline constexpr std::array<int, 6> PACE_SPEEDS{1, 2, 5, 10, 30, 60};
 
 class EventPacer {
 public:

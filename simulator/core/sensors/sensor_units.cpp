@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/text/decimal.h"
 #include "core/sensors/sensor_model.h"
+#include "core/text/decimal.h"
 
 namespace {
 
@@ -26,23 +26,25 @@ struct UnitInfo {
     Quantity quantity;
     double scale;  // base = value x scale + offset
     double offset;
+    int decimals;  // places shown: about one step of the converter's count, or finer
 };
 
 constexpr std::array<UnitInfo, 10> UNITS = {{
-    {SensorUnit::Feet, "ft", Quantity::Altitude, 1.0, 0.0},
-    {SensorUnit::Metres, "m", Quantity::Altitude, FEET_PER_METRE, 0.0},
-    {SensorUnit::Hectopascal, "hPa", Quantity::Pressure, 1.0, 0.0},
-    {SensorUnit::InchOfMercury, "inHg", Quantity::Pressure, HPA_PER_INHG, 0.0},
-    {SensorUnit::FeetPerMinute, "fpm", Quantity::VerticalSpeed, 1.0, 0.0},
-    {SensorUnit::MetresPerSecond, "m/s", Quantity::VerticalSpeed, FPM_PER_MS, 0.0},
-    {SensorUnit::Celsius, "C", Quantity::Temperature, 1.0, 0.0},
+    {SensorUnit::Feet, "ft", Quantity::Altitude, 1.0, 0.0, 0},
+    {SensorUnit::Metres, "m", Quantity::Altitude, FEET_PER_METRE, 0.0, 0},
+    {SensorUnit::Hectopascal, "hPa", Quantity::Pressure, 1.0, 0.0, 2},
+    {SensorUnit::InchOfMercury, "inHg", Quantity::Pressure, HPA_PER_INHG, 0.0, 2},
+    {SensorUnit::FeetPerMinute, "fpm", Quantity::VerticalSpeed, 1.0, 0.0, 0},
+    {SensorUnit::MetresPerSecond, "m/s", Quantity::VerticalSpeed, FPM_PER_MS, 0.0, 1},
+    {SensorUnit::Celsius, "C", Quantity::Temperature, 1.0, 0.0, 1},
     {SensorUnit::Fahrenheit,
      "F",
      Quantity::Temperature,
      1.0 / FAHRENHEIT_PER_CELSIUS,
-     -FAHRENHEIT_AT_0_C / FAHRENHEIT_PER_CELSIUS},
-    {SensorUnit::Second, "s", Quantity::Duration, 1.0, 0.0},
-    {SensorUnit::Minute, "min", Quantity::Duration, SECONDS_PER_MINUTE, 0.0},
+     -FAHRENHEIT_AT_0_C / FAHRENHEIT_PER_CELSIUS,
+     1},
+    {SensorUnit::Second, "s", Quantity::Duration, 1.0, 0.0, 0},
+    {SensorUnit::Minute, "min", Quantity::Duration, SECONDS_PER_MINUTE, 0.0, 1},
 }};
 
 const UnitInfo& info(SensorUnit unit)
@@ -100,6 +102,16 @@ std::string_view quantity_name(Quantity quantity)
 std::string_view unit_word(SensorUnit unit)
 {
     return info(unit).word;
+}
+
+int unit_decimals(SensorUnit unit)
+{
+    return info(unit).decimals;
+}
+
+std::string format_in_unit(double value, SensorUnit unit)
+{
+    return format_decimal(value, unit_decimals(unit));
 }
 
 Quantity unit_quantity(SensorUnit unit)

@@ -50,5 +50,10 @@ std::optional<double> read_decimal(std::string_view text);
 // -0.25 with 1 -> "-0.3" (halves away from zero), written from whole numbers so no locale can
 // change the point. Values beyond 1e15 are written as the nearer limit.
 std::string format_decimal(double value, int decimals = 3);
+// Places a value in `unit` is shown with, wherever a bench shows one: 0 for ft, m and fpm, 2 for
+// hPa and inHg, 1 for m/s, C and F (0 for s, 1 for min).
+int unit_decimals(SensorUnit unit);
+// `value` as a bench's box shows it in `unit`: format_decimal with the unit's places, no word.
+std::string format_in_unit(double value, SensorUnit unit);
 // "2000 ft", "29.92 inHg", "-500 fpm", "15 C".
 std::string format_quantity(double value, SensorUnit unit, int decimals = 3);

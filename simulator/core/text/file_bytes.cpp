@@ -7,8 +7,16 @@
 #include <memory>
 #include <system_error>
 
-bool read_file_bytes(const std::string& path, std::uintmax_t max_bytes, std::string_view limit_text,
-                     std::string& bytes, std::string& error)
+std::string too_large_text(std::string_view name, std::string_view limit_text)
+{
+    return std::string(name) + " is larger than " + std::string(limit_text);
+}
+
+bool read_file_bytes(const std::string& path,
+                     std::uintmax_t max_bytes,
+                     std::string_view limit_text,
+                     std::string& bytes,
+                     std::string& error)
 {
     std::error_code code;
     const std::uintmax_t size = std::filesystem::file_size(path, code);
@@ -17,7 +25,7 @@ bool read_file_bytes(const std::string& path, std::uintmax_t max_bytes, std::str
         return false;
     }
     if (size > max_bytes) {
-        error = path + " is larger than " + std::string(limit_text);
+        error = too_large_text(path, limit_text);
         return false;
     }
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);

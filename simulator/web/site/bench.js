@@ -5,10 +5,6 @@
 // instrument's VSI zero, "not zeroed" until one is captured; "Zero VSI at rest" and "Forget
 // instrument memory" are buttons here.
 
-// Files over this are refused unread, as the core's profile reader refuses them.
-const PROFILE_MAX_BYTES = 1024 * 1024;
-// Places each unit is shown with, as the window's boxes.
-const DECIMALS = { ft: 0, m: 0, hPa: 2, inHg: 2, fpm: 0, C: 1, F: 1 };
 const CHANNELS = ['altitude', 'vsi', 'oat'];
 
 export class Bench {
@@ -75,14 +71,9 @@ export class Bench {
     this.send({ type: 'set', value: row.box.valueAsNumber, unit: this.unitOf(row) });
   }
 
+  // The worker reads the file, unless the core refuses it unread by its size.
   runProfile(file) {
-    if (file.size > PROFILE_MAX_BYTES) {
-      this.profileFailed(`Cannot run profile ${file.name}: ${file.name} is larger than 1024 kB`);
-      return;
-    }
-    file.arrayBuffer().then(
-      (bytes) => this.send({ type: 'profile', name: file.name, bytes }, [bytes]),
-      (error) => this.profileFailed(`Cannot run profile ${file.name}: ${error.message}`));
+    this.send({ type: 'profile', file });
   }
 
   profileFailed(message) {
@@ -106,8 +97,8 @@ export class Bench {
     this.showCount(row, answer.count);
   }
 
-  // The inputs as they stand, in counts and in units ({counts, units: {ft, m, ...}}); what plays
-  // (or null).
+  // The inputs as they stand, in counts and in units as the core writes them ({counts, units: {ft,
+  // m, ...}}, '' where there is no number); what plays (or null).
   update(inputs, played) {
     if (inputs !== null) {
       this.inputs = inputs;
@@ -168,10 +159,9 @@ export class Bench {
     if (this.inputs === null || (document.activeElement === row.box && !this.driven() && !unitChanged)) {
       return;
     }
-    // The worker gives each input in every unit, converted by the core.
-    const unit = this.unitOf(row);
-    const value = this.inputs.units[unit];
-    row.box.value = Number.isFinite(value) && !unzeroed ? value.toFixed(DECIMALS[unit]) : '';
+    // The worker gives each input in every unit, converted and written with its places by the core.
+    const text = this.inputs.units[this.unitOf(row)];
+    row.box.value = text !== undefined && !unzeroed ? text : '';
   }
 
   showCount(row, count) {

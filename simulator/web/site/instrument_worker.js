@@ -5,16 +5,16 @@
 // in batches and the replay's state.
 //
 // From the page: on, off, key {key}, slider {which, value}, calibrate {checked},
-// keyfast {checked}, replay {name, bytes}, replay-stop, flightgear {host}, flightgear-stop, pause {paused}, step, speed {factor},
-// serial {live}, png {purpose}, record, record-stop, set {value, unit}, profile {name, bytes}, profile-stop,
+// keyfast {checked}, replay {file}, replay-stop, flightgear {host}, flightgear-stop, pause {paused}, step, speed {factor},
+// serial {live}, png {purpose}, record, record-stop, set {value, unit}, profile {file}, profile-stop,
 // memory {text} (the stored memory, before ON), zero-vsi, forget; and for
 // tests, which need event-point-exact moments as zr50-run has them: hold {held} (no event point
 // or blink tick but on request), run {count}, tick {count}, state. Those three answer
 // done {id, ...}.
-// To the page: ready, frame {bytes, text}, lamp {red}, lines {sentences}, replay-state {...} (of a replay
+// To the page: ready {speeds}, frame {bytes, text}, lamp {red}, lines {sentences}, replay-state {...} (of a replay
 // or a profile), replay-started {name, notes}, replay-failed {message}, profile-started {name},
 // profile-failed {message}, flightgear {text} (the live strip's line, '' once stopped), set-point {ok, channel, count, held, message}, inputs {counts,
-// units: {ft, m, hPa, inHg, fpm, C, F}} when they changed, paused {paused}, png {purpose, bytes},
+// units: {ft, m, hPa, inHg, fpm, C, F} as text} when they changed, paused {paused}, png {purpose, bytes},
 // recording {running}, gif {bytes, seconds}, record-failed {message}, done {id, ...},
 // memory {text, zeroed} when the instrument's memory changed, memory-note {note} when the stored one
 // was not taken, zero-vsi {state: done, failed or refused, message};
@@ -26,7 +26,6 @@ const wasmResponse = fetch('zr50.wasm');
 importScripts('zr50.js', 'flightgear_link.js');
 
 const BLINK_MS = 100;   // the blink timer, running from the moment the page opens
-const SPEEDS = [1, 2, 5, 10, 30, 60];
 // The event points' pace is the module's (the window's and zr50-run --paced's rule): how many are
 // due at a wake-up, how long to wait, and the backlog dropped after a stall, which the blink timer
 // drops too.
@@ -37,17 +36,13 @@ const INPUTS_INTERVAL_MS = 250;
 // A held run posts what it made every this many event points, so nothing piles up.
 const HELD_RUN_CHUNK = 200;
 const KEPT_LINES = 1000;
-const FRAME_BYTES = 912;  // 114 columns x 8 pages
-
-const KEY_CODES = { centre: 0, cw: 1, ccw: 2, f1: 3, f2: 4 };
-const POWER_OFF = 0;
-const REPLAY_FIELDS = 11;
-const PLAYED_KINDS = ['replay', 'profile', 'ramp'];
-const SET_FIELDS = 5;
-// zr50_inputs' units after the three counts, in its order.
-const INPUT_UNITS = ['ft', 'm', 'hPa', 'inHg', 'fpm', 'C', 'F'];
 
 let zr50 = null;
+// What the module says of itself (zr50_describe), read once it is ready: the speeds, the codes of
+// keys, power and zeroing by name, the frame's size and the layout of the arrays it returns, each
+// a list of field names in order. No number of the core is written here.
+let described = null;
+let powerOff = -1;
 const early = [];  // messages that came before the module was ready
 
 // The tests' pages hold the instrument from the start: event points and blink ticks only on
@@ -65,21 +60,20 @@ let lines = [];
 let linesPostedAt = 0;
 let replayStatePostedAt = 0;
 let replayWasActive = false;
-let inputsPosted = [NaN, NaN, NaN];
+let inputsPosted = [];
 let inputsPostedAt = 0;
 let eventPoints = 0;  // taken since the page opened
 let flightgear = null;  // the WebSocket to FlightGear's web server, while followed
 let flightgearPostedAt = 0;
 const FLIGHTGEAR_STATUS_INTERVAL_MS = 250;
 let zeroWatched = false;  // "Zero VSI at rest" runs: its end is told to the page
-const ZERO_VSI_STATES = ['idle', 'running', 'done', 'failed'];
 
 function restartPace() {
   zr50._zr50_pace_restart(speed, performance.now());
 }
 
 function cycling() {
-  return !held && !paused && zr50._zr50_power() !== POWER_OFF;
+  return !held && !paused && zr50._zr50_power() !== powerOff;
 }
 
 function advance(count) {
@@ -121,17 +115,29 @@ function resultText(length = null) {
   return new TextDecoder().decode(resultBytes(length));
 }
 
+// An array the module returned at `at` (in elements of `heap`) as {field: value}, by the field
+// names the module described for it.
+function record(heap, at, names) {
+  return Object.fromEntries(names.map((name, i) => [name, heap[at + i]]));
+}
+
+// A flight time as the module writes it: "0:12:34".
+function flightTimeText(ms) {
+  return resultText(zr50._zr50_flight_time_text(ms));
+}
+
 function replayState() {
-  const at = zr50._zr50_replay_state() >> 2;
-  const f = zr50.HEAP32.subarray(at, at + REPLAY_FIELDS);
-  const kind = PLAYED_KINDS[f[10]] ?? '';
+  const f = record(zr50.HEAP32, zr50._zr50_replay_state() >> 2, described.replayState);
+  const kind = described.playedKinds[f.kind] ?? '';
   return {
-    active: f[0] === 1,
-    nextMs: f[1],
-    durationMs: f[2],
-    ended: f[3] === 1,
-    held: [f[4] === 1, f[5] === 1, f[6] === 1],
-    counts: [f[7], f[8], f[9]],
+    active: f.active === 1,
+    nextMs: f.nextMs,
+    durationMs: f.durationMs,
+    nextText: flightTimeText(f.nextMs),
+    durationText: flightTimeText(f.durationMs),
+    ended: f.ended === 1,
+    held: [f.pressureHeld === 1, f.vsiHeld === 1, f.oatHeld === 1],
+    counts: [f.pressureCount, f.vsiCount, f.oatCount],
     kind,
     // A profile says its step and the time left in it.
     text: kind === 'profile' ? resultText(zr50._zr50_profile_status()) : '',
@@ -139,18 +145,24 @@ function replayState() {
 }
 
 // The inputs as counts and in units, for the bench's boxes; posted when the counts changed. Read
-// in place, so a wake with nothing new makes no garbage.
+// in place, so a wake with nothing new makes no garbage. The module writes each value with its
+// unit's places.
 function postInputs(flush, now) {
   const at = zr50._zr50_inputs() >> 3;
   const f = zr50.HEAPF64;
-  const unchanged = f[at] === inputsPosted[0] && f[at + 1] === inputsPosted[1] && f[at + 2] === inputsPosted[2];
+  const countsGiven = described.inputs.counts;
+  let unchanged = inputsPosted.length === countsGiven;
+  for (let i = 0; unchanged && i < countsGiven; ++i) {
+    unchanged = f[at + i] === inputsPosted[i];
+  }
   if (unchanged || (!flush && now - inputsPostedAt < INPUTS_INTERVAL_MS)) {
     return;
   }
-  const counts = [f[at], f[at + 1], f[at + 2]];
+  const counts = Array.from(f.subarray(at, at + countsGiven));
+  const texts = resultText(zr50._zr50_inputs_text()).split('\n');
   const units = {};
-  INPUT_UNITS.forEach((unit, i) => {
-    units[unit] = f[at + 3 + i];
+  described.inputs.units.forEach((unit, i) => {
+    units[unit] = texts[i];
   });
   inputsPosted = counts;
   inputsPostedAt = now;
@@ -163,7 +175,7 @@ function publish(flush) {
   if (version !== frameVersion) {
     frameVersion = version;
     const at = zr50._zr50_frame();
-    const bytes = zr50.HEAPU8.slice(at, at + FRAME_BYTES);
+    const bytes = zr50.HEAPU8.slice(at, at + described.frameBytes);
     // The reading goes with its frame: the page's description changes with the picture.
     postMessage({ type: 'frame', bytes, text: resultText(zr50._zr50_lcd_text()) }, [bytes.buffer]);
   }
@@ -187,7 +199,7 @@ function publish(flush) {
   postMemory();
   // The whole state (and a profile's text) only when it is posted: most wakes post none.
   const stateAt = zr50._zr50_replay_state() >> 2;
-  const active = zr50.HEAP32[stateAt] === 1;
+  const active = zr50.HEAP32[stateAt + described.replayState.indexOf('active')] === 1;
   if ((active || replayWasActive) && (flush || !active || now - replayStatePostedAt >= REPLAY_STATE_INTERVAL_MS)) {
     const state = replayState();
     postMessage({ type: 'replay-state', state });
@@ -203,7 +215,7 @@ function postMemory() {
     postMessage({ type: 'memory', text: resultText(length), zeroed: zr50._zr50_vsi_zeroed() === 1 });
   }
   if (zeroWatched) {
-    const state = ZERO_VSI_STATES[zr50._zr50_zero_vsi_state()];
+    const state = described.zeroVsi[zr50._zr50_zero_vsi_state()];
     if (state !== 'running') {
       zeroWatched = false;
       postMessage({ type: 'zero-vsi', state, message: resultText() });
@@ -253,15 +265,19 @@ function restartClocks() {
 
 // ---- what comes from the page ----
 
-// A file's bytes and name handed to the module's `start` (a replay's or a profile's): whether it
-// was taken. Its state follows at once, not at the next interval.
-function startWithFile(start, name, buffer) {
-  const bytes = new Uint8Array(buffer);
-  const data = zr50._malloc(Math.max(bytes.length, 1));
-  const text = moduleText(name);
-  zr50.HEAPU8.set(bytes, data);
-  const ok = start(data, bytes.length, text) === 1;
-  zr50._free(data);
+// A chosen or dropped file handed to the module's `start` (a replay's or a profile's) unless its
+// `refused` (by the core's limit on its size, before it is read): whether it was taken, else why
+// not in the module's result. Its state follows at once, not at the next interval.
+function startWithFile(start, refused, file) {
+  const text = moduleText(file.name);
+  let ok = false;
+  if (refused(file.size, text) === 0) {
+    const bytes = new Uint8Array(new FileReaderSync().readAsArrayBuffer(file));
+    const data = zr50._malloc(Math.max(bytes.length, 1));
+    zr50.HEAPU8.set(bytes, data);
+    ok = start(data, bytes.length, text) === 1;
+    zr50._free(data);
+  }
   zr50._free(text);
   if (ok) {
     replayStatePostedAt = -Infinity;
@@ -269,19 +285,27 @@ function startWithFile(start, name, buffer) {
   return ok;
 }
 
-function startReplay(name, buffer) {
-  if (startWithFile(zr50._zr50_replay_start, name, buffer)) {
-    postMessage({ type: 'replay-started', name, notes: resultText(zr50._zr50_replay_notes()) });
-  } else {
-    postMessage({ type: 'replay-failed', message: resultText() });
+function startReplay(file) {
+  try {
+    if (startWithFile(zr50._zr50_replay_start, zr50._zr50_replay_refused, file)) {
+      postMessage({ type: 'replay-started', name: file.name, notes: resultText(zr50._zr50_replay_notes()) });
+    } else {
+      postMessage({ type: 'replay-failed', message: resultText() });
+    }
+  } catch (error) {
+    postMessage({ type: 'replay-failed', message: `Cannot replay ${file.name}: ${error.message}` });
   }
 }
 
-function startProfile(name, buffer) {
-  if (startWithFile(zr50._zr50_profile_start, name, buffer)) {
-    postMessage({ type: 'profile-started', name });
-  } else {
-    postMessage({ type: 'profile-failed', message: resultText() });
+function startProfile(file) {
+  try {
+    if (startWithFile(zr50._zr50_profile_start, zr50._zr50_profile_refused, file)) {
+      postMessage({ type: 'profile-started', name: file.name });
+    } else {
+      postMessage({ type: 'profile-failed', message: resultText() });
+    }
+  } catch (error) {
+    postMessage({ type: 'profile-failed', message: `Cannot run profile ${file.name}: ${error.message}` });
   }
 }
 
@@ -297,10 +321,10 @@ function setPoint(value, unit) {
   const text = moduleText(unit);
   const at = zr50._zr50_set_point(value, text) >> 2;
   zr50._free(text);
-  const f = zr50.HEAP32.slice(at, at + SET_FIELDS);
+  const f = record(zr50.HEAP32, at, described.setPoint);
   postMessage({
-    type: 'set-point', ok: f[0] === 1, channel: f[1], count: f[2], held: f[3] === 1,
-    message: f[4] > 0 ? resultText(f[4]) : '',
+    type: 'set-point', ok: f.ok === 1, channel: f.channel, count: f.count, held: f.held === 1,
+    message: f.messageLength > 0 ? resultText(f.messageLength) : '',
   });
   // The count it became, at once, so the bench never shows the value before it.
   postInputs(true, performance.now());
@@ -342,7 +366,7 @@ const handlers = {
     zr50._zr50_off();
   },
   key(m) {
-    zr50._zr50_key(Object.hasOwn(KEY_CODES, m.key) ? KEY_CODES[m.key] : -1);
+    zr50._zr50_key(described.keys.indexOf(m.key));
   },
   slider(m) {
     zr50._zr50_slider(m.which | 0, m.value | 0);
@@ -354,7 +378,9 @@ const handlers = {
     zr50._zr50_keyfast(m.checked ? 1 : 0);
   },
   replay(m) {
-    startReplay(String(m.name), m.bytes);
+    if (m.file instanceof File) {
+      startReplay(m.file);
+    }
   },
   'replay-stop'() {
     zr50._zr50_replay_stop();
@@ -365,7 +391,9 @@ const handlers = {
     }
   },
   profile(m) {
-    startProfile(String(m.name), m.bytes);
+    if (m.file instanceof File) {
+      startProfile(m.file);
+    }
   },
   'profile-stop'() {
     zr50._zr50_profile_stop();
@@ -411,12 +439,12 @@ const handlers = {
     postMessage({ type: 'paused', paused });
   },
   step() {
-    if (paused && zr50._zr50_power() !== POWER_OFF) {
+    if (paused && zr50._zr50_power() !== powerOff) {
       advance(1);
     }
   },
   speed(m) {
-    if (SPEEDS.includes(m.factor)) {
+    if (described.speeds.includes(m.factor)) {
       speed = m.factor;
       // The next event point comes one new period after now, not at the old deadline.
       restartPace();
@@ -513,9 +541,11 @@ function instantiateWasm(imports, done) {
 
 createZr50({ instantiateWasm }).then((module) => {
   zr50 = module;
+  described = JSON.parse(resultText(zr50._zr50_describe()));
+  powerOff = described.power.indexOf('off');
   zr50._zr50_init();
   restartClocks();
-  postMessage({ type: 'ready' });
+  postMessage({ type: 'ready', speeds: described.speeds });
   for (const message of early.splice(0)) {
     handle(message);
   }

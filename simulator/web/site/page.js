@@ -11,8 +11,6 @@ import { Recording } from './recording.js';
 import { ReplayStrip } from './replay_strip.js';
 import { SerialOut } from './serial_out.js';
 
-// Files over this are refused unread, as the core's reader refuses them.
-const FLIGHT_LOG_MAX_BYTES = 256 * 1024 * 1024;
 const SLIDERS = ['pressure', 'vsi', 'oat'];
 
 const $ = (selector) => document.querySelector(selector);
@@ -66,14 +64,9 @@ for (const box of ['calibrate', 'keyfast']) {
 
 // ---- replays: dropped or chosen files, pause, step and speed ----
 
+// The worker reads the file, unless the core refuses it unread by its size.
 function replayFile(file) {
-  if (file.size > FLIGHT_LOG_MAX_BYTES) {
-    strip.showMessage(`Cannot replay ${file.name}: ${file.name} is larger than 256 MB`);
-    return;
-  }
-  file.arrayBuffer().then(
-    (bytes) => send({ type: 'replay', name: file.name, bytes }, [bytes]),
-    (error) => strip.showMessage(`Cannot replay ${file.name}: ${error.message}`));
+  send({ type: 'replay', file });
 }
 
 const fileInput = $('.replay-file');
@@ -116,6 +109,11 @@ const pauseButton = $('.pause');
 pauseButton.addEventListener('click', () => send({ type: 'pause', paused: !paused }));
 $('.step').addEventListener('click', () => send({ type: 'step' }));
 $('select.speed').addEventListener('change', (event) => send({ type: 'speed', factor: Number(event.target.value) }));
+
+// The core's speeds, x1 first, as the module gives them.
+function offerSpeeds(speeds) {
+  $('select.speed').replaceChildren(...speeds.map((factor) => new Option(`x${factor}`, String(factor))));
+}
 
 // ---- the bench: inputs in units and check-point profiles ----
 
@@ -370,6 +368,7 @@ function onWorkerMessage({ data }) {
       answers.delete(data.id);
       break;
     case 'ready':
+      offerSpeeds(data.speeds);
       performance.mark('zr50-ready');
       break;
     case 'failed':

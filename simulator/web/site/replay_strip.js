@@ -6,20 +6,15 @@
 
 const MESSAGE_MS = 10000;
 
-export function flightTimeText(ms) {
-  const seconds = Math.floor(Math.max(ms, 0) / 1000);
-  const two = (n) => String(n).padStart(2, '0');
-  return `${Math.floor(seconds / 3600)}:${two(Math.floor(seconds / 60) % 60)}:${two(seconds % 60)}`;
-}
-
-// `state`: the worker's state of what plays (kind, nextMs, durationMs, ended, held: [pressure,
-// VSI, OAT], and a profile's own text: "step 3/9 · hold 2000 ft · 0:12 left").
+// `state`: the worker's state of what plays (kind, nextMs, durationMs and their text as the core
+// writes flight times, ended, held: [pressure, VSI, OAT], and a profile's own text: "step 3/9 ·
+// hold 2000 ft · 0:12 left").
 export function replayStripText(state, paused) {
   const parts = [];
   if (state.kind === 'profile') {
     parts.push(state.text);
   } else {
-    parts.push(`${flightTimeText(state.nextMs)} / ${flightTimeText(state.durationMs)}`);
+    parts.push(`${state.nextText} / ${state.durationText}`);
     if (state.ended) {
       parts.push('replay ended');
     }

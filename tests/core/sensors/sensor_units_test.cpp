@@ -138,4 +138,31 @@ TEST(FormatDecimal, DropsTrailingZerosAndRoundsHalvesAwayFromZero)
     EXPECT_EQ(format_quantity(29.92, SensorUnit::InchOfMercury, 2), "29.92 inHg");
 }
 
+// The places a bench shows each unit with: the window's boxes and the page's take them from here.
+TEST(FormatInUnit, ShowsEachUnitWithItsPlaces)
+{
+    struct Case {
+        SensorUnit unit;
+        double value;
+        int decimals;
+        const char* text;
+    };
+    const Case cases[] = {
+        {SensorUnit::Feet, 2000.4, 0, "2000"},
+        {SensorUnit::Metres, -12.5, 0, "-13"},
+        {SensorUnit::Hectopascal, 1013.254, 2, "1013.25"},
+        {SensorUnit::InchOfMercury, 29.9213, 2, "29.92"},
+        {SensorUnit::FeetPerMinute, -499.6, 0, "-500"},
+        {SensorUnit::MetresPerSecond, 2.54, 1, "2.5"},
+        {SensorUnit::Celsius, 15.06, 1, "15.1"},
+        {SensorUnit::Fahrenheit, 59.0, 1, "59"},
+        {SensorUnit::Second, 12.4, 0, "12"},
+        {SensorUnit::Minute, 1.25, 1, "1.3"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(unit_decimals(c.unit), c.decimals) << unit_word(c.unit);
+        EXPECT_EQ(format_in_unit(c.value, c.unit), c.text) << unit_word(c.unit);
+    }
+}
+
 }  // namespace

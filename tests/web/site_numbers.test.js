@@ -1,0 +1,92 @@
+// The page's JavaScript writes no number of the core: the speeds, unit factors, decimals, file
+// limits and the layout of what the module returns all come from the module. Each rule below looks
+// for one way such a number comes back into simulator/web/site/*.js (comments aside); the rules are
+// first shown to find the copies the page once kept, so a rule that can no longer fail is noticed.
+import assert from 'node:assert/strict';
+import { readdirSync, readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import { before, test } from './support/deadlines.js';
+import { SITE_DIR, SOURCE_DIR } from './support/paths.js';
+
+const PAGE_SOURCES = path.join(SOURCE_DIR, 'simulator/web/site');
+
+let described;
+before(async () => {
+  const createZr50 = createRequire(import.meta.url)(path.join(SITE_DIR, 'zr50.js'));
+  const zr50 = await createZr50();
+  const length = zr50._zr50_describe();
+  const at = zr50._zr50_result();
+  described = JSON.parse(Buffer.from(zr50.HEAPU8.subarray(at, at + length)).toString('utf8'));
+});
+
+const escape = (text) => text.replace(/[.*+?^${}()|[\]\\/]/g, '\\$&');
+
+// name -> regular expression, built from what the module describes where it can be.
+function rules() {
+  const speedRuns = [];
+  for (let i = 0; i + 3 <= described.speeds.length; ++i) {
+    speedRuns.push(described.speeds.slice(i, i + 3).join('\\s*,\\s*'));
+  }
+  const units = described.inputs.units.map(escape).join('|');
+  return {
+    'a run of the speeds': new RegExp(`\\b(${speedRuns.join('|')})\\b`),
+    'a unit factor': /\b(0\.3048|3\.2808\d*|33\.86\d*|0\.0295\d*|29\.92\d*|1013\.25|196\.85\d*|0\.00508|273\.15|1\.8)\b|\b(5\s*\/\s*9|9\s*\/\s*5)\b/,
+    'a file limit': /\b(\d+\s*\*\s*1024\b|268435456|1048576)|\b\d+\s*[kM]B\b|larger than/,
+    // As an object literal writes it ("ft: 0"), not a conditional ("? m : 0").
+    'places per unit': new RegExp(`(^|[{,\\s])['"]?(${units})['"]?:\\s*\\d`),
+    'a count of fields': /\w*FIELDS\s*=\s*\d/,
+    'an offset into an answer': /\b(at|\w+At)\s*\+\s*\d+/,
+    'a code by name': /\b(centre|cw|ccw|f1|f2)\s*:\s*\d|\bPOWER_\w+\s*=\s*\d/,
+    "the frame's size": /\b912\b/,
+    // An answer's fields by their places: a fourth and beyond ("f[10]") is a layout, not a pair.
+    'a field by its place': /\w\[\s*([3-9]|\d{2,})\s*\]/,
+    'time text by hand': /\b3600\b|%\s*60\b/,
+  };
+}
+
+// Code without its comments: a comment may say what a number stands for.
+function code(text) {
+  return text.replace(/\/\*[\s\S]*?\*\//g, '').replace(/(^|\s)\/\/.*$/gm, '$1');
+}
+
+function findings(text) {
+  const found = [];
+  code(text).split('\n').forEach((line, i) => {
+    for (const [name, rule] of Object.entries(rules())) {
+      if (rule.test(line)) {
+        found.push(`${name}, line ${i + 1}: ${line.trim()}`);
+      }
+    }
+  });
+  return found;
+}
+
+// What the page kept before the module gave it: every rule finds its line.
+const OLD_COPIES = {
+  'a run of the speeds': 'const SPEEDS = [1, 2, 5, 10, 30, 60];',
+  'a unit factor': 'const metres = feet * 0.3048;',
+  'a file limit': 'const FLIGHT_LOG_MAX_BYTES = 256 * 1024 * 1024;',
+  'places per unit': 'const DECIMALS = { ft: 0, m: 0, hPa: 2, inHg: 2, fpm: 0, C: 1, F: 1 };',
+  'a count of fields': 'const REPLAY_FIELDS = 11;',
+  'an offset into an answer': 'const unchanged = f[at] === inputsPosted[0] && f[at + 1] === inputsPosted[1];',
+  'a code by name': "const KEY_CODES = { centre: 0, cw: 1, ccw: 2, f1: 3, f2: 4 };",
+  "the frame's size": 'const FRAME_BYTES = 912;',
+  'a field by its place': "const kind = PLAYED_KINDS[f[10]] ?? '';",
+  'time text by hand': 'return `${Math.floor(seconds / 3600)}:${two(Math.floor(seconds / 60) % 60)}`;',
+};
+
+test('each rule finds the copy the page once kept, and nothing in a comment', () => {
+  for (const [name, line] of Object.entries(OLD_COPIES)) {
+    assert.ok(findings(line).some((found) => found.startsWith(`${name},`)), `${name} finds: ${line}`);
+    assert.deepEqual(findings(`// ${line}`), [], `${name} leaves a comment alone`);
+  }
+  assert.ok(findings('cutoff = 1.8;').length > 0 && findings('const speeds = [5, 10, 30];').length > 0);
+});
+
+test("no number of the core in the page's JavaScript", () => {
+  const files = readdirSync(PAGE_SOURCES).filter((name) => name.endsWith('.js'));
+  assert.ok(files.includes('instrument_worker.js') && files.includes('page.js'), `the page's sources in ${PAGE_SOURCES}`);
+  const found = files.flatMap((name) => findings(readFileSync(path.join(PAGE_SOURCES, name), 'utf8')).map((f) => `${name}: ${f}`));
+  assert.deepEqual(found, [], 'ask the module (zr50_describe and the calls beside it) instead');
+});
