@@ -73,6 +73,13 @@ void CommWindowFeed::flush()
     if (m_pending.isEmpty()) {
         return;
     }
+    // While the text's updates are off, the view's scrolling moves the top line without measuring
+    // the lines between the old top and the new one: the lines dropped from the top make the view
+    // jump back, and following the new end would otherwise lay out and shape a page of lines that
+    // are never shown. Only the last page is laid out, to be painted once updates come back on
+    // (the text only: the scroll bar and the frame repaint only if they changed).
+    QWidget& text = *m_view.viewport();
+    text.setUpdatesEnabled(false);
     // A full batch replaces every line shown: starting from an empty text spares laying out a
     // document of twice the size only to drop half of it.
     if (m_pending.size() >= COMM_WINDOW_LINES) {
@@ -81,6 +88,7 @@ void CommWindowFeed::flush()
         dropOldestFor(static_cast<int>(m_pending.size()));
     }
     m_view.appendPlainText(m_pending.join(QLatin1Char('\n')));
+    text.setUpdatesEnabled(true);
     m_pending.clear();
     emit flushed();
 }
