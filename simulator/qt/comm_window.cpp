@@ -17,20 +17,21 @@ constexpr unsigned char ASCII_DELETE = 0x7F;
 
 QString visible_sentence(const char* sentence)
 {
-    QString text;
     if (sentence == nullptr) {
-        return text;
+        return QString();
     }
-    const std::size_t length = std::strlen(sentence);
-    text.reserve(static_cast<qsizetype>(length));
-    for (std::size_t i = 0; i < length; ++i) {
+    // Written in place, a character each: this runs for every cycle's sentence (1200 a second at x60).
+    const auto length = static_cast<qsizetype>(std::strlen(sentence));
+    QString text(length, Qt::Uninitialized);
+    QChar* const out = text.data();
+    for (qsizetype i = 0; i < length; ++i) {
         const auto code = static_cast<unsigned char>(sentence[i]);
         if (code < 0x20) {
-            text.append(QChar(static_cast<char16_t>(CONTROL_PICTURES + code)));
+            out[i] = QChar(static_cast<char16_t>(CONTROL_PICTURES + code));
         } else if (code == ASCII_DELETE) {
-            text.append(QChar(DELETE_PICTURE));
+            out[i] = QChar(DELETE_PICTURE);
         } else {
-            text.append(QChar(static_cast<char16_t>(code)));
+            out[i] = QChar(static_cast<char16_t>(code));
         }
     }
     return text;
