@@ -17,20 +17,21 @@ constexpr unsigned char ASCII_DELETE = 0x7F;
 
 QString visible_sentence(const char* sentence)
 {
-    QString text;
     if (sentence == nullptr) {
-        return text;
+        return QString();
     }
-    const std::size_t length = std::strlen(sentence);
-    text.reserve(static_cast<qsizetype>(length));
-    for (std::size_t i = 0; i < length; ++i) {
+    // Written in place, a character each: this runs for every cycle's sentence (1200 a second at x60).
+    const auto length = static_cast<qsizetype>(std::strlen(sentence));
+    QString text(length, Qt::Uninitialized);
+    QChar* const out = text.data();
+    for (qsizetype i = 0; i < length; ++i) {
         const auto code = static_cast<unsigned char>(sentence[i]);
         if (code < 0x20) {
-            text.append(QChar(static_cast<char16_t>(CONTROL_PICTURES + code)));
+            out[i] = QChar(static_cast<char16_t>(CONTROL_PICTURES + code));
         } else if (code == ASCII_DELETE) {
-            text.append(QChar(DELETE_PICTURE));
+            out[i] = QChar(DELETE_PICTURE);
         } else {
-            text.append(QChar(static_cast<char16_t>(code)));
+            out[i] = QChar(static_cast<char16_t>(code));
         }
     }
     return text;
@@ -73,6 +74,13 @@ void CommWindowFeed::flush()
     if (m_pending.isEmpty()) {
         return;
     }
+    // While the text's updates are off, the view's scrolling moves the top line without measuring
+    // the lines between the old top and the new one: the lines dropped from the top make the view
+    // jump back, and following the new end would otherwise lay out and shape a page of lines that
+    // are never shown. Only the last page is laid out, to be painted once updates come back on
+    // (the text only: the scroll bar and the frame repaint only if they changed).
+    QWidget& text = *m_view.viewport();
+    text.setUpdatesEnabled(false);
     // A full batch replaces every line shown: starting from an empty text spares laying out a
     // document of twice the size only to drop half of it.
     if (m_pending.size() >= COMM_WINDOW_LINES) {
@@ -81,6 +89,7 @@ void CommWindowFeed::flush()
         dropOldestFor(static_cast<int>(m_pending.size()));
     }
     m_view.appendPlainText(m_pending.join(QLatin1Char('\n')));
+    text.setUpdatesEnabled(true);
     m_pending.clear();
     emit flushed();
 }

@@ -26,6 +26,24 @@ constexpr uint64_t double_bytes(uint64_t bytes)
 }
 static_assert(double_bytes(0x04030201u) == 0x0404030302020101ull);
 
+// One row `y` of the LCD as `block` device pixels a pixel, in RGB32. `Block` is the same number
+// known when compiling (the usual zooms), 0 for any other.
+template <int Block>
+void write_device_row(QRgb* out, const LcdFrame& frame, int y, int block)
+{
+    constexpr QRgb COLOURS[2] = {vcl::clInactiveBorder, vcl::clBlack};
+    static_assert(LCD_GROUND_INDEX == 0 && LCD_DARK_INDEX == 1);
+    const int size = Block > 0 ? Block : block;
+    const uint8_t* const page = frame.bytes + LCD_WIDTH * (y / 8);
+    const int bit = y % 8;
+    for (int x = 0; x < LCD_WIDTH; ++x) {
+        const QRgb colour = COLOURS[(page[x] >> bit) & 1];
+        for (int i = 0; i < size; ++i) {
+            out[size * x + i] = colour;
+        }
+    }
+}
+
 }  // namespace
 
 // Eight columns at a time: the eight column bytes of a page are read as one 64-bit word (lowest
@@ -143,20 +161,19 @@ const QImage& LcdPicture::picture() const
     return m_picture;
 }
 
-void LcdPicture::paintEvent(QPaintEvent* event)
+void LcdPicture::paintEvent(QPaintEvent*)
 {
     if (!m_hasPicture) {
         return;
     }
     QPainter painter(this);
-    const int block = blockSize();
-    if (block == 2 && devicePixelRatio() == 1) {
-        painter.drawImage(event->rect(), picture(), event->rect());
-        return;
-    }
+    const QImage& shown = devicePicture(blockSize());
     // The margin beyond the 114 x 64 blocks, then the blocks 1:1 onto device pixels.
-    painter.fillRect(rect(), QColor(vcl::clInactiveBorder));
-    painter.drawImage(QPointF(0, 0), devicePicture(block));
+    const QSize blocks = (QSizeF(shown.size()) / shown.devicePixelRatio()).toSize();
+    painter.fillRect(QRect(blocks.width(), 0, width() - blocks.width(), height()), QColor(vcl::clInactiveBorder));
+    painter.fillRect(QRect(0, blocks.height(), blocks.width(), height() - blocks.height()),
+                     QColor(vcl::clInactiveBorder));
+    painter.drawImage(QPointF(0, 0), shown);
 }
 
 void LcdPicture::setZoom(qreal zoom)
@@ -171,25 +188,35 @@ int LcdPicture::blockSize() const
     return std::max(1, qRound(2.0 * m_zoom * devicePixelRatioF()));
 }
 
+// Written from the frame in the screen's own kind of pixel: an indexed picture would go through
+// the painter's generic conversion on every paint, which at x60 (a new frame every paint) cost
+// more than the instrument's cycles. Written by hand, too, because Qt's fast scaling steps in
+// fixed point and at some factors (6) lets a block come out a pixel narrower or wider.
 const QImage& LcdPicture::devicePicture(int block)
 {
-    if (m_scaledStale || m_scaled.width() != block * LCD_WIDTH) {
-        // Written by hand: Qt's fast scaling steps in fixed point and at some factors (6) lets a
-        // block come out a pixel narrower or wider.
+    if (m_scaledStale || m_scaled.width() != block * LCD_WIDTH || m_scaled.devicePixelRatio() != devicePixelRatioF()) {
         if (m_scaled.width() != block * LCD_WIDTH) {
-            m_scaled = QImage(block * LCD_WIDTH, block * LCD_HEIGHT, QImage::Format_Indexed8);
-            m_scaled.setColorTable(m_picture.colorTable());
+            m_scaled = QImage(block * LCD_WIDTH, block * LCD_HEIGHT, QImage::Format_RGB32);
         }
-        const QImage& written = picture();
+        const auto row_bytes = static_cast<std::size_t>(block * LCD_WIDTH) * sizeof(QRgb);
         for (int y = 0; y < LCD_HEIGHT; ++y) {
-            // Every other pixel of the 2 x 2 picture is the frame 1:1.
-            const uchar* const source = written.constScanLine(2 * y);
-            uchar* const first = m_scaled.scanLine(block * y);
-            for (int x = 0; x < LCD_WIDTH; ++x) {
-                std::memset(first + block * x, source[2 * x], static_cast<std::size_t>(block));
+            auto* const first = reinterpret_cast<QRgb*>(m_scaled.scanLine(block * y));
+            switch (block) {
+            case 2:
+                write_device_row<2>(first, m_shown, y, block);
+                break;
+            case 3:
+                write_device_row<3>(first, m_shown, y, block);
+                break;
+            case 4:
+                write_device_row<4>(first, m_shown, y, block);
+                break;
+            default:
+                write_device_row<0>(first, m_shown, y, block);
+                break;
             }
             for (int row = 1; row < block; ++row) {
-                std::memcpy(m_scaled.scanLine(block * y + row), first, static_cast<std::size_t>(block * LCD_WIDTH));
+                std::memcpy(m_scaled.scanLine(block * y + row), first, row_bytes);
             }
         }
         m_scaled.setDevicePixelRatio(devicePixelRatioF());

@@ -67,7 +67,8 @@ private:
     // Written from m_shown when read after a change.
     mutable QImage m_picture;
     mutable bool m_pictureStale = false;
-    QImage m_scaled;  // the picture at blockSize(), made again only when frame or size change
+    // What is painted: the frame at blockSize() in RGB32, made again only when frame or size change.
+    QImage m_scaled;
     bool m_scaledStale = true;
     qreal m_zoom = 1.0;
     LcdFrame m_shown{};
