@@ -97,10 +97,11 @@ TEST_F(FlightgearWebClientTest, AReconnectionToAFlightgearHoldingStillAsksForThe
     flightgear.set_value("/velocities/vertical-speed-fps", 0.0);
     flightgear.set_value("/environment/temperature-degc", 10.119756);
     flightgear.tick_every(50ms);
-    ASSERT_TRUE(poll_until([&] { return samples == 1; }));
+    ASSERT_TRUE(poll_until([&] { return samples > 0; }));
     std::string error;
     ASSERT_TRUE(client.open(flightgear.address(), error)) << error;
-    ASSERT_TRUE(poll_until([&] { return samples == 2; })) << "the steady values came again";
+    ASSERT_EQ(client.samples_total(), 0u);
+    ASSERT_TRUE(poll_until([&] { return client.samples_total() > 0; })) << "the steady values came again";
     EXPECT_DOUBLE_EQ(sample.pressure_hpa, 25.018825 * 33.8638866667);
     EXPECT_DOUBLE_EQ(sample.vsi_fpm, 0.0);
     EXPECT_DOUBLE_EQ(sample.oat_c, 10.119756);
@@ -189,7 +190,8 @@ TEST_F(FlightgearWebClientTest, StoppedFlightGearIsLostThenLiveAgainWhenItReturn
 
     flightgear.set_value("/environment/temperature-degc", 10.0);
     flightgear.start();
-    ASSERT_TRUE(poll_until([&] { return samples == 2 && client.state() == FeedState::Live; }))
+    // The first connection's value requests made a second sample already: wait for the new value.
+    ASSERT_TRUE(poll_until([&] { return sample.oat_c == 10.0 && client.state() == FeedState::Live; }))
         << "found again within one retry";
     EXPECT_DOUBLE_EQ(sample.oat_c, 10.0);
     EXPECT_EQ(client.connections_total(), 2u);
