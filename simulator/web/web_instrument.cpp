@@ -681,12 +681,13 @@ EMSCRIPTEN_KEEPALIVE int zr50_fg_status()
     return static_cast<int>(result.size());
 }
 
-// The subscriptions to send once the WebSocket opens, one text frame a line, into zr50_result().
+// The subscriptions and value requests to send once the WebSocket opens, one text frame a line,
+// into zr50_result().
 EMSCRIPTEN_KEEPALIVE int zr50_fg_subscriptions()
 {
     result.clear();
-    for (std::size_t i = 0; i < FLIGHTGEAR_PROPERTIES; ++i) {
-        result.append(flightgear_subscription(static_cast<FlightgearProperty>(i))).push_back('\n');
+    for (const std::string& message : flightgear_opening_messages()) {
+        result.append(message).push_back('\n');
     }
     return static_cast<int>(result.size());
 }

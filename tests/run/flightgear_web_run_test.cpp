@@ -61,11 +61,9 @@ TEST(FlightgearWebRun, DumpShowsTheAltitudeTheFeedLiveItsKindAndItsRefusedPushes
         "on\nrun 80\nwait pressure_altitude < 1050 within 10000000\nexpect pressure_altitude > 950\n"
         "expect feed == live\nexpect feed_kind == flightgear_web\nwait feed_rejected == 1 within 10000000\n"
         "dump\n");
-    ASSERT_TRUE(flightgear.wait_for_messages(4, FlightgearStandIn::Clock::now() + 10s)) << child.err();
-    const std::vector<std::string> subscriptions = flightgear.messages();
-    for (std::size_t i = 0; i < FLIGHTGEAR_PROPERTIES; ++i) {
-        EXPECT_EQ(subscriptions[i], flightgear_subscription(static_cast<FlightgearProperty>(i)));
-    }
+    ASSERT_TRUE(flightgear.wait_for_messages(FLIGHTGEAR_OPENING_MESSAGES, FlightgearStandIn::Clock::now() + 10s))
+        << child.err();
+    EXPECT_EQ(flightgear.messages(), flightgear_opening_messages());
     flightgear.send_text(R"({"path":"/environment/temperature-degc","value":"hot"})");
     child.close_input();
     EXPECT_EQ(child.wait_exit(std::chrono::seconds(20)), zr50run::EXIT_OK) << child.err();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -95,6 +96,10 @@ void FlightgearStandIn::start()
     if (listen_fd_ < 0) {
         listen_on(port_);
     }
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        watched_.clear();
+    }
     running_ = true;
 }
 
@@ -162,13 +167,24 @@ std::string FlightgearStandIn::frame(const std::string& payload, uint8_t opcode,
     return out + payload;
 }
 
-std::string FlightgearStandIn::push_json(const std::string& path, double value)
+std::string FlightgearStandIn::push_json(const std::string& path, double value, double ts)
 {
-    std::array<char, 64> number{};
-    std::snprintf(number.data(), number.size(), "%.9g", value);
+    // FlightGear's JSON writer: whole numbers bare, tiny or huge ones with an exponent, the rest
+    // with six decimals.
+    const auto number = [](double v) {
+        std::array<char, 64> text{};
+        const char* format = "%f";
+        if (v == std::floor(v) && std::fabs(v) < 1e15) {
+            format = "%.0f";
+        } else if (std::fabs(v) < 1e-6 || std::fabs(v) > 1e9) {
+            format = "%e";
+        }
+        std::snprintf(text.data(), text.size(), format, v);
+        return std::string(text.data());
+    };
     const std::string name = path.substr(path.rfind('/') + 1);
-    return R"({"path":")" + path + R"(","name":")" + name + R"(","value":)" + number.data() +
-           R"(,"type":"double","index":0,"nChildren":0,"ts":12.5})";
+    return R"({"path":")" + path + R"(","name":")" + name + R"(","value":)" + number(value) +
+           R"(,"type":"double","index":0,"ts":)" + number(ts) + R"(,"nChildren":0})";
 }
 
 void FlightgearStandIn::serve()
@@ -259,7 +275,7 @@ void FlightgearStandIn::serve_client(int fd)
                 elapsed_ += std::chrono::duration<double>(tick_).count();
                 const std::string path = "/sim/time/elapsed-sec";
                 if (std::find(listened_.begin(), listened_.end(), path) != listened_.end()) {
-                    sending.push_back(frame(push_json(path, elapsed_)));
+                    sending.push_back(frame(push_json(path, elapsed_, elapsed_)));
                 }
             }
         }
@@ -320,17 +336,29 @@ bool FlightgearStandIn::read_frames(std::string& in, int fd)
         }
         const std::lock_guard<std::mutex> lock(mutex_);
         messages_.push_back(payload);
-        const std::string marker = R"("command":"addListener","node":")";
-        const std::size_t at = payload.find(marker);
-        if (at != std::string::npos) {
-            const std::size_t start = at + marker.size();
-            const std::string path = payload.substr(start, payload.find('"', start) - start);
-            listened_.push_back(path);
-            // As FlightGear does: a new listener gets the property's value at once.
-            const auto value = values_.find(path);
-            if (value != values_.end()) {
-                outgoing_.push_back(frame(push_json(path, value->second)));
+        const auto node_of = [&](const std::string& command, std::string& path) {
+            const std::string marker = R"({"command":")" + command + R"(","node":")";
+            if (payload.rfind(marker, 0) != 0) {
+                return false;
             }
+            path = payload.substr(marker.size(), payload.find('"', marker.size()) - marker.size());
+            return true;
+        };
+        std::string path;
+        bool answer = false;
+        if (node_of("addListener", path)) {
+            listened_.push_back(path);
+            // As FlightGear does: only the first listener since it started gets the value at once.
+            answer = std::find(watched_.begin(), watched_.end(), path) == watched_.end();
+            if (answer) {
+                watched_.push_back(path);
+            }
+        } else if (node_of("get", path)) {
+            answer = true;
+        }
+        const auto value = values_.find(path);
+        if (answer && value != values_.end()) {
+            outgoing_.push_back(frame(push_json(path, value->second, elapsed_)));
         }
         changed_.notify_all();
     }

@@ -1,9 +1,12 @@
 // A stand-in for FlightGear's web server (--httpd) on 127.0.0.1: a real TCP listener on its own
 // thread that upgrades GET /PropertyListener to a WebSocket (its Sec-WebSocket-Accept made with
 // OpenSSL's SHA-1 and base64, not with the client's own code), reads the client's masked text
-// frames, and pushes property changes as FlightGear does: the current value on addListener, then
-// one unmasked text frame per change. A test may also send any bytes it likes (split frames,
-// fragments, bad JSON), stop the server (FlightGear quits) and start it again on the same port.
+// frames, and answers as FlightGear 2020.3 does: the current value on the first addListener of a
+// property since the server started (FlightGear watches a property once for all its clients, so
+// a later client, or a reconnection, gets nothing until the value changes), the current value on
+// get, and one unmasked text frame per change. A test may also send any bytes it likes (split
+// frames, fragments, bad JSON), stop the server (FlightGear quits) and start it again on the same
+// port (a new FlightGear, which has watched nothing yet).
 // Qt-free and GoogleTest-free, so the core, runner and window tests share it.
 #pragma once
 
@@ -37,7 +40,8 @@ public:
     // FlightGear starts again on the same port.
     void start();
 
-    // A property's value: pushed at once to a client listening to it, and on its addListener.
+    // A property's value: pushed at once to a client listening to it, on the property's first
+    // addListener since the server started, and on get.
     void set_value(const std::string& path, double value);
     // Pushes /sim/time/elapsed-sec every `period` (zero: no more), as a running simulation does.
     void tick_every(std::chrono::milliseconds period);
@@ -58,8 +62,9 @@ public:
 
     // One server-to-client text frame (unmasked) of `text`; `fin` false and `opcode` 0 make fragments.
     static std::string frame(const std::string& payload, uint8_t opcode = 0x1, bool fin = true);
-    // A property push as FlightGear writes it.
-    static std::string push_json(const std::string& path, double value);
+    // A property push as FlightGear writes it: its members in FlightGear's order and the number
+    // as FlightGear prints it ("0", "25.018825", "1.000000e-07"); `ts` is the elapsed time.
+    static std::string push_json(const std::string& path, double value, double ts = 12.5);
 
 private:
     void listen_on(uint16_t port);
@@ -84,7 +89,8 @@ private:
     std::vector<std::string> messages_;
     std::deque<std::string> outgoing_;
     std::map<std::string, double> values_;
-    std::vector<std::string> listened_;
+    std::vector<std::string> listened_;  // by this connection
+    std::vector<std::string> watched_;   // by any connection since the server started
     std::chrono::milliseconds tick_{0};
     double elapsed_ = 0;
 };

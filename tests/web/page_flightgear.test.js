@@ -17,6 +17,9 @@ const SUBSCRIPTIONS = [
   '{"command":"addListener","node":"/velocities/vertical-speed-fps"}',
   '{"command":"addListener","node":"/environment/temperature-degc"}',
   '{"command":"addListener","node":"/sim/time/elapsed-sec"}',
+  '{"command":"get","node":"/environment/pressure-inhg"}',
+  '{"command":"get","node":"/velocities/vertical-speed-fps"}',
+  '{"command":"get","node":"/environment/temperature-degc"}',
 ];
 
 let browser;
@@ -67,7 +70,7 @@ test('the page follows FlightGear: subscriptions, pushes in fragments, rejects, 
   });
   await page.getByRole('button', { name: 'Live from FlightGear...', exact: true }).click();
   assert.equal(offered, '127.0.0.1:5400');
-  await until(() => flightgear.messages.length >= 4, 'the subscriptions');
+  await until(() => flightgear.messages.length >= SUBSCRIPTIONS.length, 'the subscriptions');
   assert.deepEqual(flightgear.messages, SUBSCRIPTIONS);
 
   // The elapsed time in three fragments keeps it live; a bad push and a NaN are counted.
@@ -96,7 +99,7 @@ test('the page follows FlightGear: subscriptions, pushes in fragments, rejects, 
   flightgear.setValue('/environment/pressure-inhg', inhgAt(2500));
   await flightgear.start();
   await stripUntil(page, /: live, /, 15000);
-  await until(() => flightgear.messages.length >= 8, 'the subscriptions again');
+  await until(() => flightgear.messages.length >= 2 * SUBSCRIPTIONS.length, 'the subscriptions again');
 
   await page.getByRole('button', { name: 'Stop', exact: true }).click();
   await stripState(page).waitFor({ state: 'hidden', timeout: 10000 });

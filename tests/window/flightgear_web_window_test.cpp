@@ -12,8 +12,8 @@
 #include <string>
 
 #include "core/net/feed.h"
-#include "core/sensors/input_source.h"
 #include "core/net/property_listener.h"
+#include "core/sensors/input_source.h"
 #include "core/sensors/sensor_model.h"
 #include "measure/measurements.h"
 #include "source_controls.h"
@@ -51,11 +51,10 @@ private slots:
         QCOMPARE(f.find<QSlider>("TrackBar3")->value(), expected.vsi);
         QCOMPARE(f.find<QSlider>("TrackBar2")->value(), expected.oat);
         QCOMPARE(measurements.adc_input_pressure, expected.pressure);
+        QVERIFY(flightgear->wait_for_messages(FLIGHTGEAR_OPENING_MESSAGES, FlightgearStandIn::Clock::now() + 30s));
         const std::vector<std::string> subscriptions = flightgear->messages();
-        QCOMPARE(subscriptions.size(), FLIGHTGEAR_PROPERTIES);
-        for (std::size_t i = 0; i < FLIGHTGEAR_PROPERTIES; ++i) {
-            QCOMPARE(subscriptions[i], flightgear_subscription(static_cast<FlightgearProperty>(i)));
-        }
+        QCOMPARE(subscriptions.size(), FLIGHTGEAR_OPENING_MESSAGES);
+        QVERIFY(subscriptions == flightgear_opening_messages());
         QVERIFY(f.stepUntil([&] { return strip()->text().contains(QStringLiteral(" updates/s")); }));
         QVERIFY2(strip()->text().contains(
                      QRegularExpression(QStringLiteral("^FlightGear %1: live, [0-9]+ updates/s, 0 rejected$")

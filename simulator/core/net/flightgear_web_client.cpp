@@ -203,8 +203,8 @@ void FlightgearWebClient::read_answer()
         if (status == HandshakeStatus::Accepted) {
             link_ = Link::Subscribed;
             ++connections_total_;
-            for (std::size_t i = 0; i < FLIGHTGEAR_PROPERTIES; ++i) {
-                send_frame(WebSocketOpcode::Text, flightgear_subscription(static_cast<FlightgearProperty>(i)));
+            for (const std::string& message : flightgear_opening_messages()) {
+                send_frame(WebSocketOpcode::Text, message);
             }
             // Frames that came with the answer's last read.
             reader_.feed(answer_.data() + header_size, answer_.size() - header_size);

@@ -49,7 +49,7 @@ struct ShortString {
 
 // What a member's value was.
 struct JsonValue {
-    enum class Kind : uint8_t { String, Number, NotFinite, Other } kind = Kind::Other;
+    enum class Kind : uint8_t { String, Number, NotFinite, Null, Other } kind = Kind::Other;
     ShortString text;  // a string's characters, or a number's token
 };
 
@@ -152,8 +152,13 @@ public:
             ++at_;
         }
         const std::string_view token = text_.substr(start, at_ - start);
-        if (token == "true" || token == "false" || token == "null") {
+        if (token == "true" || token == "false") {
             value.kind = JsonValue::Kind::Other;
+            return true;
+        }
+        // FlightGear writes a number property holding NaN as null.
+        if (token == "null") {
+            value.kind = JsonValue::Kind::Null;
             return true;
         }
         if (is_not_finite_word(token)) {
@@ -248,7 +253,7 @@ private:
 // The value's number, or why there is none. A string must hold a JSON number or a NaN word.
 bool value_number(const JsonValue& value, double& number, PushReject& reject)
 {
-    if (value.kind == JsonValue::Kind::NotFinite) {
+    if (value.kind == JsonValue::Kind::NotFinite || value.kind == JsonValue::Kind::Null) {
         reject = PushReject::NotFinite;
         return false;
     }
@@ -306,6 +311,24 @@ const char* flightgear_property_path(FlightgearProperty property)
 std::string flightgear_subscription(FlightgearProperty property)
 {
     return std::string(R"({"command":"addListener","node":")") + flightgear_property_path(property) + "\"}";
+}
+
+std::string flightgear_value_request(FlightgearProperty property)
+{
+    return std::string(R"({"command":"get","node":")") + flightgear_property_path(property) + "\"}";
+}
+
+std::vector<std::string> flightgear_opening_messages()
+{
+    std::vector<std::string> messages;
+    for (std::size_t i = 0; i < FLIGHTGEAR_PROPERTIES; ++i) {
+        messages.push_back(flightgear_subscription(static_cast<FlightgearProperty>(i)));
+    }
+    for (const FlightgearProperty input :
+         {FlightgearProperty::PressureInhg, FlightgearProperty::VerticalSpeed, FlightgearProperty::TemperatureDegc}) {
+        messages.push_back(flightgear_value_request(input));
+    }
+    return messages;
 }
 
 const char* push_reject_name(PushReject reject)

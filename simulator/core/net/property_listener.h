@@ -3,20 +3,26 @@
 //
 //     {"command":"addListener","node":"/environment/pressure-inhg"}
 //
-// once for each property, and FlightGear pushes the property at once and then on every change,
-// one text frame each, as its JSON property form:
+// once for each property, and FlightGear pushes the property on every change, one text frame
+// each, as its JSON property form (as FlightGear 2020.3 sends it):
 //
-//     {"path":"/environment/pressure-inhg","name":"pressure-inhg","value":26.815809,"type":"double",...}
+//     {"path":"/environment/pressure-inhg","name":"pressure-inhg","value":25.018825,"type":"double",
+//      "index":0,"ts":88.016667,"nChildren":0}
 //
+// FlightGear watches each property once for all its clients: only the first addListener of a
+// property since FlightGear started pushes its value at once. A second client, or the same one
+// connecting again, hears nothing of a property that holds still, so the client then asks for
+// each input once with {"command":"get","node":PATH}, which FlightGear answers with the same form.
 // Only changes are pushed, so a steady altitude is silent: liveness comes from the connection and
-// from the simulation's elapsed time, which changes every frame. The properties and their units
-// are those of the UDP protocol file (simulator/feed/zr50.xml).
+// from the simulation's elapsed time, which changes every frame (and stops while FlightGear is
+// paused). The properties and their units are those of the UDP protocol file
+// (simulator/feed/zr50.xml).
 //
 // Sources: FlightGear wiki, "Property Tree Servers" (wiki.flightgear.org/Property_Tree_Servers,
 // the --httpd option) and "Json Properties" (wiki.flightgear.org/Json_Properties, the property's
 // JSON form: path, name, value, type, index); FlightGear's own PropertyChangeWebsocket.cxx and
-// PropertyChangeObserver.cxx (src/Network/http/: the addListener command, the first push on
-// subscribing, one push per change); RFC 6455 for the WebSocket under it.
+// PropertyChangeObserver.cxx (src/Network/http/: the addListener and get commands, one push per
+// change); RFC 6455 for the WebSocket under it.
 #pragma once
 
 #include <array>
@@ -24,6 +30,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/net/feed.h"
 
@@ -45,6 +52,12 @@ constexpr uint16_t FLIGHTGEAR_WEB_DEFAULT_PORT = 5400;
 
 // The subscription text for one property: {"command":"addListener","node":"PATH"}.
 std::string flightgear_subscription(FlightgearProperty property);
+// The request for a property's present value: {"command":"get","node":"PATH"}.
+std::string flightgear_value_request(FlightgearProperty property);
+// What a client sends once the WebSocket opens: the four subscriptions in order, then a value
+// request for each of the three inputs (after the subscriptions, so no change falls between).
+std::vector<std::string> flightgear_opening_messages();
+constexpr std::size_t FLIGHTGEAR_OPENING_MESSAGES = FLIGHTGEAR_PROPERTIES + 3;
 
 // A push longer than this is refused unread.
 constexpr std::size_t FLIGHTGEAR_PUSH_MAX = 1024;
@@ -68,8 +81,9 @@ struct PropertyPush {
 
 // Reads one push: a flat JSON object (string, number, true, false and null members; no nested
 // object or array) whose "path" names a property listened to and whose "value" is a number, or a
-// string holding one (the older JSON form quotes values). Other members are skipped. Numbers are
-// read the same in every locale. On false, `reject` says why and `push` is untouched.
+// string holding one (the older JSON form quotes values). A null value is FlightGear's NaN
+// (not_finite). Other members are skipped. Numbers are read the same in every locale. On false,
+// `reject` says why and `push` is untouched.
 bool read_property_push(std::string_view text, PropertyPush& push, PushReject& reject);
 
 // The three inputs in the UDP feed's units: hPa (inHg times 33.8638866667, as the protocol

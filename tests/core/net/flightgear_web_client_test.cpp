@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "core/net/flightgear_web_client.h"
 #include "core/inputs/flightgear_web_input.h"
+#include "core/net/flightgear_web_client.h"
 #include "support/flightgear_stand_in.h"
 
 namespace {
@@ -16,11 +16,15 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = FlightgearWebClient::Clock;
 
+// The subscriptions, then the requests for the inputs' present values.
 const std::vector<std::string> SUBSCRIPTIONS = {
     R"({"command":"addListener","node":"/environment/pressure-inhg"})",
     R"({"command":"addListener","node":"/velocities/vertical-speed-fps"})",
     R"({"command":"addListener","node":"/environment/temperature-degc"})",
     R"({"command":"addListener","node":"/sim/time/elapsed-sec"})",
+    R"({"command":"get","node":"/environment/pressure-inhg"})",
+    R"({"command":"get","node":"/velocities/vertical-speed-fps"})",
+    R"({"command":"get","node":"/environment/temperature-degc"})",
 };
 
 class FlightgearWebClientTest : public ::testing::Test {
@@ -82,6 +86,26 @@ TEST_F(FlightgearWebClientTest, ValuesPushedOnSubscribingMakeTheFirstSample)
     EXPECT_DOUBLE_EQ(sample.pressure_hpa, 29.92 * 33.8638866667);
     EXPECT_DOUBLE_EQ(sample.vsi_fpm, 300.0);
     EXPECT_DOUBLE_EQ(sample.oat_c, -3.5);
+    EXPECT_EQ(client.state(), FeedState::Live);
+}
+
+TEST_F(FlightgearWebClientTest, AReconnectionToAFlightgearHoldingStillAsksForTheValues)
+{
+    // FlightGear pushes a property's value at once only to its first listener: a client that
+    // connects again while the aircraft holds still hears only the elapsed time unless it asks.
+    flightgear.set_value("/environment/pressure-inhg", 25.018825);
+    flightgear.set_value("/velocities/vertical-speed-fps", 0.0);
+    flightgear.set_value("/environment/temperature-degc", 10.119756);
+    flightgear.tick_every(50ms);
+    ASSERT_TRUE(poll_until([&] { return samples > 0; }));
+    std::string error;
+    ASSERT_TRUE(client.open(flightgear.address(), error)) << error;
+    ASSERT_EQ(client.samples_total(), 0u);
+    ASSERT_TRUE(poll_until([&] { return client.samples_total() > 0; })) << "the steady values came again";
+    EXPECT_DOUBLE_EQ(sample.pressure_hpa, 25.018825 * 33.8638866667);
+    EXPECT_DOUBLE_EQ(sample.vsi_fpm, 0.0);
+    EXPECT_DOUBLE_EQ(sample.oat_c, 10.119756);
+    EXPECT_EQ(flightgear.connections(), 2);
     EXPECT_EQ(client.state(), FeedState::Live);
 }
 
@@ -166,7 +190,8 @@ TEST_F(FlightgearWebClientTest, StoppedFlightGearIsLostThenLiveAgainWhenItReturn
 
     flightgear.set_value("/environment/temperature-degc", 10.0);
     flightgear.start();
-    ASSERT_TRUE(poll_until([&] { return samples == 2 && client.state() == FeedState::Live; }))
+    // The first connection's value requests made a second sample already: wait for the new value.
+    ASSERT_TRUE(poll_until([&] { return sample.oat_c == 10.0 && client.state() == FeedState::Live; }))
         << "found again within one retry";
     EXPECT_DOUBLE_EQ(sample.oat_c, 10.0);
     EXPECT_EQ(client.connections_total(), 2u);

@@ -26,6 +26,21 @@ TEST(FlightgearSubscription, IsTheAddListenerCommandForEachProperty)
               R"({"command":"addListener","node":"/sim/time/elapsed-sec"})");
 }
 
+TEST(FlightgearSubscription, OpensWithTheFourListenersThenAsksForTheThreeInputs)
+{
+    const std::vector<std::string> expected = {
+        R"({"command":"addListener","node":"/environment/pressure-inhg"})",
+        R"({"command":"addListener","node":"/velocities/vertical-speed-fps"})",
+        R"({"command":"addListener","node":"/environment/temperature-degc"})",
+        R"({"command":"addListener","node":"/sim/time/elapsed-sec"})",
+        R"({"command":"get","node":"/environment/pressure-inhg"})",
+        R"({"command":"get","node":"/velocities/vertical-speed-fps"})",
+        R"({"command":"get","node":"/environment/temperature-degc"})",
+    };
+    EXPECT_EQ(flightgear_opening_messages(), expected);
+    EXPECT_EQ(expected.size(), FLIGHTGEAR_OPENING_MESSAGES);
+}
+
 TEST(FlightgearUnits, AreTheUdpProtocolFilesFactors)
 {
     EXPECT_DOUBLE_EQ(flightgear_pressure_hpa(29.92), 29.92 * 33.8638866667);
@@ -78,6 +93,23 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"path":"/environment/pressure-inhg","name":"pressure-inhg","value":26.815809,"type":"double","index":0,"nChildren":0,"ts":1234.5})",
             FlightgearProperty::PressureInhg,
             26.815809),
+        // Frames as FlightGear 2020.3.16 sent them: six decimals, whole numbers bare, tiny ones
+        // with an exponent, "ts" before "nChildren".
+        good(
+            "flightgear_2020_3_pressure",
+            R"({"path":"/environment/pressure-inhg","name":"pressure-inhg","value":25.018825,"type":"double","index":0,"ts":88.016667,"nChildren":0})",
+            FlightgearProperty::PressureInhg,
+            25.018825),
+        good(
+            "flightgear_2020_3_whole_number",
+            R"({"path":"/velocities/vertical-speed-fps","name":"vertical-speed-fps","value":0,"type":"double","index":0,"ts":88.016667,"nChildren":0})",
+            FlightgearProperty::VerticalSpeed,
+            0),
+        good(
+            "flightgear_2020_3_tiny_number",
+            R"({"path":"/velocities/vertical-speed-fps","name":"vertical-speed-fps","value":1.114611e-06,"type":"double","index":0,"ts":90.5,"nChildren":0})",
+            FlightgearProperty::VerticalSpeed,
+            1.114611e-06),
         good("members_in_another_order_with_blanks",
              " {\n\t\"value\" : -8.25 , \"type\":\"double\", \"path\" : \"/velocities/vertical-speed-fps\" }\r\n",
              FlightgearProperty::VerticalSpeed,
@@ -113,6 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
             PushReject::Malformed),
         bad("unknown_path", R"({"path":"/position/altitude-ft","value":1000})", PushReject::UnknownPath),
         bad("bare_nan", R"({"path":"/environment/temperature-degc","value":nan})", PushReject::NotFinite),
+        bad("flightgear_nan_as_null",
+            R"({"path":"/environment/temperature-degc","name":"temperature-degc","value":null,"type":"double","index":0,"ts":199.758333,"nChildren":0})",
+            PushReject::NotFinite),
         bad("quoted_infinity", R"({"path":"/velocities/vertical-speed-fps","value":"-inf"})", PushReject::NotFinite),
         bad("beyond_a_double", R"({"path":"/sim/time/elapsed-sec","value":1e999})", PushReject::NotFinite),
         bad("pressure_of_space", R"({"path":"/environment/pressure-inhg","value":1.0})", PushReject::OutOfRange),

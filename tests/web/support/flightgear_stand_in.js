@@ -1,7 +1,9 @@
 // A stand-in for FlightGear's web server (--httpd) on 127.0.0.1, for the page's tests: node's
 // own HTTP server upgrades GET /PropertyListener to a WebSocket (the accept made with node's
-// SHA-1), reads the client's masked text frames, pushes a property's value on addListener and
-// on every change, and can stop and start again on the same port.
+// SHA-1), reads the client's masked text frames and answers as FlightGear 2020.3 does: a
+// property's value on its first addListener since the server started (FlightGear watches a
+// property once for all clients, so a reconnection gets nothing until the value changes), on get,
+// and on every change. It can stop and start again on the same port (a new FlightGear).
 import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
 
@@ -15,9 +17,23 @@ export function frame(payload, opcode = 0x1, fin = true) {
   return Buffer.concat([head, body]);
 }
 
-export function pushJson(path, value) {
+// A number as FlightGear's JSON writer prints it: whole numbers bare, tiny or huge ones with an
+// exponent, the rest with six decimals.
+function flightgearNumber(value) {
+  if (Number.isInteger(value)) {
+    return String(value);
+  }
+  if (Math.abs(value) < 1e-6 || Math.abs(value) > 1e9) {
+    return value.toExponential(6).replace(/e([+-])(\d)$/, (exponent, sign, digit) => `e${sign}0${digit}`);
+  }
+  return value.toFixed(6);
+}
+
+// A push with FlightGear's members in its order.
+export function pushJson(path, value, ts = 12.5) {
   const name = path.slice(path.lastIndexOf('/') + 1);
-  return `{"path":"${path}","name":"${name}","value":${value},"type":"double","index":0,"nChildren":0}`;
+  return `{"path":"${path}","name":"${name}","value":${flightgearNumber(value)},"type":"double","index":0,`
+    + `"ts":${flightgearNumber(ts)},"nChildren":0}`;
 }
 
 export class FlightgearStandIn {
@@ -27,10 +43,12 @@ export class FlightgearStandIn {
     this.values = new Map();
     this.sockets = new Set();
     this.listened = new Set();
+    this.watched = new Set();
     this.server = null;
   }
 
   async start() {
+    this.watched = new Set();
     this.server = createServer((request, response) => {
       response.writeHead(404).end();
     });
@@ -92,11 +110,14 @@ export class FlightgearStandIn {
         }
         this.messages.push(text);
         const listen = JSON.parse(text);
+        let answer = listen.command === 'get';
         if (listen.command === 'addListener') {
           this.listened.add(listen.node);
-          if (this.values.has(listen.node)) {
-            socket.write(frame(pushJson(listen.node, this.values.get(listen.node))));
-          }
+          answer = !this.watched.has(listen.node);
+          this.watched.add(listen.node);
+        }
+        if (answer && this.values.has(listen.node)) {
+          socket.write(frame(pushJson(listen.node, this.values.get(listen.node))));
         }
       }
     });
