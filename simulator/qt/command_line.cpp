@@ -126,8 +126,8 @@ const std::vector<OptionEntry>& option_table()
                             QStringLiteral("N")),
          parse_speed},
         {QCommandLineOption(QStringLiteral("replay"),
-                            QStringLiteral("Replays a flight log (IGC or CSV) as the inputs. Not with --feed, --xplane or "
-                                           "--flightgear-web."),
+                            QStringLiteral("Replays a flight log (IGC or CSV) as the inputs. Not with --feed, "
+                                           "--xplane or --flightgear-web."),
                             QStringLiteral("FILE")),
          [](const QString& value, SimOptions& o, QString&) {
              o.replay = value;
@@ -139,14 +139,14 @@ const std::vector<OptionEntry>& option_table()
                             QStringLiteral("[ADDRESS:]PORT")),
          parse_feed},
         {QCommandLineOption(QStringLiteral("xplane"),
-                            QStringLiteral("Takes the inputs from X-Plane at HOST (127.0.0.1 unless named) on UDP PORT "
-                                           "(49000 unless named). Not with --feed."),
+                            QStringLiteral("Takes the inputs from X-Plane at HOST (127.0.0.1 unless named) on UDP "
+                                           "PORT (49000 unless named). Not with --feed."),
                             QStringLiteral("[HOST][:PORT]")),
          parse_xplane},
         {QCommandLineOption(QStringLiteral("flightgear-web"),
-                            QStringLiteral("Takes the inputs from FlightGear's own web server (its httpd option) at HOST "
-                                           "(127.0.0.1 unless named) on PORT (5400 unless named). Not with --feed or "
-                                           "--xplane."),
+                            QStringLiteral("Takes the inputs from FlightGear's own web server (its httpd option) at "
+                                           "HOST (127.0.0.1 unless named) on PORT (5400 unless named). Not with --feed "
+                                           "or --xplane."),
                             QStringLiteral("[HOST][:PORT]")),
          parse_flightgear_web},
         {QCommandLineOption(QStringLiteral("serial"),
@@ -182,7 +182,8 @@ QString parse_error(const QCommandLineParser& parser, const QStringList& argumen
     const QStringList unknown = parser.unknownOptionNames();
     if (!unknown.isEmpty()) {
         const QString& name = unknown.first();
-        return QStringLiteral("unknown option '%1%2'").arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name);
+        const QString dashes = name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--");
+        return QStringLiteral("unknown option '%1%2'").arg(dashes, name);
     }
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& arg = arguments[i];
