@@ -159,7 +159,8 @@ const std::vector<OptionEntry>& option_table()
              return true;
          }},
         {QCommandLineOption(QStringLiteral("line"),
-                            QStringLiteral("Baud rate, data bits, parity and stop bits of --serial (default: 9600,8N1)."),
+                            QStringLiteral("Baud rate, data bits, parity and stop bits of --serial "
+                                           "(default: 9600,8N1)."),
                             QStringLiteral("BAUD,DPS")),
          parse_line},
         {QCommandLineOption(QStringLiteral("no-settings"),
