@@ -268,6 +268,8 @@ def owners_in_code(code, in_block):
     for piece in SEPARATOR.split(code):
         owner = None
         first = first_command_word(piece)
+        if first is not None and first.endswith(":"):
+            continue  # a program's message ("zr50-run: unknown option '--frob'"), not a command
         if first is not None and not first.startswith("-"):
             m = PROGRAM_NAME.fullmatch(first)
             if m:
