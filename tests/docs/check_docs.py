@@ -350,6 +350,9 @@ def main():
     args = parser.parse_args()
     checks = args.check or ["links", "scripts", "options"]
     root = os.path.abspath(args.root)
+    # The scripts run from a scratch folder: the programs by their whole path.
+    args.runner = os.path.abspath(args.runner) if args.runner else None
+    args.window = os.path.abspath(args.window) if args.window else None
 
     known = {}
     if "options" in checks:
