@@ -6,6 +6,8 @@ and the programs:
   scripts  every block fenced as ```zr50-run runs through the real zr50-run and passes (exit 0);
            ```zr50-run file=PATH must also be PATH's text, and runs as PATH from PATH's folder
   options  every --option named belongs to the --help of the program the text names for it
+  reference  docs/scripting.md describes every command and every dump field zr50-run has (the
+           commands from its own message for an unknown one, the fields from its dump)
 
 Each fault is one line, FILE:LINE: what is wrong; the exit status is 1 when there is any.
 
@@ -338,17 +340,51 @@ def check_options(root, path, lines, known):
     return faults
 
 
+# ---- the script reference ------------------------------------------------------------------------
+
+REFERENCE_GUIDE = os.path.join("docs", "scripting.md")
+
+
+def runner_said(runner, script):
+    done = subprocess.run([runner, "-"], input=script, capture_output=True, text=True, timeout=60)
+    return done.stdout, done.stderr
+
+
+def check_reference(root, runner):
+    """Every command and dump field of zr50-run in backticks in the scripting guide."""
+    out, _ = runner_said(runner, "dump\n")
+    fields = [line.split("=", 1)[0] for line in out.split("\n") if "=" in line]
+    _, err = runner_said(runner, "no-such-command\n")
+    m = re.search(r"unknown command .*; expected (.*)$", err.strip())
+    if not fields or not m:
+        sys.exit("check_docs: zr50-run gave no dump fields or no list of its commands")
+    commands = re.split(r", | or ", m.group(1))
+    path = os.path.join(root, REFERENCE_GUIDE)
+    if not os.path.isfile(path):
+        return [Fault(REFERENCE_GUIDE, 1, "no such guide: it must describe every command and dump field")]
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    faults = []
+    for command in commands:
+        if not re.search(r"`" + re.escape(command) + r"[ `]", text):
+            faults.append(Fault(REFERENCE_GUIDE, 1, f"zr50-run's command '{command}' is not described"))
+    for field in fields:
+        if f"`{field}`" not in text:
+            faults.append(Fault(REFERENCE_GUIDE, 1, f"zr50-run's dump field '{field}' is not described"))
+    return faults
+
+
 # ---- the program ---------------------------------------------------------------------------------
 
 def main():
     parser = argparse.ArgumentParser(description="Checks the README and the guides.")
     parser.add_argument("--root", required=True, help="the tree whose README.md and docs/ are read")
-    parser.add_argument("--check", choices=("links", "scripts", "options"), action="append",
+    parser.add_argument("--check", choices=("links", "scripts", "options", "reference"), action="append",
                         help="the checks to make (all when not given)")
     parser.add_argument("--zr50-run", dest="runner", help="the zr50-run program (scripts, options)")
     parser.add_argument("--zr50-sim", dest="window", help="the zr50-sim program (options)")
     args = parser.parse_args()
-    checks = args.check or ["links", "scripts", "options"]
+    checks = args.check or ["links", "scripts", "options", "reference"]
     root = os.path.abspath(args.root)
     # The scripts run from a scratch folder: the programs by their whole path.
     args.runner = os.path.abspath(args.runner) if args.runner else None
@@ -359,8 +395,8 @@ def main():
         if not args.runner or not args.window:
             parser.error("options needs --zr50-run and --zr50-sim")
         known = {"zr50-run": help_options(args.runner), "zr50-sim": help_options(args.window)}
-    if "scripts" in checks and not args.runner:
-        parser.error("scripts needs --zr50-run")
+    if ("scripts" in checks or "reference" in checks) and not args.runner:
+        parser.error("scripts and reference need --zr50-run")
 
     files = documents(root)
     if not files:
@@ -378,6 +414,8 @@ def main():
             faults += check_scripts(root, path, lines, args.runner)
         if "options" in checks:
             faults += check_options(root, path, lines, known)
+    if "reference" in checks:
+        faults += check_reference(root, args.runner)
     if "scripts" in checks and counts["scripts"] == 0:
         faults.append(Fault(os.path.relpath(files[0], root), 1, "no block fenced as ```zr50-run anywhere"))
     for fault in faults:
