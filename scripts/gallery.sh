@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds zr50-run and redraws the screen gallery, docs/screens/*.png, from docs/screens/gallery.zr50,
-# and the README's animation, docs/recording/tour.gif, from docs/recording/tour.zr50.
+# and the window guide's animation, docs/recording/tour.gif, from docs/recording/tour.zr50.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/bootstrap.sh

@@ -1,4 +1,4 @@
-// The page's figures for the README, measured in headless Chromium on this machine (run by
+// The page's figures for docs/performance.md, measured in headless Chromium on this machine (run by
 // scripts/measure_web.sh, which builds what it needs first):
 //   size        the built page's files, as they are and gzip -9
 //   load        navigation to the first frame drawn on the LCD, ON clicked as soon as the page

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The page's figures for the README (scripts/measure_web.mjs says what each is): its size, load
+# The page's figures for docs/performance.md (scripts/measure_web.mjs says what each is): its size, load
 # to the first LCD frame, the worker's share of a core at 20 cycles a second, memory over a long
 # run, and the WebAssembly firmware cycle beside the native one.
 #   bash scripts/measure_web.sh [MINUTES]   memory over MINUTES at x60 (default 3)

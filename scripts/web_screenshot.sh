@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Pictures of the page for the README (docs/web-wide.png, docs/web-narrow.png), taken by headless
+# Pictures of the page for the README and docs/browser.md (docs/web-wide.png, docs/web-narrow.png), taken by headless
 # Chromium from the built page; look at them before committing.
 set -euo pipefail
 cd "$(dirname "$0")/.."

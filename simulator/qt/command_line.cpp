@@ -18,7 +18,7 @@ bool parse_zoom(const QString& value, SimOptions& options, QString& error)
         options.zoom = zoom;
         return true;
     }
-    error = QStringLiteral("--zoom takes 1, 1.5, 2 or 3, not '%1'.").arg(value);
+    error = QStringLiteral("--zoom '%1': expected 1, 1.5, 2 or 3").arg(value);
     return false;
 }
 
@@ -30,7 +30,7 @@ bool parse_speed(const QString& value, SimOptions& options, QString& error)
         options.speed = speed;
         return true;
     }
-    error = QStringLiteral("--speed takes 1, 2, 5, 10, 30 or 60, not '%1'.").arg(value);
+    error = QStringLiteral("--speed '%1': expected 1, 2, 5, 10, 30 or 60").arg(value);
     return false;
 }
 
@@ -38,7 +38,7 @@ bool parse_speed(const QString& value, SimOptions& options, QString& error)
 bool parse_feed(const QString& value, SimOptions& options, QString& error)
 {
     if (!options.replay.isEmpty()) {
-        error = QStringLiteral("--feed and --replay cannot be used together: the inputs have one source.");
+        error = QStringLiteral("--feed cannot be used with --replay: the inputs have one source");
         return false;
     }
     FeedAddress address;
@@ -55,7 +55,7 @@ bool parse_feed(const QString& value, SimOptions& options, QString& error)
 bool parse_xplane(const QString& value, SimOptions& options, QString& error)
 {
     if (!options.replay.isEmpty() || !options.feed.isEmpty()) {
-        error = QStringLiteral("--xplane cannot be used with %1: the inputs have one source.")
+        error = QStringLiteral("--xplane cannot be used with %1: the inputs have one source")
                     .arg(options.feed.isEmpty() ? QStringLiteral("--replay") : QStringLiteral("--feed"));
         return false;
     }
@@ -73,7 +73,7 @@ bool parse_xplane(const QString& value, SimOptions& options, QString& error)
 bool parse_flightgear_web(const QString& value, SimOptions& options, QString& error)
 {
     if (!options.replay.isEmpty() || !options.feed.isEmpty() || !options.xplane.isEmpty()) {
-        error = QStringLiteral("--flightgear-web cannot be used with %1: the inputs have one source.")
+        error = QStringLiteral("--flightgear-web cannot be used with %1: the inputs have one source")
                     .arg(!options.xplane.isEmpty() ? QStringLiteral("--xplane")
                          : !options.feed.isEmpty() ? QStringLiteral("--feed")
                                                    : QStringLiteral("--replay"));
@@ -95,7 +95,7 @@ bool parse_line(const QString& value, SimOptions& options, QString& error)
     if (parse_line_settings(value.toStdString(), options.line, reason)) {
         return true;
     }
-    error = QStringLiteral("--line: %1, not '%2'.").arg(QString::fromStdString(reason), value);
+    error = QStringLiteral("--line '%1': %2").arg(value, QString::fromStdString(reason));
     return false;
 }
 
@@ -103,58 +103,69 @@ bool parse_line(const QString& value, SimOptions& options, QString& error)
 
 const std::vector<OptionEntry>& option_table()
 {
+    // The placeholders and wording of the options both programs share are zr50-run's, word for word.
     static const std::vector<OptionEntry> table = {
-        {QCommandLineOption(QStringLiteral("script"), QStringLiteral("Work the window from a scenario script."),
+        {QCommandLineOption(QStringLiteral("script"),
+                            QStringLiteral("Works the window from a scenario script; the program ends when it does."),
                             QStringLiteral("FILE")),
          [](const QString& value, SimOptions& o, QString&) {
              o.script = value;
              return true;
          }},
         {QCommandLineOption(QStringLiteral("unpaced"),
-                            QStringLiteral("Run the cycles as fast as they go instead of 20 a second.")),
+                            QStringLiteral("Runs the cycles as fast as they go instead of 20 a second.")),
          [](const QString&, SimOptions& o, QString&) {
              o.unpaced = true;
              return true;
          }},
-        {QCommandLineOption(QStringLiteral("zoom"), QStringLiteral("Show the window 1, 1.5, 2 or 3 times as large."),
+        {QCommandLineOption(QStringLiteral("zoom"), QStringLiteral("Shows the window 1, 1.5, 2 or 3 times as large."),
                             QStringLiteral("FACTOR")),
          parse_zoom},
         {QCommandLineOption(QStringLiteral("speed"),
-                            QStringLiteral("Run 1, 2, 5, 10, 30 or 60 times as many cycles a second."),
+                            QStringLiteral("Runs 1, 2, 5, 10, 30 or 60 times as many cycles a second."),
                             QStringLiteral("N")),
          parse_speed},
-        {QCommandLineOption(QStringLiteral("replay"), QStringLiteral("Replay a flight log (IGC or CSV) as the inputs."),
+        {QCommandLineOption(QStringLiteral("replay"),
+                            QStringLiteral("Replays a flight log (IGC or CSV) as the inputs. Not with --feed, "
+                                           "--xplane or --flightgear-web."),
                             QStringLiteral("FILE")),
          [](const QString& value, SimOptions& o, QString&) {
              o.replay = value;
              return true;
          }},
         {QCommandLineOption(QStringLiteral("feed"),
-                            QStringLiteral("Take the inputs from a live UDP feed on [ADDRESS:]PORT (127.0.0.1 unless named)."),
+                            QStringLiteral("Takes the inputs from the live feed on UDP (127.0.0.1 unless an address is "
+                                           "given)."),
                             QStringLiteral("[ADDRESS:]PORT")),
          parse_feed},
         {QCommandLineOption(QStringLiteral("xplane"),
-                            QStringLiteral("Take the inputs from X-Plane at [HOST][:PORT] (127.0.0.1:49000 when empty)."),
+                            QStringLiteral("Takes the inputs from X-Plane at HOST (127.0.0.1 unless named) on UDP "
+                                           "PORT (49000 unless named). Not with --feed."),
                             QStringLiteral("[HOST][:PORT]")),
          parse_xplane},
         {QCommandLineOption(QStringLiteral("flightgear-web"),
-                            QStringLiteral("Follow FlightGear's own web server (its httpd option) at [HOST][:PORT] "
-                                           "(127.0.0.1:5400 when empty)."),
+                            QStringLiteral("Takes the inputs from FlightGear's own web server (its httpd option) at "
+                                           "HOST (127.0.0.1 unless named) on PORT (5400 unless named). Not with --feed "
+                                           "or --xplane."),
                             QStringLiteral("[HOST][:PORT]")),
          parse_flightgear_web},
         {QCommandLineOption(QStringLiteral("serial"),
-                            QStringLiteral("Send the sentences to a serial port, or with 'pty' to a new pseudo-terminal."),
-                            QStringLiteral("DEVICE")),
+                            QStringLiteral("Sends each cycle's sentence to the serial port DEVICE, or to a new "
+                                           "pseudo-terminal with pty (its path goes to standard error as 'serial line: "
+                                           "PATH')."),
+                            QStringLiteral("DEVICE|pty")),
          [](const QString& value, SimOptions& o, QString&) {
              o.serial = value;
              return true;
          }},
         {QCommandLineOption(QStringLiteral("line"),
-                            QStringLiteral("Baud rate, data bits, parity, stop bits of the serial line (9600,8N1)."),
-                            QStringLiteral("SETTINGS")),
+                            QStringLiteral("Baud rate, data bits, parity and stop bits of --serial "
+                                           "(default: 9600,8N1)."),
+                            QStringLiteral("BAUD,DPS")),
          parse_line},
         {QCommandLineOption(QStringLiteral("no-settings"),
-                            QStringLiteral("Start from the default zoom, place, serial line and folders, and save none.")),
+                            QStringLiteral("Neither reads nor writes the settings file: starts from the defaults, the "
+                                           "instrument as at its first run, and saves nothing.")),
          [](const QString&, SimOptions& o, QString&) {
              o.noSettings = true;
              return true;
@@ -163,10 +174,50 @@ const std::vector<OptionEntry>& option_table()
     return table;
 }
 
+namespace {
+
+// Qt's own parse errors in zr50-run's words: an unknown option, a missing value, a value given
+// to a switch. Anything else keeps Qt's text.
+QString parse_error(const QCommandLineParser& parser, const QStringList& arguments)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+        const QString& name = unknown.first();
+        const QString dashes = name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--");
+        return QStringLiteral("unknown option '%1%2'").arg(dashes, name);
+    }
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        if (arg == QStringLiteral("--")) {
+            break;
+        }
+        if (!arg.startsWith(QStringLiteral("--"))) {
+            continue;
+        }
+        const qsizetype equals = arg.indexOf(QLatin1Char('='));
+        const QString name = arg.mid(2, equals < 0 ? -1 : equals - 2);
+        for (const OptionEntry& entry : option_table()) {
+            if (entry.option.names().first() != name) {
+                continue;
+            }
+            const QString value_name = entry.option.valueName();
+            if (value_name.isEmpty() && equals >= 0) {
+                return QStringLiteral("option '--%1' takes no value").arg(name);
+            }
+            if (!value_name.isEmpty() && equals < 0 && i + 1 == arguments.size()) {
+                return QStringLiteral("option '--%1' is missing its value %2").arg(name, value_name);
+            }
+        }
+    }
+    return parser.errorText();
+}
+
+}  // namespace
+
 CommandLineResult parse_command_line(const QStringList& arguments, SimOptions& options)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("The ZR-50 instrument's firmware in a window."));
+    parser.setApplicationDescription(QStringLiteral("Runs the instrument's firmware in a window."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     for (const OptionEntry& entry : option_table()) {
@@ -177,7 +228,7 @@ CommandLineResult parse_command_line(const QStringList& arguments, SimOptions& o
     // process() would exit with status 1 on a bad option; a bad command line is status 2 here.
     if (!parser.parse(arguments)) {
         result.outcome = CommandLineOutcome::Error;
-        result.error = parser.errorText();
+        result.error = parse_error(parser, arguments);
         result.usage = parser.helpText();
         return result;
     }
@@ -192,7 +243,7 @@ CommandLineResult parse_command_line(const QStringList& arguments, SimOptions& o
     }
     if (!parser.positionalArguments().isEmpty()) {
         result.outcome = CommandLineOutcome::Error;
-        result.error = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first());
+        result.error = QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first());
         result.usage = parser.helpText();
         return result;
     }

@@ -19,6 +19,7 @@
 
 #include "comm_window_menu.h"
 #include "command_line.h"
+#include "core/text/outside_text.h"
 #include "main_window.h"
 #include "pcmain.h"
 #include "script_runner.h"
@@ -151,7 +152,9 @@ int run(const SimOptions& options, bool& signal_ends_cleanly)
     if (!options.script.isEmpty()) {
         QFile file(options.script);
         if (!file.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "zr50-sim: cannot read %s\n", qPrintable(file.fileName()));
+            // zr50-run's words for a script it cannot open.
+            std::fprintf(stderr, "zr50-sim: cannot open script %s: %s; expected a readable script file\n",
+                         quote_path(file.fileName().toStdString()).c_str(), qPrintable(file.errorString()));
             return 2;
         }
         script = std::make_unique<ScriptRunner>(Form1, file.readAll());

@@ -78,29 +78,26 @@ constexpr std::array<Option, 12> options_table = {{
      }},
     {'\0', "junit", "FILE", "Writes a JUnit XML report of the scripts to FILE.",
      [](ProgramOptions& o, std::string_view value) { o.junit = value; }},
-    {'\0', "serial", "DEVICE",
+    {'\0', "serial", "DEVICE|pty",
      "Also sends each cycle's sentence to the serial port DEVICE, or to a new pseudo-terminal with pty "
      "(its path goes to standard error as 'serial line: PATH').",
      [](ProgramOptions& o, std::string_view value) { o.serial = value; }},
-    {'\0', "line", "SETTINGS", "Baud rate, data bits, parity and stop bits of --serial (default: 9600,8N1).",
+    {'\0', "line", "BAUD,DPS", "Baud rate, data bits, parity and stop bits of --serial (default: 9600,8N1).",
      [](ProgramOptions& o, std::string_view value) { o.line = value; }},
     {'\0', "feed", "[ADDRESS:]PORT",
-     "Listens for the live feed on UDP (127.0.0.1 unless an address is given); it is the input source "
-     "from the start of each script.",
+     "Takes the inputs from the live feed on UDP (127.0.0.1 unless an address is given), from the start of "
+     "each script.",
      [](ProgramOptions& o, std::string_view value) { o.feed = value; }},
     {'\0', "xplane", "[HOST][:PORT]",
-     "Asks X-Plane at HOST (127.0.0.1 unless named) on UDP PORT (49000 unless named) for its pressure "
-     "altitude, vertical speed and outside air temperature; it is the input source from the start of each "
-     "script, as --feed is. Not with --feed.",
+     "Takes the inputs from X-Plane at HOST (127.0.0.1 unless named) on UDP PORT (49000 unless named), from "
+     "the start of each script. Not with --feed.",
      [](ProgramOptions& o, std::string_view value) {
          o.xplane_given = true;
          o.xplane = value;
      }},
     {'\0', "flightgear-web", "[HOST][:PORT]",
-     "Follows FlightGear's own web server (its httpd option) at HOST (127.0.0.1 unless named) on PORT (5400 "
-     "unless named): its static pressure, vertical speed and outside air temperature through its property "
-     "listener, tried again every 3 s while refused; it is the input source from the start of each script, as "
-     "--feed is. Not with --feed or --xplane.",
+     "Takes the inputs from FlightGear's own web server (its httpd option) at HOST (127.0.0.1 unless named) "
+     "on PORT (5400 unless named), from the start of each script. Not with --feed or --xplane.",
      [](ProgramOptions& o, std::string_view value) {
          o.flightgear_web_given = true;
          o.flightgear_web = value;
@@ -295,12 +292,12 @@ bool open_outside(const ProgramOptions& program, SerialLine& line, FeedInput& fe
         return false;
     }
     if (!program.feed.empty() && program.xplane_given) {
-        error = "--xplane cannot be used with --feed: the inputs have one live feed";
+        error = "--xplane cannot be used with --feed: the inputs have one source";
         return false;
     }
     if (program.flightgear_web_given && (!program.feed.empty() || program.xplane_given)) {
         error = std::string("--flightgear-web cannot be used with ") + (program.xplane_given ? "--xplane" : "--feed")
-                + ": the inputs have one live feed";
+                + ": the inputs have one source";
         return false;
     }
     // The feed first: once `serial line: PATH` is out, a sender may start.

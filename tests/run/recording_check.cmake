@@ -1,4 +1,4 @@
-# Records the README's animation into WORKDIR and compares it with the committed one in RECORDING,
+# Records the window guide's animation into WORKDIR and compares it with the committed one in RECORDING,
 # byte for byte (the file holds no wall clock), so it cannot fall behind the screens
 # (bash scripts/gallery.sh records it again).
 file(REMOVE_RECURSE ${WORKDIR})

@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "such as 127.0.0.1:49000 or sim.local\n"},
         StartCase{"xplane and feed",
                   {"--feed", "5505", "--xplane", ""},
-                  "zr50-run: --xplane cannot be used with --feed: the inputs have one live feed\n"}),
+                  "zr50-run: --xplane cannot be used with --feed: the inputs have one source\n"}),
     start_case_name);
 
 TEST(WireStart, ABusyFeedPortIsRefused)

@@ -49,7 +49,7 @@ test('a dropped example log replays as zr50-run replays it', async () => {
   await start(page);
   await drop(page, 'climb-and-descent.csv', readFileSync(EXAMPLE_FLIGHT, 'latin1'));
   await strip(page).waitFor();
-  // The VSI zeroed on the ground, as the README tells, then two minutes of the climb.
+  // The VSI zeroed on the ground, as the replay guide tells, then two minutes of the climb.
   const keys = ['select', 'cw', 'cw', 'cw', 'select', 'cw', 'select', 'f1'];
   for (const key of keys) {
     await page.getByRole('button', { name: { select: 'Centre', cw: 'Clockwise', f1: 'F1' }[key], exact: true }).click();

@@ -20,11 +20,15 @@ private slots:
         QTest::newRow("nothing") << QStringList{} << run << 1.0 << 1 << "";
         QTest::newRow("zoom 1.5") << QStringList{"--zoom", "1.5"} << run << 1.5 << 1 << "";
         QTest::newRow("zoom 3, speed 60") << QStringList{"--zoom=3", "--speed", "60"} << run << 3.0 << 60 << "";
-        QTest::newRow("zoom 4") << QStringList{"--zoom", "4"} << bad << 1.0 << 1 << "--zoom takes 1, 1.5, 2 or 3, not '4'.";
-        QTest::newRow("zoom word") << QStringList{"--zoom", "big"} << bad << 1.0 << 1 << "--zoom takes 1, 1.5, 2 or 3, not 'big'.";
-        QTest::newRow("speed 3") << QStringList{"--speed", "3"} << bad << 1.0 << 1 << "--speed takes 1, 2, 5, 10, 30 or 60, not '3'.";
-        QTest::newRow("unknown") << QStringList{"--frob"} << bad << 1.0 << 1 << "Unknown option 'frob'.";
-        QTest::newRow("stray word") << QStringList{"file"} << bad << 1.0 << 1 << "Unexpected argument 'file'.";
+        QTest::newRow("zoom 4") << QStringList{"--zoom", "4"} << bad << 1.0 << 1 << "--zoom '4': expected 1, 1.5, 2 or 3";
+        QTest::newRow("zoom word") << QStringList{"--zoom", "big"} << bad << 1.0 << 1 << "--zoom 'big': expected 1, 1.5, 2 or 3";
+        QTest::newRow("speed 3") << QStringList{"--speed", "3"} << bad << 1.0 << 1 << "--speed '3': expected 1, 2, 5, 10, 30 or 60";
+        QTest::newRow("unknown") << QStringList{"--frob"} << bad << 1.0 << 1 << "unknown option '--frob'";
+        QTest::newRow("missing value") << QStringList{"--zoom"} << bad << 1.0 << 1
+                                       << "option '--zoom' is missing its value FACTOR";
+        QTest::newRow("value on a switch") << QStringList{"--unpaced=yes"} << bad << 1.0 << 1
+                                           << "option '--unpaced' takes no value";
+        QTest::newRow("stray word") << QStringList{"file"} << bad << 1.0 << 1 << "unexpected argument 'file'";
         QTest::newRow("help") << QStringList{"--help"} << int(CommandLineOutcome::Help) << 1.0 << 1 << "";
         QTest::newRow("version") << QStringList{"--version"} << int(CommandLineOutcome::Version) << 1.0 << 1 << "";
     }
@@ -58,9 +62,9 @@ private slots:
                                        << "--xplane: host 'my sim' is not a host name or IPv4 address: expected "
                                           "[HOST][:PORT], such as 127.0.0.1:49000 or sim.local";
         QTest::newRow("with feed") << QStringList{"--xplane", "", "--feed", "5505"} << ""
-                                   << "--xplane cannot be used with --feed: the inputs have one source.";
+                                   << "--xplane cannot be used with --feed: the inputs have one source";
         QTest::newRow("with replay") << QStringList{"--replay", "f.igc", "--xplane", ""} << ""
-                                     << "--xplane cannot be used with --replay: the inputs have one source.";
+                                     << "--xplane cannot be used with --replay: the inputs have one source";
     }
 
     void xplaneHostIsCheckedAndOneSourceKept()
@@ -82,8 +86,8 @@ private slots:
         QTest::addColumn<QString>("firstLine");
         QTest::newRow("version") << QStringList{"--version"} << 0 << "zr50-sim 1.07";
         QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: zr50-sim [options]";
-        QTest::newRow("unknown") << QStringList{"--frob"} << 2 << "zr50-sim: Unknown option 'frob'.";
-        QTest::newRow("zoom") << QStringList{"--zoom", "2.5"} << 2 << "zr50-sim: --zoom takes 1, 1.5, 2 or 3, not '2.5'.";
+        QTest::newRow("unknown") << QStringList{"--frob"} << 2 << "zr50-sim: unknown option '--frob'";
+        QTest::newRow("zoom") << QStringList{"--zoom", "2.5"} << 2 << "zr50-sim: --zoom '2.5': expected 1, 1.5, 2 or 3";
     }
 
     void programExitsWithItsStatusAndOneLine()

@@ -65,10 +65,10 @@ private slots:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("error");
-        QTest::newRow("nine data bits") << "9600,9X1" << "--line: data bits must be 7 or 8, not '9600,9X1'.";
+        QTest::newRow("nine data bits") << "9600,9X1" << "--line '9600,9X1': data bits must be 7 or 8";
         QTest::newRow("odd baud") << "9601,8N1"
-                                  << "--line: baud rate 9601 is not one of 1200 2400 4800 9600 19200 38400 57600 115200, not '9601,8N1'.";
-        QTest::newRow("no framing") << "9600" << "--line: line settings look like 9600,8N1: baud rate, data bits, parity, stop bits, not '9600'.";
+                                  << "--line '9601,8N1': baud rate 9601 is not one of 1200 2400 4800 9600 19200 38400 57600 115200";
+        QTest::newRow("no framing") << "9600" << "--line '9600': line settings look like 9600,8N1: baud rate, data bits, parity, stop bits";
     }
 
     void badLineSettingsAreACommandLineError()
@@ -89,7 +89,7 @@ private slots:
         QVERIFY(sim.waitForFinished(30000));
         QCOMPARE(sim.exitCode(), 2);
         const QList<QByteArray> lines = sim.readAllStandardError().split('\n');
-        QCOMPARE(lines.first(), QByteArray("zr50-sim: --line: data bits must be 7 or 8, not '9600,9X1'."));
+        QCOMPARE(lines.first(), QByteArray("zr50-sim: --line '9600,9X1': data bits must be 7 or 8"));
         QVERIFY(lines.size() > 2 && lines[1].startsWith("Usage: "));
         // Refused before anything was opened.
         QVERIFY(std::none_of(lines.begin(), lines.end(), [](const QByteArray& l) { return l.startsWith("serial line:"); }));

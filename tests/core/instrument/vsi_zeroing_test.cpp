@@ -49,7 +49,7 @@ protected:
 
 TEST_F(VsiZeroingTest, FromTheFlightPageItsFramesAreThoseOfTheKeysPressedByHand)
 {
-    // The way the README gives it, and back: centre button, down to VSI SETUP, centre button,
+    // The way the instrument guide gives it, and back: centre button, down to VSI SETUP, centre button,
     // down to ZERO VSI, centre button, F1 ("ZERO"), a key on DONE, up to DONE, centre button, up
     // to EXIT, centre button.
     const std::vector<KeyCode> by_hand = {KEY_SELECT,
