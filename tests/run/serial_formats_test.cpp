@@ -5,6 +5,11 @@
 
 #include <cstdint>
 #include <map>
+// GCC 12 with the sanitizers warns of an uninitialised std::function inside libstdc++'s regex
+// compiler, where none is: a false positive in the library's code, not in ours.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
 #include <sstream>
 #include <string>
