@@ -55,8 +55,9 @@ void digits22_minus(uint8_t x, uint8_t y)
 
 // The 5 x 7 font only ever sets pixels. An inverted character lights every pixel of its 6 x 8 cell
 // (row y - 1 and the spacing column included) that its glyph leaves clear. A code without a glyph
-// draws nothing, inverted or not, and still advances. Returns the characters drawn.
-std::size_t draw_font5(uint8_t x, uint8_t y, const char* text, uint8_t invert_from)
+// draws nothing, inverted or not, and still advances. Each draw_ routine returns where its text
+// ends, so the note needs nothing kept from before the loop.
+const char* draw_font5(uint8_t x, uint8_t y, const char* text, uint8_t invert_from)
 {
     uint8_t i = 0;
     bool inverted = false;
@@ -79,14 +80,14 @@ std::size_t draw_font5(uint8_t x, uint8_t y, const char* text, uint8_t invert_fr
         x = static_cast<uint8_t>(x + FONT5_ADVANCE);
         ++i;
     }
-    return static_cast<std::size_t>(p - text);
+    return p;
 }
 
 // Tall form: each glyph row doubled, glyph pixels only, ink 0 clears them, 1 sets them, any other
 // ink draws nothing. Normal form: inverse exactly 1 writes the whole cell (glyph off, ground on).
 // Codes past the table (above 138) draw nothing; codes below 32 wrap to the top of the table's
-// index range and are rejected there as well. Returns the characters drawn.
-std::size_t draw_font8(uint8_t x, uint8_t y, const char* text, uint8_t tall, uint8_t ink, uint8_t inverse)
+// index range and are rejected there as well.
+const char* draw_font8(uint8_t x, uint8_t y, const char* text, uint8_t tall, uint8_t ink, uint8_t inverse)
 {
     const bool whole_cell = tall != 1 && inverse == 1;
     const char* p = text;
@@ -115,11 +116,11 @@ std::size_t draw_font8(uint8_t x, uint8_t y, const char* text, uint8_t tall, uin
             x = static_cast<uint8_t>(x + 1);
         }
     }
-    return static_cast<std::size_t>(p - text);
+    return p;
 }
 
-// Unknown characters advance like a digit and draw nothing. Returns the characters drawn.
-std::size_t draw_digits18(uint8_t x, uint8_t y, const char* text)
+// Unknown characters advance like a digit and draw nothing.
+const char* draw_digits18(uint8_t x, uint8_t y, const char* text)
 {
     const char* p = text;
     for (; *p != '\0'; ++p) {
@@ -140,12 +141,11 @@ std::size_t draw_digits18(uint8_t x, uint8_t y, const char* text)
         }
         x = static_cast<uint8_t>(x + DIGITS18_ADVANCE);
     }
-    return static_cast<std::size_t>(p - text);
+    return p;
 }
 
 // '-', '+' and '.' are drawn with lines, not from the table; the point advances only 12 columns.
-// Returns the characters drawn.
-std::size_t draw_digits22(uint8_t x, uint8_t y, const char* text)
+const char* draw_digits22(uint8_t x, uint8_t y, const char* text)
 {
     const char* p = text;
     for (; *p != '\0'; ++p) {
@@ -178,7 +178,7 @@ std::size_t draw_digits22(uint8_t x, uint8_t y, const char* text)
         }
         x = static_cast<uint8_t>(x + DIGITS22_ADVANCE);
     }
-    return static_cast<std::size_t>(p - text);
+    return p;
 }
 
 }  // namespace
@@ -193,11 +193,11 @@ void const_text_copy(char (&buffer)[CONST_TEXT_BUFFER], const char* text)
     buffer[n] = '\0';
 }
 
-// Noted once the glyphs are drawn, with the length they counted: the glyph loops are most of a
-// cycle and stay free of the note.
+// Each text is noted in two halves around its glyph loop (see lcd_text_start).
 void font5_text(uint8_t x, uint8_t y, char* text, uint8_t invert_from)
 {
-    lcd_text_note(LCD_TEXT_FONT5, x, y, text, draw_font5(x, y, text, invert_from), invert_from);
+    lcd_text_start(LCD_TEXT_FONT5, x, y, text, invert_from);
+    lcd_text_finish(draw_font5(x, y, text, invert_from));
 }
 
 void font5_text(uint8_t x, uint8_t y, const char* text, uint8_t invert_from)
@@ -221,16 +221,13 @@ void font5_text_centred(uint8_t cx, uint8_t y, const char* text, uint8_t invert_
 
 void font8_text(uint8_t x, uint8_t y, char* text, uint8_t tall, uint8_t ink, uint8_t inverse)
 {
-    const std::size_t length = draw_font8(x, y, text, tall, ink, inverse);
-    if (tall != 1 || ink == 1) {  // a tall text in any other ink leaves nothing to read
-        const bool whole_cell = tall != 1 && inverse == 1;
-        lcd_text_note(tall == 1 ? LCD_TEXT_FONT8_TALL : LCD_TEXT_FONT8,
-                      x,
-                      y,
-                      text,
-                      length,
-                      whole_cell ? 0 : LCD_TEXT_NOT_INVERTED);
+    if (tall == 1 && ink != 1) {  // a tall text in any other ink leaves nothing to read
+        draw_font8(x, y, text, tall, ink, inverse);
+        return;
     }
+    const bool whole_cell = tall != 1 && inverse == 1;
+    lcd_text_start(tall == 1 ? LCD_TEXT_FONT8_TALL : LCD_TEXT_FONT8, x, y, text, whole_cell ? 0 : LCD_TEXT_NOT_INVERTED);
+    lcd_text_finish(draw_font8(x, y, text, tall, ink, inverse));
 }
 
 void font8_text(uint8_t x, uint8_t y, const char* text, uint8_t tall, uint8_t ink, uint8_t inverse)
@@ -254,10 +251,12 @@ void font8_text_centred(uint8_t cx, uint8_t y, const char* text, uint8_t tall, u
 
 void digits18_text(uint8_t x, uint8_t y, const char* text)
 {
-    lcd_text_note(LCD_TEXT_DIGITS18, x, y, text, draw_digits18(x, y, text), LCD_TEXT_NOT_INVERTED);
+    lcd_text_start(LCD_TEXT_DIGITS18, x, y, text, LCD_TEXT_NOT_INVERTED);
+    lcd_text_finish(draw_digits18(x, y, text));
 }
 
 void digits22_text(uint8_t x, uint8_t y, const char* text)
 {
-    lcd_text_note(LCD_TEXT_DIGITS22, x, y, text, draw_digits22(x, y, text), LCD_TEXT_NOT_INVERTED);
+    lcd_text_start(LCD_TEXT_DIGITS22, x, y, text, LCD_TEXT_NOT_INVERTED);
+    lcd_text_finish(draw_digits22(x, y, text));
 }

@@ -123,13 +123,11 @@ void ui_menu_scrollbar(uint8_t cursor, uint8_t count)
     const float bottom = top + step;
     lcd_fill(SCROLL_THUMB_LEFT, row_from_float(top), SCROLL_THUMB_END, row_from_float(bottom), 1);
     // Named at the track's foot, so the position reads after the item whatever the thumb's place.
-    char position[CONST_TEXT_BUFFER] = "item ";
+    char position[16];  // "item 255 of 255" at most
+    std::memcpy(position, "item ", 5);
     int n = append_number(position, 5, static_cast<uint16_t>(cursor + 1));
-    const char of[] = " of ";
-    for (int i = 0; i < 4; ++i) {
-        position[n++] = of[i];
-    }
-    n = append_number(position, n, count);
-    position[n] = '\0';
-    lcd_text_sign(SCROLL_THUMB_LEFT, SCROLL_BOTTOM, position);
+    std::memcpy(position + n, " of ", 4);
+    n = append_number(position, n + 4, count);
+    lcd_text_start(LCD_TEXT_SIGN, SCROLL_THUMB_LEFT, SCROLL_BOTTOM, position, LCD_TEXT_NOT_INVERTED);
+    lcd_text_finish(position + n);
 }
