@@ -319,10 +319,9 @@ double SensorsDialog::baseOfCount(RowIndex index) const
     return 0.0;
 }
 
-bool SensorsDialog::runProfile(const QString& path, std::string& reason)
+bool SensorsDialog::runProfile(const QString& path, QString& error)
 {
-    QString error;
-    const bool ok = m_sources.startProfile(path, error, reason);
+    const bool ok = m_sources.startProfile(path, error);
     m_profileMessage = ok ? QString() : error;
     refresh();
     return ok;
@@ -339,8 +338,8 @@ void SensorsDialog::chooseAndRunProfile()
     if (path.isEmpty()) {
         return;
     }
-    std::string reason;
-    runProfile(path, reason);
+    QString error;
+    runProfile(path, error);
 }
 
 void SensorsDialog::refresh()

@@ -232,13 +232,13 @@ void SourceControls::chooseAndStartXplane()
 
 bool SourceControls::startReplay(const QString& path, QString& error)
 {
-    FlightLogRead read = load_flight_log(QFile::encodeName(path).toStdString());
-    if (!read.ok()) {
-        error = QStringLiteral("Cannot replay %1: %2").arg(QFileInfo(path).fileName(), QString::fromStdString(read.error));
+    Opening<Replay> opening = open_replay_file(QFile::encodeName(path).toStdString());
+    if (!opening.ok()) {
+        error = QString::fromStdString(opening.error);
         showMessage(error);
         return false;
     }
-    m_inputs.choose_played(std::make_unique<Replay>(std::move(read.log)));
+    m_inputs.choose_played(std::move(opening.source));
     m_replayPath = path;
     m_message.clear();
     sourceChanged();
@@ -257,7 +257,7 @@ void SourceControls::stopReplay()
 
 void SourceControls::startRamp(double to_ft, double rate_fpm, SensorUnit altitude_unit, SensorUnit rate_unit)
 {
-    m_inputs.choose_played(ramp_from_present_inputs(to_ft, rate_fpm));
+    m_inputs.choose_played(open_ramp(to_ft, rate_fpm).source);
     m_rampAltitudeUnit = altitude_unit;
     m_rampRateUnit = rate_unit;
     m_message.clear();
@@ -274,16 +274,15 @@ void SourceControls::stopRamp()
     sourceChanged();
 }
 
-bool SourceControls::startProfile(const QString& path, QString& error, std::string& reason)
+bool SourceControls::startProfile(const QString& path, QString& error)
 {
-    ProfileRead read = load_profile(QFile::encodeName(path).toStdString());
-    if (!read.ok()) {
-        reason = read.error;
-        error = QStringLiteral("Cannot run profile %1: %2").arg(QFileInfo(path).fileName(), QString::fromStdString(read.error));
+    Opening<ProfileSource> opening = open_profile_file(QFile::encodeName(path).toStdString());
+    if (!opening.ok()) {
+        error = QString::fromStdString(opening.error);
         showMessage(error);
         return false;
     }
-    m_inputs.choose_played(profile_from_present_inputs(std::move(read.profile)));
+    m_inputs.choose_played(std::move(opening.source));
     m_profilePath = path;
     m_message.clear();
     sourceChanged();
@@ -305,7 +304,7 @@ bool SourceControls::startFeed(const QString& address, QString& error)
     FeedAddress parsed;
     std::string why;
     if (!parse_feed_address(address.toStdString(), parsed, why)) {
-        error = QStringLiteral("Cannot start the live feed: %1").arg(QString::fromStdString(why));
+        error = QString::fromStdString(feed_error(why));
         showMessage(error);
         return false;
     }
@@ -319,14 +318,13 @@ bool SourceControls::startFeed(const FeedAddress& address, QString& error)
     if (open != nullptr && address.port != 0 && open->receiver().bound_address() == feed_address_text(address)) {
         m_inputs.choose_open_feed();
     } else {
-        auto fresh = std::make_unique<FeedInput>();
-        std::string why;
-        if (!fresh->open(address, why)) {
-            error = QStringLiteral("Cannot start the live feed: %1").arg(QString::fromStdString(why));
+        Opening<FeedInput> opening = open_feed(address);
+        if (!opening.ok()) {
+            error = QString::fromStdString(opening.error);
             showMessage(error);
             return false;
         }
-        m_inputs.choose_feed(std::move(fresh));
+        m_inputs.choose_feed(std::move(opening.source));
     }
     m_message.clear();
     sourceChanged();
@@ -338,7 +336,7 @@ bool SourceControls::startXplane(const QString& host, QString& error)
     XplaneHost parsed;
     std::string why;
     if (!parse_xplane_host(host.toStdString(), parsed, why)) {
-        error = QStringLiteral("Cannot start X-Plane: %1").arg(QString::fromStdString(why));
+        error = QString::fromStdString(xplane_error(why));
         showMessage(error);
         return false;
     }
@@ -347,13 +345,13 @@ bool SourceControls::startXplane(const QString& host, QString& error)
     if (open != nullptr && open->client().host_text() == xplane_host_text(parsed)) {
         m_inputs.choose_open_feed();
     } else {
-        auto fresh = std::make_unique<XplaneInput>();
-        if (!fresh->open(host.toStdString(), why)) {
-            error = QStringLiteral("Cannot start X-Plane: %1").arg(QString::fromStdString(why));
+        Opening<XplaneInput> opening = open_xplane(host.toStdString());
+        if (!opening.ok()) {
+            error = QString::fromStdString(opening.error);
             showMessage(error);
             return false;
         }
-        m_inputs.choose_feed(std::move(fresh));
+        m_inputs.choose_feed(std::move(opening.source));
     }
     m_message.clear();
     sourceChanged();

@@ -26,6 +26,7 @@
 #include "core/inputs/profile_source.h"
 #include "core/inputs/ramp.h"
 #include "core/inputs/replay.h"
+#include "core/inputs/source_opening.h"
 #include "core/inputs/xplane_input.h"
 
 class FirmwareDriver;
@@ -116,7 +117,7 @@ public:
     // Reads the profile and plays it from where the inputs stand; an open feed stands by. A
     // profile with a bad line changes nothing: false with the message in `error`, also shown in
     // the strip, and the loader's own reason ("line 3: ...") in `reason`.
-    bool startProfile(const QString& path, QString& error, std::string& reason);
+    bool startProfile(const QString& path, QString& error);
     void stopProfile();
 
     // A replay is loaded (it drives: a feed chosen after it would have ended it).

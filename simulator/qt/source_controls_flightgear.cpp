@@ -51,7 +51,7 @@ bool SourceControls::startFlightgearWeb(const QString& host, QString& error)
     FlightgearWebHost parsed;
     std::string why;
     if (!parse_flightgear_web_host(host.toStdString(), parsed, why)) {
-        error = QStringLiteral("Cannot follow FlightGear: %1").arg(QString::fromStdString(why));
+        error = QString::fromStdString(flightgear_error(why));
         showMessage(error);
         return false;
     }
@@ -60,13 +60,13 @@ bool SourceControls::startFlightgearWeb(const QString& host, QString& error)
     if (open != nullptr && open->client().host_text() == flightgear_web_host_text(parsed)) {
         m_inputs.choose_open_feed();
     } else {
-        auto fresh = std::make_unique<FlightgearWebInput>();
-        if (!fresh->open(host.toStdString(), why)) {
-            error = QStringLiteral("Cannot follow FlightGear: %1").arg(QString::fromStdString(why));
+        Opening<FlightgearWebInput> opening = open_flightgear_web(host.toStdString());
+        if (!opening.ok()) {
+            error = QString::fromStdString(opening.error);
             showMessage(error);
             return false;
         }
-        m_inputs.choose_feed(std::move(fresh));
+        m_inputs.choose_feed(std::move(opening.source));
     }
     m_message.clear();
     sourceChanged();

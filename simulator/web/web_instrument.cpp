@@ -25,6 +25,7 @@
 #include "core/inputs/input_sources.h"
 #include "core/inputs/profile_source.h"
 #include "core/inputs/replay.h"
+#include "core/inputs/source_opening.h"
 #include "core/instrument/event_pacer.h"
 #include "core/instrument/instrument.h"
 #include "core/instrument/instrument_memory.h"
@@ -35,7 +36,6 @@
 #include "core/pictures/frame_image.h"
 #include "core/sensors/sensor_units.h"
 #include "core/sensors/set_point.h"
-#include "core/text/file_bytes.h"
 #include "core/text/outside_text.h"
 #include "display/lcd.h"
 #include "measure/measurements.h"
@@ -238,12 +238,6 @@ std::string json_words(const std::array<std::string_view, N>& words)
     return json_list(words, json_word);
 }
 
-// A file's size from the page, as a byte count compared with a limit (a NaN is never over it).
-bool over(double size, std::uintmax_t limit)
-{
-    return size > static_cast<double>(limit);
-}
-
 }  // namespace
 
 extern "C" {
@@ -393,15 +387,15 @@ EMSCRIPTEN_KEEPALIVE int zr50_replay_start(const char* bytes, int length, const 
 {
     const std::string_view file_name = name != nullptr ? name : "";
     if (bytes == nullptr || length < 0) {
-        result = "Cannot replay " + std::string(file_name) + ": nothing to read";
+        result = replay_error(file_name, "nothing to read");
         return 0;
     }
-    FlightLogRead read = read_flight_log(std::string_view(bytes, static_cast<std::size_t>(length)), file_name);
-    if (!read.ok()) {
-        result = "Cannot replay " + std::string(file_name) + ": " + read.error;
+    Opening<Replay> opening = open_replay(std::string_view(bytes, static_cast<std::size_t>(length)), file_name);
+    if (!opening.ok()) {
+        result = std::move(opening.error);
         return 0;
     }
-    sources.choose_played(std::make_unique<Replay>(std::move(read.log)));
+    sources.choose_played(std::move(opening.source));
     result.clear();
     return 1;
 }
@@ -522,18 +516,14 @@ EMSCRIPTEN_KEEPALIVE int zr50_describe()
 EMSCRIPTEN_KEEPALIVE int zr50_replay_refused(double size, const char* name)
 {
     const std::string file_name = name != nullptr ? name : "";
-    result = over(size, FLIGHT_LOG_MAX_BYTES)
-                 ? "Cannot replay " + file_name + ": " + too_large_text(file_name, flight_log_limit_text())
-                 : std::string();
+    result = replay_refusal(size, file_name);
     return static_cast<int>(result.size());
 }
 
 EMSCRIPTEN_KEEPALIVE int zr50_profile_refused(double size, const char* name)
 {
     const std::string file_name = name != nullptr ? name : "";
-    result = over(size, PROFILE_MAX_BYTES)
-                 ? "Cannot run profile " + file_name + ": " + too_large_text(file_name, profile_limit_text())
-                 : std::string();
+    result = profile_refusal(size, file_name);
     return static_cast<int>(result.size());
 }
 
@@ -601,18 +591,15 @@ EMSCRIPTEN_KEEPALIVE int zr50_profile_start(const char* bytes, int length, const
 {
     const std::string file_name = name != nullptr ? name : "";
     if (bytes == nullptr || length < 0) {
-        result = "Cannot run profile " + file_name + ": nothing to read";
+        result = profile_error(file_name, "nothing to read");
         return 0;
     }
-    if (zr50_profile_refused(length, file_name.c_str()) > 0) {
+    Opening<ProfileSource> opening = open_profile(std::string_view(bytes, static_cast<std::size_t>(length)), file_name);
+    if (!opening.ok()) {
+        result = std::move(opening.error);
         return 0;
     }
-    ProfileRead read = read_profile(std::string_view(bytes, static_cast<std::size_t>(length)));
-    if (!read.ok()) {
-        result = "Cannot run profile " + file_name + ": " + read.error;
-        return 0;
-    }
-    sources.choose_played(profile_from_present_inputs(std::move(read.profile)));
+    sources.choose_played(std::move(opening.source));
     result.clear();
     return 1;
 }
@@ -645,14 +632,13 @@ EMSCRIPTEN_KEEPALIVE int zr50_profile_status()
 // message there, and nothing changes.
 EMSCRIPTEN_KEEPALIVE int zr50_fg_start(const char* host)
 {
-    auto feed = std::make_unique<FlightgearPushInput>();
-    std::string error;
-    if (!feed->open(host != nullptr ? host : "", error)) {
-        result = "Cannot follow FlightGear: " + error;
+    Opening<FlightgearPushInput> opening = open_flightgear_push(host != nullptr ? host : "");
+    if (!opening.ok()) {
+        result = std::move(opening.error);
         return 0;
     }
-    result = feed->host_text();
-    sources.choose_feed(std::move(feed));
+    result = opening.source->host_text();
+    sources.choose_feed(std::move(opening.source));
     return 1;
 }
 
