@@ -376,7 +376,7 @@ void SensorsDialog::refresh()
         "Set here or with the sliders", "Following the %1 (read-only)", "Following the live feed (read-only)"};
     QString by = QString::fromLatin1(DRIVERS[static_cast<int>(driven ? driver : InputSources::Driver::Sliders)]);
     if (driven && driver == InputSources::Driver::Played) {
-        by = by.arg(QLatin1String(inputs.played()->kind()));
+        by = by.arg(QLatin1String(inputs.played()->kind_name()));
     }
     m_drivenBy->setText(by);
     if (const bool zeroed = instrument_vsi_zeroed(); zeroed != m_vsiZeroShown) {

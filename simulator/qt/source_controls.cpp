@@ -409,7 +409,7 @@ void SourceControls::syncTooltip()
         return;
     }
     const QString stop = playing != nullptr ? QStringLiteral("Stop replay")
-                                            : QStringLiteral("stopping the %1").arg(QLatin1String(m_inputs.played()->kind()));
+                                            : QStringLiteral("stopping the %1").arg(QLatin1String(m_inputs.played()->kind_name()));
     if (const FeedInput* waiting = feed(); waiting != nullptr) {
         tip += QStringLiteral("\nThe live feed on %1 stands by: %2 returns to it.")
                    .arg(QString::fromStdString(waiting->receiver().bound_address()), stop);
@@ -497,7 +497,7 @@ void SourceControls::refreshStrip()
             // A ramp in the units it was asked in.
             const std::string status = ramp() != nullptr ? ramp()->status_text(m_rampAltitudeUnit, m_rampRateUnit)
                                        : profile() != nullptr ? profile()->status_text()
-                                                              : std::string(playing->kind());
+                                                              : std::string(playing->kind_name());
             m_strip.display(bench_strip_text(QString::fromStdString(status), playing->last_reading(), m_driver.isPaused()),
                             progress);
         }

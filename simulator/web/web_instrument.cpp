@@ -151,7 +151,6 @@ constexpr std::array<std::string_view, REPLAY_FIELDS> REPLAY_FIELD_NAMES = {"act
                                                                             "oatCount",
                                                                             "kind"};
 static_assert(all_named(REPLAY_FIELD_NAMES));
-constexpr std::array<std::string_view, 3> PLAYED_KINDS = {"replay", "profile", "ramp"};
 std::array<int32_t, REPLAY_FIELDS> replay_state{};
 
 // Flight times fit in 32 bits for 24 days; a longer log shows its end as that.
@@ -174,8 +173,8 @@ const PlayedSource* driving_played()
 
 int played_kind(const PlayedSource& played)
 {
-    for (std::size_t i = 0; i < PLAYED_KINDS.size(); ++i) {
-        if (PLAYED_KINDS[i] == played.kind()) {
+    for (std::size_t i = 0; i < PLAYED_SOURCE_KINDS.size(); ++i) {
+        if (PLAYED_SOURCE_KINDS[i] == played.kind()) {
             return static_cast<int>(i);
         }
     }
@@ -505,7 +504,8 @@ EMSCRIPTEN_KEEPALIVE int zr50_describe()
         "{\"speeds\":" + json_list(PACE_SPEEDS, [](int speed) { return std::to_string(speed); }) +
         ",\"keys\":" + json_words(KEY_NAMES) + ",\"power\":" + json_words(POWER_NAMES) +
         ",\"zeroVsi\":" + json_words(ZERO_VSI_NAMES) + ",\"frameBytes\":" + std::to_string(sizeof(LcdFrame::bytes)) +
-        ",\"replayState\":" + json_words(REPLAY_FIELD_NAMES) + ",\"playedKinds\":" + json_words(PLAYED_KINDS) +
+        ",\"replayState\":" + json_words(REPLAY_FIELD_NAMES) +
+        ",\"playedKinds\":" + json_list(PLAYED_SOURCE_KINDS, [](SourceKind kind) { return json_word(source_kind_name(kind)); }) +
         ",\"setPoint\":" + json_words(SET_FIELD_NAMES) + ",\"inputs\":{\"counts\":" + std::to_string(INPUT_COUNTS) +
         ",\"units\":" + json_list(units, json_word) + "}}";
     return static_cast<int>(result.size());

@@ -60,7 +60,7 @@ private slots:
                      QRegularExpression(QStringLiteral("^FlightGear %1: live, [0-9]+ updates/s, 0 rejected$")
                                             .arg(QRegularExpression::escape(host())))),
                  qPrintable(strip()->text()));
-        QCOMPARE(QString::fromLatin1(sources().inputs().feed()->kind()), QStringLiteral("flightgear_web"));
+        QCOMPARE(QString::fromLatin1(sources().inputs().feed()->kind_name()), QStringLiteral("flightgear_web"));
     }
 
     void aFlightgearThatQuitsIsLostThenLiveAgain()

@@ -22,7 +22,7 @@ public:
     bool next_counts(SensorCounts& counts) override;
 
     // Its datagrams are FlightGear's generic protocol (simulator/feed/zr50.xml), whoever sends them.
-    const char* kind() const override { return "flightgear"; }
+    SourceKind kind() const override { return SourceKind::Feed; }
     FeedState state() const override { return receiver_.state(); }
     uint64_t rejected_total() const override { return receiver_.rejected_total(); }
     const FeedReceiver& receiver() const { return receiver_; }

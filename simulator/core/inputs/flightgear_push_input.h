@@ -30,7 +30,7 @@ public:
 
     bool next_counts(SensorCounts& counts) override;
 
-    const char* kind() const override { return "flightgear_web"; }
+    SourceKind kind() const override { return SourceKind::FlightgearWeb; }
     FeedState state() const override { return liveness_.state(); }
     uint64_t rejected_total() const override { return properties_.rejected_total(); }
     const SensorReading& last_reading() const override { return reading_; }

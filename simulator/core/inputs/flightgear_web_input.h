@@ -21,7 +21,7 @@ public:
 
     bool next_counts(SensorCounts& counts) override;
 
-    const char* kind() const override { return "flightgear_web"; }
+    SourceKind kind() const override { return SourceKind::FlightgearWeb; }
     FeedState state() const override { return client_.state(); }
     uint64_t rejected_total() const override { return client_.rejected_total(); }
     const FlightgearWebClient& client() const { return client_; }

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/inputs/source_kind.h"
 #include "core/instrument/event_pacer.h"
 #include "core/net/feed.h"
 #include "core/sensors/input_source.h"
@@ -29,8 +30,9 @@ class PlayedSource : public InputSource {
 public:
     static constexpr int64_t CYCLE_MS = EVENT_POINT_MS;
 
-    // What front ends call it: "replay".
-    virtual const char* kind() const = 0;
+    virtual SourceKind kind() const = 0;
+    // What front ends and scripts call it: "replay".
+    const char* kind_name() const { return source_kind_name(kind()); }
     // Time since the start of the last answer, which the next measurement pass reads (0 before
     // the first); it stops at duration_ms().
     int64_t next_ms() const { return answered_ ? answer_ms_ : 0; }
@@ -58,8 +60,9 @@ private:
 // A live feed from outside, open (listening) for as long as it exists.
 class LiveFeed : public InputSource {
 public:
-    // What front ends call it: "flightgear".
-    virtual const char* kind() const = 0;
+    virtual SourceKind kind() const = 0;
+    // What front ends and scripts call it (dump's feed_kind): "flightgear".
+    const char* kind_name() const { return source_kind_name(kind()); }
     virtual FeedState state() const = 0;
     // Datagrams refused since the feed opened.
     virtual uint64_t rejected_total() const = 0;

@@ -30,7 +30,7 @@ public:
     bool next_counts(SensorCounts& counts) override;
 
     // Its clock is ramp time; it ends at the target and holds there.
-    const char* kind() const override { return "ramp"; }
+    SourceKind kind() const override { return SourceKind::Ramp; }
 
     double from_ft() const { return from_ft_; }
     double to_ft() const { return to_ft_; }

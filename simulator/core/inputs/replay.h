@@ -19,7 +19,7 @@ public:
     bool next_counts(SensorCounts& counts) override;
 
     // Its clock is flight time since t0; it ends at the last sample.
-    const char* kind() const override { return "replay"; }
+    SourceKind kind() const override { return SourceKind::Replay; }
 
     const PhysicalInputs& last_inputs() const { return inputs_; }
     const SensorReading& last_reading() const override { return reading_; }

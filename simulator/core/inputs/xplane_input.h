@@ -23,7 +23,7 @@ public:
 
     bool next_counts(SensorCounts& counts) override;
 
-    const char* kind() const override { return "xplane"; }
+    SourceKind kind() const override { return SourceKind::Xplane; }
     FeedState state() const override { return client_.state(); }
     uint64_t rejected_total() const override { return client_.rejected_total(); }
     const XplaneClient& client() const { return client_; }

@@ -52,7 +52,7 @@ TEST(FlightgearPushInput, ABadHostIsRefusedAndTheFeedTakesTheLiveSlot)
     ASSERT_TRUE(feed->open(":5401", error));
     sources.choose_feed(std::move(feed));
     ASSERT_NE(sources.feed(), nullptr);
-    EXPECT_STREQ(sources.feed()->kind(), "flightgear_web");
+    EXPECT_STREQ(sources.feed()->kind_name(), "flightgear_web");
     EXPECT_EQ(sources.driver(), InputSources::Driver::Feed);
 }
 
