@@ -116,12 +116,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "such as 127.0.0.1:49000 or sim.local"},
         OpeningCase{"flightgear_web_port_word",
                     [](const std::string&) { return error_of(open_flightgear_web(":web")); },
-                    "Cannot follow FlightGear: port \"web\" is not a port number 1 to 65535: expected [HOST][:PORT], "
-                    "such as 127.0.0.1:5400"},
+                    "Cannot follow FlightGear: port 'web' is not a number: expected [HOST][:PORT], such as "
+                    "127.0.0.1:5400 or sim.local"},
         OpeningCase{"flightgear_push_port_word",
                     [](const std::string&) { return error_of(open_flightgear_push(":web")); },
-                    "Cannot follow FlightGear: port \"web\" is not a port number 1 to 65535: expected [HOST][:PORT], "
-                    "such as 127.0.0.1:5400"}),
+                    "Cannot follow FlightGear: port 'web' is not a number: expected [HOST][:PORT], such as "
+                    "127.0.0.1:5400 or sim.local"}),
     [](const ::testing::TestParamInfo<OpeningCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
