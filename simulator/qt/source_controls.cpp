@@ -27,47 +27,6 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-QStringList held_inputs(const SensorReading& reading)
-{
-    QStringList held;
-    if (reading.pressure_held) {
-        held << QStringLiteral("pressure held");
-    }
-    if (reading.vsi_held) {
-        held << QStringLiteral("VSI held");
-    }
-    if (reading.oat_held) {
-        held << QStringLiteral("OAT held");
-    }
-    return held;
-}
-
-// "live", "lost 3 s" or "off".
-QString feed_state_text(FeedState state, SteadyClock::duration lost_for)
-{
-    switch (state) {
-    case FeedState::Live:
-        return QStringLiteral("live");
-    case FeedState::Lost:
-        return QStringLiteral("lost %1 s").arg(std::chrono::duration_cast<std::chrono::seconds>(lost_for).count());
-    case FeedState::Off:
-        break;
-    }
-    return QStringLiteral("off");
-}
-
-// "NAME: STATE, N samples/s, N rejected" and the held inputs of the newest sample.
-QString live_strip_text(const QString& name, const LiveFeed& feed, const QString& state, double rate)
-{
-    QStringList parts;
-    parts << QStringLiteral("%1: %2").arg(name, state) << QStringLiteral("%1 samples/s").arg(std::lround(rate))
-          << QStringLiteral("%1 rejected").arg(feed.rejected_total());
-    if (feed.has_sample()) {
-        parts << held_inputs(feed.last_reading());
-    }
-    return parts.join(QStringLiteral(", "));
-}
-
 // The one local file of a drop, or an empty string when the drop is anything else.
 QString dropped_file(const QMimeData* mime)
 {
@@ -78,63 +37,6 @@ QString dropped_file(const QMimeData* mime)
 }
 
 }  // namespace
-
-QString flight_time_text(int64_t ms)
-{
-    return QString::fromStdString(clock_text(ms, ClockForm::Elapsed));
-}
-
-QString replay_strip_text(const PlayedSource& played, bool paused)
-{
-    QStringList parts{flight_time_text(played.next_ms()) + QStringLiteral(" / ") + flight_time_text(played.duration_ms())};
-    if (played.ended()) {
-        parts << QStringLiteral("replay ended");
-    }
-    if (paused) {
-        parts << QStringLiteral("paused");
-    }
-    parts << held_inputs(played.last_reading());
-    return parts.join(QStringLiteral(", "));
-}
-
-QString bench_strip_text(const QString& status, const SensorReading& reading, bool paused)
-{
-    QStringList parts{status};
-    if (paused) {
-        parts << QStringLiteral("paused");
-    }
-    parts << held_inputs(reading);
-    return parts.join(QStringLiteral(", "));
-}
-
-QString feed_strip_text(const FeedInput& feed, SteadyClock::time_point now)
-{
-    const FeedReceiver& receiver = feed.receiver();
-    return live_strip_text(QStringLiteral("Live feed %1").arg(QString::fromStdString(receiver.bound_address())), feed,
-                           feed_state_text(receiver.state(), receiver.lost_for(now)), receiver.samples_per_second());
-}
-
-QString xplane_strip_text(const XplaneInput& xplane, SteadyClock::time_point now)
-{
-    const XplaneClient& client = xplane.client();
-    return live_strip_text(QStringLiteral("X-Plane %1").arg(QString::fromStdString(client.host_text())), xplane,
-                           feed_state_text(client.state(), client.lost_for(now)), client.samples_per_second());
-}
-
-QString replay_tooltip(const QString& path, const FlightLog& log)
-{
-    QStringList lines{QStringLiteral("Replaying %1").arg(QDir::toNativeSeparators(path))};
-    for (const std::string& note : log.notes) {
-        lines << QString::fromStdString(note);
-    }
-    if (log.skipped > 0) {
-        lines << QStringLiteral("%1 lines skipped:").arg(log.skipped);
-        for (const std::string& message : log.skip_messages) {
-            lines << QString::fromStdString(message);
-        }
-    }
-    return lines.join(QLatin1Char('\n'));
-}
 
 SourceControls::SourceControls(QWidget& window, FirmwareDriver& driver, SourceStrip& strip,
                                const std::array<SliderView, 3>& sliders, QObject* parent)
@@ -239,7 +141,6 @@ bool SourceControls::startReplay(const QString& path, QString& error)
         return false;
     }
     m_inputs.choose_played(std::move(opening.source));
-    m_replayPath = path;
     m_message.clear();
     sourceChanged();
     return true;
@@ -257,9 +158,7 @@ void SourceControls::stopReplay()
 
 void SourceControls::startRamp(double to_ft, double rate_fpm, SensorUnit altitude_unit, SensorUnit rate_unit)
 {
-    m_inputs.choose_played(open_ramp(to_ft, rate_fpm).source);
-    m_rampAltitudeUnit = altitude_unit;
-    m_rampRateUnit = rate_unit;
+    m_inputs.choose_played(open_ramp(to_ft, rate_fpm, altitude_unit, rate_unit).source);
     m_message.clear();
     sourceChanged();
 }
@@ -395,32 +294,9 @@ void SourceControls::sourceChanged()
 // nothing to say while the feed drives (the strip says it all).
 void SourceControls::syncTooltip()
 {
-    const bool played = m_inputs.driver() == InputSources::Driver::Played;
-    const Replay* playing = played ? replay() : nullptr;
-    QString tip;
-    if (playing != nullptr) {
-        tip = replay_tooltip(m_replayPath, playing->log());
-    } else if (played && profile() != nullptr) {
-        tip = QStringLiteral("Profile %1").arg(QDir::toNativeSeparators(m_profilePath));
-    } else if (played && ramp() != nullptr) {
-        tip = QString::fromStdString(ramp()->status_text(m_rampAltitudeUnit, m_rampRateUnit));
-    } else {
-        m_strip.setToolTip(QString());
-        return;
-    }
-    const QString stop = playing != nullptr ? QStringLiteral("Stop replay")
-                                            : QStringLiteral("stopping the %1").arg(QLatin1String(m_inputs.played()->kind_name()));
-    if (const FeedInput* waiting = feed(); waiting != nullptr) {
-        tip += QStringLiteral("\nThe live feed on %1 stands by: %2 returns to it.")
-                   .arg(QString::fromStdString(waiting->receiver().bound_address()), stop);
-    } else if (const XplaneInput* xplaneWaiting = xplane(); xplaneWaiting != nullptr) {
-        tip += QStringLiteral("\nX-Plane at %1 stands by: %2 returns to it.")
-                   .arg(QString::fromStdString(xplaneWaiting->client().host_text()), stop);
-    } else if (const FlightgearWebInput* webWaiting = flightgearWeb(); webWaiting != nullptr) {
-        tip += QStringLiteral("\nFlightGear at %1 stands by: %2 returns to it.")
-                   .arg(QString::fromStdString(webWaiting->client().host_text()), stop);
-    }
-    m_strip.setToolTip(tip);
+    const PlayedSource* playing = m_inputs.driver() == InputSources::Driver::Played ? m_inputs.played() : nullptr;
+    m_strip.setToolTip(playing != nullptr ? QString::fromStdString(played_tooltip_text(*playing, m_inputs.feed()))
+                                          : QString());
 }
 
 void SourceControls::setSlidersEnabled(bool enabled)
@@ -486,28 +362,13 @@ void SourceControls::refreshStrip()
         syncTooltip();
     }
     const PlayedSource* playing = m_inputs.played();
-    const FeedInput* live = feed();
-    const XplaneInput* fromXplane = xplane();
+    const LiveFeed* live = m_inputs.feed();
     if (driver == InputSources::Driver::Played && playing != nullptr) {
         const double duration = static_cast<double>(playing->duration_ms());
         const double progress = duration > 0 ? static_cast<double>(playing->next_ms()) / duration : 1.0;
-        if (replay() != nullptr) {
-            m_strip.display(replay_strip_text(*playing, m_driver.isPaused()), progress);
-        } else {
-            // A ramp in the units it was asked in.
-            const std::string status = ramp() != nullptr ? ramp()->status_text(m_rampAltitudeUnit, m_rampRateUnit)
-                                       : profile() != nullptr ? profile()->status_text()
-                                                              : std::string(playing->kind_name());
-            m_strip.display(bench_strip_text(QString::fromStdString(status), playing->last_reading(), m_driver.isPaused()),
-                            progress);
-        }
+        m_strip.display(QString::fromStdString(played_strip_text(*playing, m_driver.isPaused())), progress);
     } else if (driver == InputSources::Driver::Feed && live != nullptr) {
-        m_strip.display(feed_strip_text(*live, SteadyClock::now()), -1);
-    } else if (driver == InputSources::Driver::Feed && fromXplane != nullptr) {
-        m_strip.display(xplane_strip_text(*fromXplane, SteadyClock::now()), -1);
-    } else if (const FlightgearWebInput* fromWeb = flightgearWeb();
-               driver == InputSources::Driver::Feed && fromWeb != nullptr) {
-        m_strip.display(flightgear_web_strip_text(*fromWeb, SteadyClock::now()), -1);
+        m_strip.display(QString::fromStdString(live->strip_text(SteadyClock::now())), -1);
     } else {
         m_strip.clear();
         m_refreshTimer->stop();

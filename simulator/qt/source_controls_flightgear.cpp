@@ -3,21 +3,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 
-#include <chrono>
-
 #include "source_controls.h"
-
-QString flightgear_web_strip_text(const FlightgearWebInput& flightgear, std::chrono::steady_clock::time_point now)
-{
-    const FlightgearWebClient& client = flightgear.client();
-    const double lost_seconds = std::chrono::duration<double>(client.lost_for(now)).count();
-    return QString::fromStdString(flightgear_web_status_text(client.host_text(),
-                                                             client.state(),
-                                                             lost_seconds,
-                                                             flightgear_web_link_text(client),
-                                                             client.updates_per_second(),
-                                                             client.rejected_total()));
-}
 
 void SourceControls::chooseAndStartFlightgearWeb()
 {

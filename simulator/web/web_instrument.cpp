@@ -612,16 +612,13 @@ EMSCRIPTEN_KEEPALIVE void zr50_profile_stop()
     }
 }
 
-// "step 3/9 · hold 2000 ft · 0:12 left" of the profile that drives, into zr50_result(); 0 when none
-// drives.
-EMSCRIPTEN_KEEPALIVE int zr50_profile_status()
+// What the strip says of the source that plays and drives, as the window's strip does (a replay's
+// "0:12:34 / 2:05:10, replay ended", a profile's "step 3/9 · hold 2000 ft · 0:12 left"), into
+// zr50_result(); 0 when none drives. The page adds its pause and the held inputs.
+EMSCRIPTEN_KEEPALIVE int zr50_played_status()
 {
-    result.clear();
-    if (sources.driver() == InputSources::Driver::Played) {
-        if (const ProfileSource* profile = sources.played_as<ProfileSource>()) {
-            result = profile->status_text();
-        }
-    }
+    const PlayedSource* played = driving_played();
+    result = played != nullptr ? played->strip_text(PlayedSource::Clock::now()) : std::string();
     return static_cast<int>(result.size());
 }
 
@@ -662,8 +659,8 @@ EMSCRIPTEN_KEEPALIVE void zr50_fg_link(int connected, const char* why)
 // The strip's line into zr50_result(); 0 while FlightGear is not followed.
 EMSCRIPTEN_KEEPALIVE int zr50_fg_status()
 {
-    const auto* feed = dynamic_cast<const FlightgearPushInput*>(sources.feed());
-    result = feed != nullptr ? feed->status_text(FlightgearPushInput::Clock::now()) : std::string();
+    const LiveFeed* feed = sources.feed();
+    result = feed != nullptr ? feed->strip_text(LiveFeed::Clock::now()) : std::string();
     return static_cast<int>(result.size());
 }
 

@@ -36,20 +36,25 @@ Opening<Source> failed(std::string error)
     return {nullptr, std::move(error)};
 }
 
-Opening<Replay> replay_of(FlightLogRead read, std::string_view file_name)
+// `origin` is how the file was named (a path, or the page's file name), for the tooltip.
+Opening<Replay> replay_of(FlightLogRead read, std::string_view file_name, std::string_view origin)
 {
     if (!read.ok()) {
         return failed<Replay>(replay_error(file_name, read.error));
     }
-    return {std::make_unique<Replay>(std::move(read.log)), {}};
+    auto replay = std::make_unique<Replay>(std::move(read.log));
+    replay->set_origin(std::string(origin));
+    return {std::move(replay), {}};
 }
 
-Opening<ProfileSource> profile_of(ProfileRead read, std::string_view file_name)
+Opening<ProfileSource> profile_of(ProfileRead read, std::string_view file_name, std::string_view origin)
 {
     if (!read.ok()) {
         return failed<ProfileSource>(profile_error(file_name, read.error));
     }
-    return {profile_from_present_inputs(std::move(read.profile)), {}};
+    auto profile = profile_from_present_inputs(std::move(read.profile));
+    profile->set_origin(std::string(origin));
+    return {std::move(profile), {}};
 }
 
 // Opens a live source whose open(text, error) reports one line.
@@ -93,12 +98,12 @@ std::string flightgear_error(std::string_view why)
 
 Opening<Replay> open_replay(std::string_view bytes, std::string_view file_name)
 {
-    return replay_of(read_flight_log(bytes, file_name), file_name);
+    return replay_of(read_flight_log(bytes, file_name), file_name, file_name);
 }
 
 Opening<Replay> open_replay_file(const std::string& path)
 {
-    return replay_of(load_flight_log(path), file_name_of(path));
+    return replay_of(load_flight_log(path), file_name_of(path), path);
 }
 
 std::string replay_refusal(double size_bytes, std::string_view file_name)
@@ -114,12 +119,12 @@ Opening<ProfileSource> open_profile(std::string_view bytes, std::string_view fil
     if (!refused.empty()) {
         return failed<ProfileSource>(refused);
     }
-    return profile_of(read_profile(bytes), file_name);
+    return profile_of(read_profile(bytes), file_name, file_name);
 }
 
 Opening<ProfileSource> open_profile_file(const std::string& path)
 {
-    return profile_of(load_profile(path), file_name_of(path));
+    return profile_of(load_profile(path), file_name_of(path), path);
 }
 
 std::string profile_refusal(double size_bytes, std::string_view file_name)
@@ -129,9 +134,11 @@ std::string profile_refusal(double size_bytes, std::string_view file_name)
                : std::string();
 }
 
-Opening<Ramp> open_ramp(double to_ft, double rate_fpm)
+Opening<Ramp> open_ramp(double to_ft, double rate_fpm, SensorUnit altitude_unit, SensorUnit rate_unit)
 {
-    return {ramp_from_present_inputs(to_ft, rate_fpm), {}};
+    auto ramp = ramp_from_present_inputs(to_ft, rate_fpm);
+    ramp->show_in(altitude_unit, rate_unit);
+    return {std::move(ramp), {}};
 }
 
 Opening<FeedInput> open_feed(std::string_view address)

@@ -45,8 +45,12 @@ Opening<ProfileSource> open_profile(std::string_view bytes, std::string_view fil
 Opening<ProfileSource> open_profile_file(const std::string& path);
 std::string profile_refusal(double size_bytes, std::string_view file_name);
 
-// A ramp from where the inputs stand now (ramp_from_present_inputs); it always opens.
-Opening<Ramp> open_ramp(double to_ft, double rate_fpm);
+// A ramp from where the inputs stand now (ramp_from_present_inputs), telling of itself in the
+// units it was asked in; it always opens.
+Opening<Ramp> open_ramp(double to_ft,
+                        double rate_fpm,
+                        SensorUnit altitude_unit = SensorUnit::Feet,
+                        SensorUnit rate_unit = SensorUnit::FeetPerMinute);
 
 // The UDP feed listening on "[ADDRESS:]PORT".
 Opening<FeedInput> open_feed(std::string_view address);
