@@ -113,7 +113,7 @@ private slots:
     {
         QString error;
         QVERIFY(!sources().startFlightgearWeb(QStringLiteral("sim:0"), error));
-        QVERIFY2(error.startsWith(QStringLiteral("Cannot follow FlightGear: port \"0\"")), qPrintable(error));
+        QVERIFY2(error.startsWith(QStringLiteral("Cannot follow FlightGear: port '0' is out of range")), qPrintable(error));
         QCOMPARE(strip()->text(), error);
         QCOMPARE(strip()->tone(), SourceStrip::Tone::Error);
         QVERIFY(!sources().feedRunning());

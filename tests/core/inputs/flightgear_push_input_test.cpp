@@ -45,7 +45,7 @@ TEST(FlightgearPushInput, ABadHostIsRefusedAndTheFeedTakesTheLiveSlot)
     FlightgearPushInput bad;
     std::string error;
     EXPECT_FALSE(bad.open("sim:0", error));
-    EXPECT_NE(error.find("port \"0\""), std::string::npos) << error;
+    EXPECT_EQ(error, "port '0' is out of range: expected 1 to 65535");
 
     InputSources sources;
     auto feed = std::make_unique<FlightgearPushInput>();

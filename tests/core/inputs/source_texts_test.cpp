@@ -11,6 +11,9 @@
 namespace {
 
 const char* const CLIMB = "time_s,altitude_ft\n0,100\n65,200\n";
+// What the reader notes of a log with altitudes alone, which the tooltip lists under the file.
+const std::string CLIMB_TIP = "Replaying climb.csv\nvertical speed derived from the altitude over time\nair "
+                              "temperature of the standard atmosphere at the altitude";
 
 TEST(SourceTexts, AReplaySaysItsFlightTimeAndItsEnd)
 {
@@ -26,7 +29,7 @@ TEST(SourceTexts, AReplaySaysItsFlightTimeAndItsEnd)
         replay.next_counts(counts);
     }
     EXPECT_EQ(played_strip_text(replay, false), "0:01:05 / 0:01:05, replay ended");
-    EXPECT_EQ(played_tooltip_text(replay, nullptr), "Replaying climb.csv");
+    EXPECT_EQ(played_tooltip_text(replay, nullptr), CLIMB_TIP);
 }
 
 TEST(SourceTexts, InputsHeldAtTheConvertersEndsAreSaid)
@@ -58,7 +61,7 @@ TEST(SourceTexts, AFeedSaysItsStateAndStandsByInThePlayedSourcesTooltip)
     Opening<Replay> replay = open_replay(CLIMB, "climb.csv");
     ASSERT_TRUE(replay.ok());
     EXPECT_EQ(played_tooltip_text(*replay.source, feed.source.get()),
-              "Replaying climb.csv\nThe live feed on " + address + " stands by: Stop replay returns to it.");
+              CLIMB_TIP + "\nThe live feed on " + address + " stands by: Stop replay returns to it.");
     Opening<Ramp> ramp = open_ramp(2000.0, 500.0);
     EXPECT_EQ(played_tooltip_text(*ramp.source, feed.source.get()),
               ramp.source->status_text() + "\nThe live feed on " + address +
