@@ -1,8 +1,8 @@
 #include "core/net/host_port.h"
 
+#include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <arpa/inet.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,11 +22,8 @@ bool is_host_char(char c)
 
 }  // namespace
 
-bool parse_host_port(std::string_view text,
-                     const HostPort& defaults,
-                     std::string_view example,
-                     HostPort& out,
-                     std::string& error)
+bool parse_host_port(
+    std::string_view text, const HostPort& defaults, std::string_view example, HostPort& out, std::string& error)
 {
     const std::string expected = "expected [HOST][:PORT], such as " + std::string(example);
     HostPort parsed = defaults;

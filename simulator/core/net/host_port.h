@@ -15,11 +15,8 @@ struct HostPort {
 // 49010. HOST is letters, digits, '.', '-' and '_' (not leading with '.' or '-'), at most 253 of
 // them. On false `error` is one line ending in "expected [HOST][:PORT], such as EXAMPLE" and `out`
 // is untouched.
-bool parse_host_port(std::string_view text,
-                     const HostPort& defaults,
-                     std::string_view example,
-                     HostPort& out,
-                     std::string& error);
+bool parse_host_port(
+    std::string_view text, const HostPort& defaults, std::string_view example, HostPort& out, std::string& error);
 // "127.0.0.1:49000".
 std::string host_port_text(const HostPort& host);
 

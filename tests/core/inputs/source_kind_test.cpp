@@ -11,8 +11,12 @@ namespace {
 
 TEST(SourceKind, EveryKindHasItsOwnNameThatReadsBack)
 {
-    const SourceKind kinds[] = {SourceKind::Replay, SourceKind::Profile, SourceKind::Ramp,
-                                SourceKind::Feed,   SourceKind::Xplane,  SourceKind::FlightgearWeb};
+    const SourceKind kinds[] = {SourceKind::Replay,
+                                SourceKind::Profile,
+                                SourceKind::Ramp,
+                                SourceKind::Feed,
+                                SourceKind::Xplane,
+                                SourceKind::FlightgearWeb};
     const char* const names[] = {"replay", "profile", "ramp", "flightgear", "xplane", "flightgear_web"};
     std::set<std::string> seen;
     for (std::size_t i = 0; i < std::size(kinds); ++i) {

@@ -59,7 +59,8 @@ const std::string CLIMB = "time_s,altitude_ft\n0,100\n10,200\n";
 const std::string PROFILE = "hold 400 ft 1 s\nramp to 1000 ft at 600 fpm\n";
 
 INSTANTIATE_TEST_SUITE_P(
-    Sources, SourceOpening,
+    Sources,
+    SourceOpening,
     ::testing::Values(
         OpeningCase{"replay_file_missing",
                     [](const std::string& dir) { return error_of(open_replay_file(dir + "/absent.igc")); },
@@ -94,19 +95,16 @@ INSTANTIATE_TEST_SUITE_P(
                         return error_of(open_profile(std::string(1024 * 1024 + 1, '\n'), "big.profile"));
                     },
                     "Cannot run profile big.profile: big.profile is larger than 1024 kB"},
-        OpeningCase{"profile_file_usable",
-                    [](const std::string& dir) {
-                        return error_of(open_profile_file(write_file(dir, "p.profile", PROFILE)));
-                    },
-                    ""},
+        OpeningCase{
+            "profile_file_usable",
+            [](const std::string& dir) { return error_of(open_profile_file(write_file(dir, "p.profile", PROFILE))); },
+            ""},
         OpeningCase{"ramp", [](const std::string&) { return error_of(open_ramp(2000.0, 500.0)); }, ""},
         OpeningCase{"feed_no_port",
                     [](const std::string&) { return error_of(open_feed("127.0.0.1:")); },
                     "Cannot start the live feed: port '' is not a number: expected [ADDRESS:]PORT, such as 5505 or "
                     "0.0.0.0:5505"},
-        OpeningCase{"feed_any_port",
-                    [](const std::string&) { return error_of(open_feed(FeedAddress{})); },
-                    ""},
+        OpeningCase{"feed_any_port", [](const std::string&) { return error_of(open_feed(FeedAddress{})); }, ""},
         OpeningCase{"xplane_port_zero",
                     [](const std::string&) { return error_of(open_xplane("127.0.0.1:0")); },
                     "Cannot start X-Plane: port '0' is out of range: expected 1 to 65535"},

@@ -12,8 +12,9 @@ namespace {
 
 const char* const CLIMB = "time_s,altitude_ft\n0,100\n65,200\n";
 // What the reader notes of a log with altitudes alone, which the tooltip lists under the file.
-const std::string CLIMB_TIP = "Replaying climb.csv\nvertical speed derived from the altitude over time\nair "
-                              "temperature of the standard atmosphere at the altitude";
+const std::string CLIMB_TIP =
+    "Replaying climb.csv\nvertical speed derived from the altitude over time\nair "
+    "temperature of the standard atmosphere at the altitude";
 
 TEST(SourceTexts, AReplaySaysItsFlightTimeAndItsEnd)
 {
@@ -63,9 +64,9 @@ TEST(SourceTexts, AFeedSaysItsStateAndStandsByInThePlayedSourcesTooltip)
     EXPECT_EQ(played_tooltip_text(*replay.source, feed.source.get()),
               CLIMB_TIP + "\nThe live feed on " + address + " stands by: Stop replay returns to it.");
     Opening<Ramp> ramp = open_ramp(2000.0, 500.0);
-    EXPECT_EQ(played_tooltip_text(*ramp.source, feed.source.get()),
-              ramp.source->status_text() + "\nThe live feed on " + address +
-                  " stands by: stopping the ramp returns to it.");
+    EXPECT_EQ(
+        played_tooltip_text(*ramp.source, feed.source.get()),
+        ramp.source->status_text() + "\nThe live feed on " + address + " stands by: stopping the ramp returns to it.");
 }
 
 }  // namespace

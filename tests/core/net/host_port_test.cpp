@@ -38,7 +38,8 @@ TEST_P(HostPortText, ParsesOrSaysWhatIsWrong)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Forms, HostPortText,
+    Forms,
+    HostPortText,
     ::testing::Values(
         HostPortCase{"Nothing", "", "127.0.0.1:49000", true},
         HostPortCase{"AddressAlone", "192.168.1.20", "192.168.1.20:49000", true},
@@ -47,18 +48,34 @@ INSTANTIATE_TEST_SUITE_P(
         HostPortCase{"NameAndPort", "flight_sim:1", "flight_sim:1", true},
         HostPortCase{"HighestPort", "10.0.0.2:65535", "10.0.0.2:65535", true},
         HostPortCase{"LongestName", std::string(253, 'a'), std::string(253, 'a') + ":49000", true},
-        HostPortCase{"ColonWithoutPort", "sim:", "port '' is not a number: expected [HOST][:PORT], such as " +
-                                                    std::string(EXAMPLE), false},
-        HostPortCase{"PortWord", ":web", "port 'web' is not a number: expected [HOST][:PORT], such as " +
-                                             std::string(EXAMPLE), false},
+        HostPortCase{"ColonWithoutPort",
+                     "sim:",
+                     "port '' is not a number: expected [HOST][:PORT], such as " + std::string(EXAMPLE),
+                     false},
+        HostPortCase{"PortWord",
+                     ":web",
+                     "port 'web' is not a number: expected [HOST][:PORT], such as " + std::string(EXAMPLE),
+                     false},
         HostPortCase{"PortZero", "sim:0", "port '0' is out of range: expected 1 to 65535", false},
         HostPortCase{"PortAboveRange", ":65536", "port '65536' is out of range: expected 1 to 65535", false},
-        HostPortCase{"BlankInName", "my sim", "host 'my sim' is not a host name or IPv4 address: expected "
-                                              "[HOST][:PORT], such as " + std::string(EXAMPLE), false},
-        HostPortCase{"TwoColons", "a:b:49000", "host 'a:b' is not a host name or IPv4 address: expected "
-                                               "[HOST][:PORT], such as " + std::string(EXAMPLE), false},
-        HostPortCase{"LeadingDash", "-x:1", "host '-x' is not a host name or IPv4 address: expected "
-                                            "[HOST][:PORT], such as " + std::string(EXAMPLE), false}),
+        HostPortCase{"BlankInName",
+                     "my sim",
+                     "host 'my sim' is not a host name or IPv4 address: expected "
+                     "[HOST][:PORT], such as " +
+                         std::string(EXAMPLE),
+                     false},
+        HostPortCase{"TwoColons",
+                     "a:b:49000",
+                     "host 'a:b' is not a host name or IPv4 address: expected "
+                     "[HOST][:PORT], such as " +
+                         std::string(EXAMPLE),
+                     false},
+        HostPortCase{"LeadingDash",
+                     "-x:1",
+                     "host '-x' is not a host name or IPv4 address: expected "
+                     "[HOST][:PORT], such as " +
+                         std::string(EXAMPLE),
+                     false}),
     [](const ::testing::TestParamInfo<HostPortCase>& info) { return std::string(info.param.name); });
 
 TEST(HostPort, XplaneAndFlightgearSayTheSameWithTheirOwnDefaultsAndExample)
@@ -73,10 +90,12 @@ TEST(HostPort, XplaneAndFlightgearSayTheSameWithTheirOwnDefaultsAndExample)
     EXPECT_EQ(flightgear_web_host_text(flightgear), "sim:5400");
     EXPECT_FALSE(parse_xplane_host("my sim", xplane, xplane_error));
     EXPECT_FALSE(parse_flightgear_web_host("my sim", flightgear, flightgear_error));
-    EXPECT_EQ(xplane_error, "host 'my sim' is not a host name or IPv4 address: expected [HOST][:PORT], such as "
-                            "127.0.0.1:49000 or sim.local");
-    EXPECT_EQ(flightgear_error, "host 'my sim' is not a host name or IPv4 address: expected [HOST][:PORT], such as "
-                                "127.0.0.1:5400 or sim.local");
+    EXPECT_EQ(xplane_error,
+              "host 'my sim' is not a host name or IPv4 address: expected [HOST][:PORT], such as "
+              "127.0.0.1:49000 or sim.local");
+    EXPECT_EQ(flightgear_error,
+              "host 'my sim' is not a host name or IPv4 address: expected [HOST][:PORT], such as "
+              "127.0.0.1:5400 or sim.local");
 }
 
 TEST(HostPort, ADottedAddressResolvesWithoutALookUp)
