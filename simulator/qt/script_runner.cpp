@@ -279,9 +279,9 @@ bool ScriptRunner::execute(const ScriptCommand& command)
         m_window.sources().stopRamp();
         return true;
     case ScriptVerb::Profile: {
-        std::string reason;
-        if (!m_window.sensors().runProfile(text_of(command.text), reason)) {
-            fail(QString::fromStdString(script_profile_error(command.text, reason)));
+        QString error;
+        if (!m_window.sensors().runProfile(text_of(command.text), error)) {
+            fail(error);
             return false;
         }
         m_profile = m_window.sources().profile();

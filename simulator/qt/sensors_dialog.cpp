@@ -319,10 +319,9 @@ double SensorsDialog::baseOfCount(RowIndex index) const
     return 0.0;
 }
 
-bool SensorsDialog::runProfile(const QString& path, std::string& reason)
+bool SensorsDialog::runProfile(const QString& path, QString& error)
 {
-    QString error;
-    const bool ok = m_sources.startProfile(path, error, reason);
+    const bool ok = m_sources.startProfile(path, error);
     m_profileMessage = ok ? QString() : error;
     refresh();
     return ok;
@@ -339,8 +338,8 @@ void SensorsDialog::chooseAndRunProfile()
     if (path.isEmpty()) {
         return;
     }
-    std::string reason;
-    runProfile(path, reason);
+    QString error;
+    runProfile(path, error);
 }
 
 void SensorsDialog::refresh()
@@ -377,7 +376,7 @@ void SensorsDialog::refresh()
         "Set here or with the sliders", "Following the %1 (read-only)", "Following the live feed (read-only)"};
     QString by = QString::fromLatin1(DRIVERS[static_cast<int>(driven ? driver : InputSources::Driver::Sliders)]);
     if (driven && driver == InputSources::Driver::Played) {
-        by = by.arg(QLatin1String(inputs.played()->kind()));
+        by = by.arg(QLatin1String(inputs.played()->kind_name()));
     }
     m_drivenBy->setText(by);
     if (const bool zeroed = instrument_vsi_zeroed(); zeroed != m_vsiZeroShown) {

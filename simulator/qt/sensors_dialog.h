@@ -59,9 +59,9 @@ public:
     // `held` (when given) gets the line that says where.
     SetPoint setInput(double value, SensorUnit unit, std::string* held = nullptr);
 
-    // Runs the profile of `path` from where the inputs stand; false, with the loader's reason
-    // ("line 3: ...") in `reason`, when it cannot, and nothing changes.
-    bool runProfile(const QString& path, std::string& reason);
+    // Runs the profile of `path` from where the inputs stand; false, with the line every front end
+    // shows ("Cannot run profile NAME: ...") in `error`, when it cannot, and nothing changes.
+    bool runProfile(const QString& path, QString& error);
     void setProfilePathChooser(PathChooser chooser) { m_chooseProfile = std::move(chooser); }
 
     // The boxes, the counts and the profile's line as the inputs stand now (the timer does this

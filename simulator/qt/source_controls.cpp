@@ -27,47 +27,6 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-QStringList held_inputs(const SensorReading& reading)
-{
-    QStringList held;
-    if (reading.pressure_held) {
-        held << QStringLiteral("pressure held");
-    }
-    if (reading.vsi_held) {
-        held << QStringLiteral("VSI held");
-    }
-    if (reading.oat_held) {
-        held << QStringLiteral("OAT held");
-    }
-    return held;
-}
-
-// "live", "lost 3 s" or "off".
-QString feed_state_text(FeedState state, SteadyClock::duration lost_for)
-{
-    switch (state) {
-    case FeedState::Live:
-        return QStringLiteral("live");
-    case FeedState::Lost:
-        return QStringLiteral("lost %1 s").arg(std::chrono::duration_cast<std::chrono::seconds>(lost_for).count());
-    case FeedState::Off:
-        break;
-    }
-    return QStringLiteral("off");
-}
-
-// "NAME: STATE, N samples/s, N rejected" and the held inputs of the newest sample.
-QString live_strip_text(const QString& name, const LiveFeed& feed, const QString& state, double rate)
-{
-    QStringList parts;
-    parts << QStringLiteral("%1: %2").arg(name, state) << QStringLiteral("%1 samples/s").arg(std::lround(rate))
-          << QStringLiteral("%1 rejected").arg(feed.rejected_total());
-    if (feed.has_sample()) {
-        parts << held_inputs(feed.last_reading());
-    }
-    return parts.join(QStringLiteral(", "));
-}
-
 // The one local file of a drop, or an empty string when the drop is anything else.
 QString dropped_file(const QMimeData* mime)
 {
@@ -78,63 +37,6 @@ QString dropped_file(const QMimeData* mime)
 }
 
 }  // namespace
-
-QString flight_time_text(int64_t ms)
-{
-    return QString::fromStdString(clock_text(ms, ClockForm::Elapsed));
-}
-
-QString replay_strip_text(const PlayedSource& played, bool paused)
-{
-    QStringList parts{flight_time_text(played.next_ms()) + QStringLiteral(" / ") + flight_time_text(played.duration_ms())};
-    if (played.ended()) {
-        parts << QStringLiteral("replay ended");
-    }
-    if (paused) {
-        parts << QStringLiteral("paused");
-    }
-    parts << held_inputs(played.last_reading());
-    return parts.join(QStringLiteral(", "));
-}
-
-QString bench_strip_text(const QString& status, const SensorReading& reading, bool paused)
-{
-    QStringList parts{status};
-    if (paused) {
-        parts << QStringLiteral("paused");
-    }
-    parts << held_inputs(reading);
-    return parts.join(QStringLiteral(", "));
-}
-
-QString feed_strip_text(const FeedInput& feed, SteadyClock::time_point now)
-{
-    const FeedReceiver& receiver = feed.receiver();
-    return live_strip_text(QStringLiteral("Live feed %1").arg(QString::fromStdString(receiver.bound_address())), feed,
-                           feed_state_text(receiver.state(), receiver.lost_for(now)), receiver.samples_per_second());
-}
-
-QString xplane_strip_text(const XplaneInput& xplane, SteadyClock::time_point now)
-{
-    const XplaneClient& client = xplane.client();
-    return live_strip_text(QStringLiteral("X-Plane %1").arg(QString::fromStdString(client.host_text())), xplane,
-                           feed_state_text(client.state(), client.lost_for(now)), client.samples_per_second());
-}
-
-QString replay_tooltip(const QString& path, const FlightLog& log)
-{
-    QStringList lines{QStringLiteral("Replaying %1").arg(QDir::toNativeSeparators(path))};
-    for (const std::string& note : log.notes) {
-        lines << QString::fromStdString(note);
-    }
-    if (log.skipped > 0) {
-        lines << QStringLiteral("%1 lines skipped:").arg(log.skipped);
-        for (const std::string& message : log.skip_messages) {
-            lines << QString::fromStdString(message);
-        }
-    }
-    return lines.join(QLatin1Char('\n'));
-}
 
 SourceControls::SourceControls(QWidget& window, FirmwareDriver& driver, SourceStrip& strip,
                                const std::array<SliderView, 3>& sliders, QObject* parent)
@@ -232,14 +134,13 @@ void SourceControls::chooseAndStartXplane()
 
 bool SourceControls::startReplay(const QString& path, QString& error)
 {
-    FlightLogRead read = load_flight_log(QFile::encodeName(path).toStdString());
-    if (!read.ok()) {
-        error = QStringLiteral("Cannot replay %1: %2").arg(QFileInfo(path).fileName(), QString::fromStdString(read.error));
+    Opening<Replay> opening = open_replay_file(QFile::encodeName(path).toStdString());
+    if (!opening.ok()) {
+        error = QString::fromStdString(opening.error);
         showMessage(error);
         return false;
     }
-    m_inputs.choose_played(std::make_unique<Replay>(std::move(read.log)));
-    m_replayPath = path;
+    m_inputs.choose_played(std::move(opening.source));
     m_message.clear();
     sourceChanged();
     return true;
@@ -257,9 +158,7 @@ void SourceControls::stopReplay()
 
 void SourceControls::startRamp(double to_ft, double rate_fpm, SensorUnit altitude_unit, SensorUnit rate_unit)
 {
-    m_inputs.choose_played(ramp_from_present_inputs(to_ft, rate_fpm));
-    m_rampAltitudeUnit = altitude_unit;
-    m_rampRateUnit = rate_unit;
+    m_inputs.choose_played(open_ramp(to_ft, rate_fpm, altitude_unit, rate_unit).source);
     m_message.clear();
     sourceChanged();
 }
@@ -274,16 +173,15 @@ void SourceControls::stopRamp()
     sourceChanged();
 }
 
-bool SourceControls::startProfile(const QString& path, QString& error, std::string& reason)
+bool SourceControls::startProfile(const QString& path, QString& error)
 {
-    ProfileRead read = load_profile(QFile::encodeName(path).toStdString());
-    if (!read.ok()) {
-        reason = read.error;
-        error = QStringLiteral("Cannot run profile %1: %2").arg(QFileInfo(path).fileName(), QString::fromStdString(read.error));
+    Opening<ProfileSource> opening = open_profile_file(QFile::encodeName(path).toStdString());
+    if (!opening.ok()) {
+        error = QString::fromStdString(opening.error);
         showMessage(error);
         return false;
     }
-    m_inputs.choose_played(profile_from_present_inputs(std::move(read.profile)));
+    m_inputs.choose_played(std::move(opening.source));
     m_profilePath = path;
     m_message.clear();
     sourceChanged();
@@ -305,7 +203,7 @@ bool SourceControls::startFeed(const QString& address, QString& error)
     FeedAddress parsed;
     std::string why;
     if (!parse_feed_address(address.toStdString(), parsed, why)) {
-        error = QStringLiteral("Cannot start the live feed: %1").arg(QString::fromStdString(why));
+        error = QString::fromStdString(feed_error(why));
         showMessage(error);
         return false;
     }
@@ -319,14 +217,13 @@ bool SourceControls::startFeed(const FeedAddress& address, QString& error)
     if (open != nullptr && address.port != 0 && open->receiver().bound_address() == feed_address_text(address)) {
         m_inputs.choose_open_feed();
     } else {
-        auto fresh = std::make_unique<FeedInput>();
-        std::string why;
-        if (!fresh->open(address, why)) {
-            error = QStringLiteral("Cannot start the live feed: %1").arg(QString::fromStdString(why));
+        Opening<FeedInput> opening = open_feed(address);
+        if (!opening.ok()) {
+            error = QString::fromStdString(opening.error);
             showMessage(error);
             return false;
         }
-        m_inputs.choose_feed(std::move(fresh));
+        m_inputs.choose_feed(std::move(opening.source));
     }
     m_message.clear();
     sourceChanged();
@@ -338,7 +235,7 @@ bool SourceControls::startXplane(const QString& host, QString& error)
     XplaneHost parsed;
     std::string why;
     if (!parse_xplane_host(host.toStdString(), parsed, why)) {
-        error = QStringLiteral("Cannot start X-Plane: %1").arg(QString::fromStdString(why));
+        error = QString::fromStdString(xplane_error(why));
         showMessage(error);
         return false;
     }
@@ -347,13 +244,13 @@ bool SourceControls::startXplane(const QString& host, QString& error)
     if (open != nullptr && open->client().host_text() == xplane_host_text(parsed)) {
         m_inputs.choose_open_feed();
     } else {
-        auto fresh = std::make_unique<XplaneInput>();
-        if (!fresh->open(host.toStdString(), why)) {
-            error = QStringLiteral("Cannot start X-Plane: %1").arg(QString::fromStdString(why));
+        Opening<XplaneInput> opening = open_xplane(host.toStdString());
+        if (!opening.ok()) {
+            error = QString::fromStdString(opening.error);
             showMessage(error);
             return false;
         }
-        m_inputs.choose_feed(std::move(fresh));
+        m_inputs.choose_feed(std::move(opening.source));
     }
     m_message.clear();
     sourceChanged();
@@ -397,32 +294,9 @@ void SourceControls::sourceChanged()
 // nothing to say while the feed drives (the strip says it all).
 void SourceControls::syncTooltip()
 {
-    const bool played = m_inputs.driver() == InputSources::Driver::Played;
-    const Replay* playing = played ? replay() : nullptr;
-    QString tip;
-    if (playing != nullptr) {
-        tip = replay_tooltip(m_replayPath, playing->log());
-    } else if (played && profile() != nullptr) {
-        tip = QStringLiteral("Profile %1").arg(QDir::toNativeSeparators(m_profilePath));
-    } else if (played && ramp() != nullptr) {
-        tip = QString::fromStdString(ramp()->status_text(m_rampAltitudeUnit, m_rampRateUnit));
-    } else {
-        m_strip.setToolTip(QString());
-        return;
-    }
-    const QString stop = playing != nullptr ? QStringLiteral("Stop replay")
-                                            : QStringLiteral("stopping the %1").arg(QLatin1String(m_inputs.played()->kind()));
-    if (const FeedInput* waiting = feed(); waiting != nullptr) {
-        tip += QStringLiteral("\nThe live feed on %1 stands by: %2 returns to it.")
-                   .arg(QString::fromStdString(waiting->receiver().bound_address()), stop);
-    } else if (const XplaneInput* xplaneWaiting = xplane(); xplaneWaiting != nullptr) {
-        tip += QStringLiteral("\nX-Plane at %1 stands by: %2 returns to it.")
-                   .arg(QString::fromStdString(xplaneWaiting->client().host_text()), stop);
-    } else if (const FlightgearWebInput* webWaiting = flightgearWeb(); webWaiting != nullptr) {
-        tip += QStringLiteral("\nFlightGear at %1 stands by: %2 returns to it.")
-                   .arg(QString::fromStdString(webWaiting->client().host_text()), stop);
-    }
-    m_strip.setToolTip(tip);
+    const PlayedSource* playing = m_inputs.driver() == InputSources::Driver::Played ? m_inputs.played() : nullptr;
+    m_strip.setToolTip(playing != nullptr ? QString::fromStdString(played_tooltip_text(*playing, m_inputs.feed()))
+                                          : QString());
 }
 
 void SourceControls::setSlidersEnabled(bool enabled)
@@ -488,28 +362,13 @@ void SourceControls::refreshStrip()
         syncTooltip();
     }
     const PlayedSource* playing = m_inputs.played();
-    const FeedInput* live = feed();
-    const XplaneInput* fromXplane = xplane();
+    const LiveFeed* live = m_inputs.feed();
     if (driver == InputSources::Driver::Played && playing != nullptr) {
         const double duration = static_cast<double>(playing->duration_ms());
         const double progress = duration > 0 ? static_cast<double>(playing->next_ms()) / duration : 1.0;
-        if (replay() != nullptr) {
-            m_strip.display(replay_strip_text(*playing, m_driver.isPaused()), progress);
-        } else {
-            // A ramp in the units it was asked in.
-            const std::string status = ramp() != nullptr ? ramp()->status_text(m_rampAltitudeUnit, m_rampRateUnit)
-                                       : profile() != nullptr ? profile()->status_text()
-                                                              : std::string(playing->kind());
-            m_strip.display(bench_strip_text(QString::fromStdString(status), playing->last_reading(), m_driver.isPaused()),
-                            progress);
-        }
+        m_strip.display(QString::fromStdString(played_strip_text(*playing, m_driver.isPaused())), progress);
     } else if (driver == InputSources::Driver::Feed && live != nullptr) {
-        m_strip.display(feed_strip_text(*live, SteadyClock::now()), -1);
-    } else if (driver == InputSources::Driver::Feed && fromXplane != nullptr) {
-        m_strip.display(xplane_strip_text(*fromXplane, SteadyClock::now()), -1);
-    } else if (const FlightgearWebInput* fromWeb = flightgearWeb();
-               driver == InputSources::Driver::Feed && fromWeb != nullptr) {
-        m_strip.display(flightgear_web_strip_text(*fromWeb, SteadyClock::now()), -1);
+        m_strip.display(QString::fromStdString(live->strip_text(SteadyClock::now())), -1);
     } else {
         m_strip.clear();
         m_refreshTimer->stop();

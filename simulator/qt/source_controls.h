@@ -26,6 +26,7 @@
 #include "core/inputs/profile_source.h"
 #include "core/inputs/ramp.h"
 #include "core/inputs/replay.h"
+#include "core/inputs/source_opening.h"
 #include "core/inputs/xplane_input.h"
 
 class FirmwareDriver;
@@ -36,24 +37,6 @@ class QSlider;
 class QTimer;
 class QWidget;
 class SourceStrip;
-
-// "1:02:03": hours, minutes and seconds of flight time.
-QString flight_time_text(int64_t ms);
-// What the strip says while a replay runs: "0:12:34 / 2:05:10", then "replay ended" after the
-// last fix, "paused" while paused, and which inputs are held at the end of their range.
-QString replay_strip_text(const PlayedSource& played, bool paused);
-// What the strip says while a ramp or a profile plays: its own `status` ("step 3/9 · hold 2000 ft ·
-// 0:12 left"), then "paused" while paused and which inputs are held at the end of their range.
-QString bench_strip_text(const QString& status, const SensorReading& reading, bool paused);
-// "Live feed 127.0.0.1:5505: live, 20 samples/s, 0 rejected" or "... lost 3 s, ...".
-QString feed_strip_text(const FeedInput& feed, std::chrono::steady_clock::time_point now);
-// "X-Plane 127.0.0.1:49000: live, 20 samples/s, 0 rejected" or "... lost 3 s, ...".
-QString xplane_strip_text(const XplaneInput& xplane, std::chrono::steady_clock::time_point now);
-// "FlightGear 127.0.0.1:5400: live, 20 updates/s, 0 rejected", or "...: lost 3 s, not connected
-// (connection refused), trying again every 3 s, ...".
-QString flightgear_web_strip_text(const FlightgearWebInput& flightgear, std::chrono::steady_clock::time_point now);
-// The reader's notes and skipped lines, for the strip's tooltip.
-QString replay_tooltip(const QString& path, const FlightLog& log);
 
 class SourceControls final : public QObject {
     Q_OBJECT
@@ -116,7 +99,7 @@ public:
     // Reads the profile and plays it from where the inputs stand; an open feed stands by. A
     // profile with a bad line changes nothing: false with the message in `error`, also shown in
     // the strip, and the loader's own reason ("line 3: ...") in `reason`.
-    bool startProfile(const QString& path, QString& error, std::string& reason);
+    bool startProfile(const QString& path, QString& error);
     void stopProfile();
 
     // A replay is loaded (it drives: a feed chosen after it would have ended it).
@@ -175,10 +158,7 @@ private:
     QTimer* m_refreshTimer = nullptr;
 
     InputSources m_inputs;
-    QString m_replayPath;
     QString m_profilePath;
-    SensorUnit m_rampAltitudeUnit = SensorUnit::Feet;
-    SensorUnit m_rampRateUnit = SensorUnit::FeetPerMinute;
     QString m_feedAddress = QString::fromLatin1(DEFAULT_FEED_ADDRESS);
     QString m_xplaneHost = QString::fromLatin1(DEFAULT_XPLANE_HOST);
     QString m_flightgearWebHost = QString::fromLatin1(DEFAULT_FLIGHTGEAR_WEB_HOST);

@@ -3,21 +3,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 
-#include <chrono>
-
 #include "source_controls.h"
-
-QString flightgear_web_strip_text(const FlightgearWebInput& flightgear, std::chrono::steady_clock::time_point now)
-{
-    const FlightgearWebClient& client = flightgear.client();
-    const double lost_seconds = std::chrono::duration<double>(client.lost_for(now)).count();
-    return QString::fromStdString(flightgear_web_status_text(client.host_text(),
-                                                             client.state(),
-                                                             lost_seconds,
-                                                             flightgear_web_link_text(client),
-                                                             client.updates_per_second(),
-                                                             client.rejected_total()));
-}
 
 void SourceControls::chooseAndStartFlightgearWeb()
 {
@@ -51,7 +37,7 @@ bool SourceControls::startFlightgearWeb(const QString& host, QString& error)
     FlightgearWebHost parsed;
     std::string why;
     if (!parse_flightgear_web_host(host.toStdString(), parsed, why)) {
-        error = QStringLiteral("Cannot follow FlightGear: %1").arg(QString::fromStdString(why));
+        error = QString::fromStdString(flightgear_error(why));
         showMessage(error);
         return false;
     }
@@ -60,13 +46,13 @@ bool SourceControls::startFlightgearWeb(const QString& host, QString& error)
     if (open != nullptr && open->client().host_text() == flightgear_web_host_text(parsed)) {
         m_inputs.choose_open_feed();
     } else {
-        auto fresh = std::make_unique<FlightgearWebInput>();
-        if (!fresh->open(host.toStdString(), why)) {
-            error = QStringLiteral("Cannot follow FlightGear: %1").arg(QString::fromStdString(why));
+        Opening<FlightgearWebInput> opening = open_flightgear_web(host.toStdString());
+        if (!opening.ok()) {
+            error = QString::fromStdString(opening.error);
             showMessage(error);
             return false;
         }
-        m_inputs.choose_feed(std::move(fresh));
+        m_inputs.choose_feed(std::move(opening.source));
     }
     m_message.clear();
     sourceChanged();

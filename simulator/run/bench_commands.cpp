@@ -11,6 +11,7 @@
 #include "core/formats/profile.h"
 #include "core/inputs/profile_source.h"
 #include "core/inputs/ramp.h"
+#include "core/inputs/source_opening.h"
 #include "core/sensors/set_point.h"
 #include "core/instrument/vsi_zeroing.h"
 #include "measure/measurements.h"
@@ -57,7 +58,7 @@ void Interpreter::ramp(const ScriptCommand& command)
 {
     // Chosen now, so its first answer already sets the inputs of the next measurement pass.
     sources_.choose_played(
-        ramp_from_present_inputs(to_base(command.value, command.unit), to_base(command.rate, command.rate_unit)));
+        open_ramp(to_base(command.value, command.unit), to_base(command.rate, command.rate_unit)).source);
     note_if_not_zeroed();
 }
 
@@ -99,20 +100,16 @@ void Interpreter::ramp_off()
 bool Interpreter::profile(std::string_view file)
 {
     const std::string path(file);
-    ProfileRead read;
-    if (options_.read_flight_logs) {
-        read = load_profile(path);
-    } else {
-        read.profile = stand_in_profile();
-    }
-    if (!read.ok()) {
+    Opening<ProfileSource> opening = options_.read_flight_logs ? open_profile_file(path)
+                                                               : Opening<ProfileSource>{
+                                                                     profile_from_present_inputs(stand_in_profile()), {}};
+    if (!opening.ok()) {
         // Refused whole: whatever drives the inputs goes on.
-        return fail(script_profile_error(path, read.error));
+        return fail(opening.error);
     }
-    auto source = profile_from_present_inputs(std::move(read.profile));
-    profile_ = source.get();
+    profile_ = opening.source.get();
     profile_steps_told_ = 0;
-    sources_.choose_played(std::move(source));
+    sources_.choose_played(std::move(opening.source));
     // Its first answer is in: step 1 has begun.
     announce_profile_steps();
     note_if_not_zeroed();

@@ -13,6 +13,7 @@
 #include "core/instrument/instrument.h"
 #include "core/instrument/panel_input.h"
 #include "core/inputs/replay.h"
+#include "core/inputs/source_opening.h"
 #include "core/script/script_verdicts.h"
 #include "core/script/state_fields.h"
 #include "run/runner_panel.h"
@@ -359,20 +360,12 @@ void Interpreter::replay_off()
 bool Interpreter::replay(std::string_view file)
 {
     const std::string path(file);
-    FlightLogRead read;
-    if (options_.read_flight_logs) {
-        read = load_flight_log(path);
-    } else {
-        read.log = still_flight();
+    Opening<Replay> opening = options_.read_flight_logs ? open_replay_file(path)
+                                                        : Opening<Replay>{std::make_unique<Replay>(still_flight()), {}};
+    if (!opening.ok()) {
+        return fail(opening.error);
     }
-    if (!read.ok()) {
-        // The reader names the file when the file itself is the trouble.
-        const std::string what = read.error.find(path) != std::string::npos
-                                     ? read.error
-                                     : "cannot replay " + quote_path(path) + ": " + read.error;
-        return fail(what + "; expected an IGC or CSV flight log (replay FILE or replay off)");
-    }
-    const FlightLog& log = read.log;
+    const FlightLog& log = opening.source->log();
     for (const std::string& text : log.notes) {
         note(quote_path(path) + ": " + text);
     }
@@ -381,7 +374,7 @@ bool Interpreter::replay(std::string_view file)
              " skipped, first " + log.skip_messages.front());
     }
     // Chosen now, so its first answer already sets the inputs of the next measurement pass.
-    sources_.choose_played(std::make_unique<Replay>(std::move(read.log)));
+    sources_.choose_played(std::move(opening.source));
     note_if_not_zeroed();
     return true;
 }

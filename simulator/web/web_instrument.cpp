@@ -25,6 +25,7 @@
 #include "core/inputs/input_sources.h"
 #include "core/inputs/profile_source.h"
 #include "core/inputs/replay.h"
+#include "core/inputs/source_opening.h"
 #include "core/instrument/event_pacer.h"
 #include "core/instrument/instrument.h"
 #include "core/instrument/instrument_memory.h"
@@ -35,7 +36,6 @@
 #include "core/pictures/frame_image.h"
 #include "core/sensors/sensor_units.h"
 #include "core/sensors/set_point.h"
-#include "core/text/file_bytes.h"
 #include "core/text/outside_text.h"
 #include "display/lcd.h"
 #include "measure/measurements.h"
@@ -151,7 +151,6 @@ constexpr std::array<std::string_view, REPLAY_FIELDS> REPLAY_FIELD_NAMES = {"act
                                                                             "oatCount",
                                                                             "kind"};
 static_assert(all_named(REPLAY_FIELD_NAMES));
-constexpr std::array<std::string_view, 3> PLAYED_KINDS = {"replay", "profile", "ramp"};
 std::array<int32_t, REPLAY_FIELDS> replay_state{};
 
 // Flight times fit in 32 bits for 24 days; a longer log shows its end as that.
@@ -174,8 +173,8 @@ const PlayedSource* driving_played()
 
 int played_kind(const PlayedSource& played)
 {
-    for (std::size_t i = 0; i < PLAYED_KINDS.size(); ++i) {
-        if (PLAYED_KINDS[i] == played.kind()) {
+    for (std::size_t i = 0; i < PLAYED_SOURCE_KINDS.size(); ++i) {
+        if (PLAYED_SOURCE_KINDS[i] == played.kind()) {
             return static_cast<int>(i);
         }
     }
@@ -236,12 +235,6 @@ template <std::size_t N>
 std::string json_words(const std::array<std::string_view, N>& words)
 {
     return json_list(words, json_word);
-}
-
-// A file's size from the page, as a byte count compared with a limit (a NaN is never over it).
-bool over(double size, std::uintmax_t limit)
-{
-    return size > static_cast<double>(limit);
 }
 
 }  // namespace
@@ -393,15 +386,15 @@ EMSCRIPTEN_KEEPALIVE int zr50_replay_start(const char* bytes, int length, const 
 {
     const std::string_view file_name = name != nullptr ? name : "";
     if (bytes == nullptr || length < 0) {
-        result = "Cannot replay " + std::string(file_name) + ": nothing to read";
+        result = replay_error(file_name, "nothing to read");
         return 0;
     }
-    FlightLogRead read = read_flight_log(std::string_view(bytes, static_cast<std::size_t>(length)), file_name);
-    if (!read.ok()) {
-        result = "Cannot replay " + std::string(file_name) + ": " + read.error;
+    Opening<Replay> opening = open_replay(std::string_view(bytes, static_cast<std::size_t>(length)), file_name);
+    if (!opening.ok()) {
+        result = std::move(opening.error);
         return 0;
     }
-    sources.choose_played(std::make_unique<Replay>(std::move(read.log)));
+    sources.choose_played(std::move(opening.source));
     result.clear();
     return 1;
 }
@@ -511,7 +504,8 @@ EMSCRIPTEN_KEEPALIVE int zr50_describe()
         "{\"speeds\":" + json_list(PACE_SPEEDS, [](int speed) { return std::to_string(speed); }) +
         ",\"keys\":" + json_words(KEY_NAMES) + ",\"power\":" + json_words(POWER_NAMES) +
         ",\"zeroVsi\":" + json_words(ZERO_VSI_NAMES) + ",\"frameBytes\":" + std::to_string(sizeof(LcdFrame::bytes)) +
-        ",\"replayState\":" + json_words(REPLAY_FIELD_NAMES) + ",\"playedKinds\":" + json_words(PLAYED_KINDS) +
+        ",\"replayState\":" + json_words(REPLAY_FIELD_NAMES) +
+        ",\"playedKinds\":" + json_list(PLAYED_SOURCE_KINDS, [](SourceKind kind) { return json_word(source_kind_name(kind)); }) +
         ",\"setPoint\":" + json_words(SET_FIELD_NAMES) + ",\"inputs\":{\"counts\":" + std::to_string(INPUT_COUNTS) +
         ",\"units\":" + json_list(units, json_word) + "}}";
     return static_cast<int>(result.size());
@@ -522,18 +516,14 @@ EMSCRIPTEN_KEEPALIVE int zr50_describe()
 EMSCRIPTEN_KEEPALIVE int zr50_replay_refused(double size, const char* name)
 {
     const std::string file_name = name != nullptr ? name : "";
-    result = over(size, FLIGHT_LOG_MAX_BYTES)
-                 ? "Cannot replay " + file_name + ": " + too_large_text(file_name, flight_log_limit_text())
-                 : std::string();
+    result = replay_refusal(size, file_name);
     return static_cast<int>(result.size());
 }
 
 EMSCRIPTEN_KEEPALIVE int zr50_profile_refused(double size, const char* name)
 {
     const std::string file_name = name != nullptr ? name : "";
-    result = over(size, PROFILE_MAX_BYTES)
-                 ? "Cannot run profile " + file_name + ": " + too_large_text(file_name, profile_limit_text())
-                 : std::string();
+    result = profile_refusal(size, file_name);
     return static_cast<int>(result.size());
 }
 
@@ -601,18 +591,15 @@ EMSCRIPTEN_KEEPALIVE int zr50_profile_start(const char* bytes, int length, const
 {
     const std::string file_name = name != nullptr ? name : "";
     if (bytes == nullptr || length < 0) {
-        result = "Cannot run profile " + file_name + ": nothing to read";
+        result = profile_error(file_name, "nothing to read");
         return 0;
     }
-    if (zr50_profile_refused(length, file_name.c_str()) > 0) {
+    Opening<ProfileSource> opening = open_profile(std::string_view(bytes, static_cast<std::size_t>(length)), file_name);
+    if (!opening.ok()) {
+        result = std::move(opening.error);
         return 0;
     }
-    ProfileRead read = read_profile(std::string_view(bytes, static_cast<std::size_t>(length)));
-    if (!read.ok()) {
-        result = "Cannot run profile " + file_name + ": " + read.error;
-        return 0;
-    }
-    sources.choose_played(profile_from_present_inputs(std::move(read.profile)));
+    sources.choose_played(std::move(opening.source));
     result.clear();
     return 1;
 }
@@ -625,16 +612,13 @@ EMSCRIPTEN_KEEPALIVE void zr50_profile_stop()
     }
 }
 
-// "step 3/9 · hold 2000 ft · 0:12 left" of the profile that drives, into zr50_result(); 0 when none
-// drives.
-EMSCRIPTEN_KEEPALIVE int zr50_profile_status()
+// What the strip says of the source that plays and drives, as the window's strip does (a replay's
+// "0:12:34 / 2:05:10, replay ended", a profile's "step 3/9 · hold 2000 ft · 0:12 left"), into
+// zr50_result(); 0 when none drives. The page adds its pause and the held inputs.
+EMSCRIPTEN_KEEPALIVE int zr50_played_status()
 {
-    result.clear();
-    if (sources.driver() == InputSources::Driver::Played) {
-        if (const ProfileSource* profile = sources.played_as<ProfileSource>()) {
-            result = profile->status_text();
-        }
-    }
+    const PlayedSource* played = driving_played();
+    result = played != nullptr ? played->strip_text(PlayedSource::Clock::now()) : std::string();
     return static_cast<int>(result.size());
 }
 
@@ -645,14 +629,13 @@ EMSCRIPTEN_KEEPALIVE int zr50_profile_status()
 // message there, and nothing changes.
 EMSCRIPTEN_KEEPALIVE int zr50_fg_start(const char* host)
 {
-    auto feed = std::make_unique<FlightgearPushInput>();
-    std::string error;
-    if (!feed->open(host != nullptr ? host : "", error)) {
-        result = "Cannot follow FlightGear: " + error;
+    Opening<FlightgearPushInput> opening = open_flightgear_push(host != nullptr ? host : "");
+    if (!opening.ok()) {
+        result = std::move(opening.error);
         return 0;
     }
-    result = feed->host_text();
-    sources.choose_feed(std::move(feed));
+    result = opening.source->host_text();
+    sources.choose_feed(std::move(opening.source));
     return 1;
 }
 
@@ -676,8 +659,8 @@ EMSCRIPTEN_KEEPALIVE void zr50_fg_link(int connected, const char* why)
 // The strip's line into zr50_result(); 0 while FlightGear is not followed.
 EMSCRIPTEN_KEEPALIVE int zr50_fg_status()
 {
-    const auto* feed = dynamic_cast<const FlightgearPushInput*>(sources.feed());
-    result = feed != nullptr ? feed->status_text(FlightgearPushInput::Clock::now()) : std::string();
+    const LiveFeed* feed = sources.feed();
+    result = feed != nullptr ? feed->strip_text(LiveFeed::Clock::now()) : std::string();
     return static_cast<int>(result.size());
 }
 

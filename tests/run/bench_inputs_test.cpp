@@ -384,14 +384,13 @@ TEST(Profile, AMalformedLineStopsTheRunWithBothLineNumbers)
     const ScriptRun r = run_script_text(POWERED + "serial off\nprofile " + path + "\nrun 1\n");
     EXPECT_EQ(r.status, zr50run::EXIT_BAD_INPUT);
     EXPECT_EQ(r.err,
-              "zr50-run: line 4: cannot run profile '" + path +
-                  "': line 2: unexpected word '500' in place of 'at'; expected ramp to ALTITUDE ft|m at RATE "
-                  "fpm|m/s\n");
+              "zr50-run: line 4: Cannot run profile bad.profile: line 2: unexpected word '500' in place of 'at'; "
+              "expected ramp to ALTITUDE ft|m at RATE fpm|m/s\n");
     EXPECT_EQ(r.out.find("profile: "), std::string::npos) << "no step began";
     const ScriptRun missing = run_script_text("profile " + dir.file("missing.profile") + "\n");
     EXPECT_EQ(missing.status, zr50run::EXIT_BAD_INPUT);
-    EXPECT_NE(missing.err.find("; expected a check-point profile (profile FILE or profile off)"), std::string::npos)
-        << missing.err;
+    EXPECT_EQ(missing.err, "zr50-run: line 1: Cannot run profile missing.profile: cannot read " +
+                               dir.file("missing.profile") + ": No such file or directory\n");
 }
 
 TEST(Profile, AnotherSourceEndsItsAnnouncements)

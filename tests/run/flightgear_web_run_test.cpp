@@ -106,7 +106,7 @@ TEST(FlightgearWebRun, OneLiveFeedOnlyAndABadHostIsRefusedAtStart)
     EXPECT_NE(both.err.find("--flightgear-web cannot be used with --feed"), std::string::npos) << both.err;
     const ScriptRun bad = run_program({"--flightgear-web", "sim:99999"}, "");
     EXPECT_EQ(bad.status, zr50run::EXIT_BAD_INPUT);
-    EXPECT_NE(bad.err.find("--flightgear-web: port \"99999\""), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("--flightgear-web: port '99999' is out of range: expected 1 to 65535"), std::string::npos) << bad.err;
 }
 
 }  // namespace

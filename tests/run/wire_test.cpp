@@ -376,12 +376,12 @@ TEST_P(ReplayBadLog, StopsTheRunWithTheReadersReason)
     const ScriptRun run = run_script_text("on\nreplay " + path.string() + "\nrun 81\n");
     std::filesystem::remove(path);
     EXPECT_EQ(run.status, zr50run::EXIT_BAD_INPUT);
-    std::string message = c.message;
+    std::string message = "Cannot replay " + path.filename().string() + ": " + c.message;
     const std::size_t at = message.find("PATH");
     if (at != std::string::npos) {
         message.replace(at, 4, path.string());
     }
-    EXPECT_EQ(run.err, "zr50-run: line 2: " + message + "; expected an IGC or CSV flight log (replay FILE or replay off)\n");
+    EXPECT_EQ(run.err, "zr50-run: line 2: " + message + "\n");
     EXPECT_EQ(run.out, "") << "nothing after the line ran";
 }
 
@@ -389,10 +389,10 @@ INSTANTIATE_TEST_SUITE_P(
     Logs, ReplayBadLog,
     ::testing::Values(BadLogCase{"missing file", "", "cannot read PATH: No such file or directory"},
                       BadLogCase{"no altitude column", "time_s,speed\n0,1\n1,2\n",
-                                 "cannot replay 'PATH': CSV header needs one of the columns pressure_hpa, "
+                                 "CSV header needs one of the columns pressure_hpa, "
                                  "altitude_ft, altitude_m"},
                       BadLogCase{"one fix", "time_s,altitude_ft\n0,100\n",
-                                 "cannot replay 'PATH': CSV file has no two usable rows"}),
+                                 "CSV file has no two usable rows"}),
     bad_log_name);
 
 TEST(ReplayRun, ReadersNotesGoToTheErrorStreamWithoutFailing)

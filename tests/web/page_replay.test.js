@@ -4,11 +4,27 @@
 // cycle on, Speed runs more cycles a second, Stop gives the sliders back, and a log that cannot be
 // used says why and changes nothing.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { commLines, openBrowser, openPage, readLcd, run, state, textMatches, visible } from './support/browser.js';
 import { after, before, test } from './support/deadlines.js';
-import { EXAMPLE_FLIGHT } from './support/paths.js';
+import { EXAMPLE_FLIGHT, ZR50_RUN } from './support/paths.js';
 import { runScript } from './support/zr50_run.js';
+
+// What zr50-run says of `replay NAME` with these bytes, without its "zr50-run: line 1: ".
+function runnerError(name, bytes) {
+  const dir = mkdtempSync(join(tmpdir(), 'zr50-page-replay-'));
+  try {
+    writeFileSync(join(dir, name), bytes, 'latin1');
+    const runner = spawnSync(ZR50_RUN, ['-'], { input: `replay ${name}\n`, cwd: dir, encoding: 'latin1' });
+    assert.equal(runner.status, 2, runner.stderr);
+    return runner.stderr.replace(/^zr50-run: line 1: /, '').trimEnd();
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
 
 let browser;
 before(async () => {
@@ -118,9 +134,15 @@ test('a log that cannot be used says why in the strip and a running replay goes 
   await drop(page, 'climb-and-descent.csv', readFileSync(EXAMPLE_FLIGHT, 'latin1'));
   await strip(page).waitFor();
   await run(page, 100);
-  await drop(page, 'speeds.csv', 'time_s,speed_kt\n0,100\n1,101\n');
-  const why = /^Cannot replay speeds\.csv: .*pressure_hpa/;
-  assert.match(await textMatches(stripState(page), why), why);
+  const speeds = 'time_s,speed_kt\n0,100\n1,101\n';
+  await drop(page, 'speeds.csv', speeds);
+  const why = /^Cannot replay speeds\.csv: /;
+  const said = await textMatches(stripState(page), why);
+  assert.equal(
+    said,
+    'Cannot replay speeds.csv: CSV header needs one of the columns pressure_hpa, altitude_ft, altitude_m',
+  );
+  assert.equal(said, runnerError('speeds.csv', speeds), "zr50-run's words for the same file");
   await run(page, 100);
   const expected = runScript(['on', 'run 80', `replay ${EXAMPLE_FLIGHT}`, 'run 200', 'frame']);
   assert.equal(await readLcd(page), expected.frames[0], 'the first replay went on');

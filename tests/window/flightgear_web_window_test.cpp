@@ -60,7 +60,7 @@ private slots:
                      QRegularExpression(QStringLiteral("^FlightGear %1: live, [0-9]+ updates/s, 0 rejected$")
                                             .arg(QRegularExpression::escape(host())))),
                  qPrintable(strip()->text()));
-        QCOMPARE(QString::fromLatin1(sources().inputs().feed()->kind()), QStringLiteral("flightgear_web"));
+        QCOMPARE(QString::fromLatin1(sources().inputs().feed()->kind_name()), QStringLiteral("flightgear_web"));
     }
 
     void aFlightgearThatQuitsIsLostThenLiveAgain()
@@ -113,7 +113,7 @@ private slots:
     {
         QString error;
         QVERIFY(!sources().startFlightgearWeb(QStringLiteral("sim:0"), error));
-        QVERIFY2(error.startsWith(QStringLiteral("Cannot follow FlightGear: port \"0\"")), qPrintable(error));
+        QVERIFY2(error.startsWith(QStringLiteral("Cannot follow FlightGear: port '0' is out of range")), qPrintable(error));
         QCOMPARE(strip()->text(), error);
         QCOMPARE(strip()->tone(), SourceStrip::Tone::Error);
         QVERIFY(!sources().feedRunning());

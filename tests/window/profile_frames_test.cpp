@@ -1,6 +1,7 @@
 // The example check-point profile in the window shows the frames zr50-run draws: the same script
 // with `profile FILE` run by zr50-sim --script and by zr50-run, a frame in the middle of every step
-// and one after the end, and both announce the same steps.
+// and one after the end, and both announce the same steps. A source that cannot be opened stops
+// both with the same line.
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -102,38 +103,65 @@ private slots:
 #endif
     }
 
-    void aMalformedProfileStopsBothProgramsWithTheSameLine()
+    // A source that cannot be opened stops both programs with the same line: the words the window
+    // and the page show, after the script's line number.
+    void aSourceThatCannotOpenStopsBothProgramsWithTheSameLine_data()
+    {
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<QByteArray>("contents");  // of FILE; none: it does not exist
+        QTest::addColumn<QByteArray>("message");
+        QTest::addRow("malformed profile")
+            << QByteArray("profile FILE") << QByteArray("# check points\nhold 400 ft 20 s\nramp to 2000 ft at 500\n")
+            << QByteArray("Cannot run profile source.in: line 3: missing the rate unit (fpm or m/s); expected ramp to "
+                          "ALTITUDE ft|m at RATE fpm|m/s");
+        QTest::addRow("missing profile") << QByteArray("profile FILE") << QByteArray()
+                                         << QByteArray("Cannot run profile source.in: cannot read FILE: No such file "
+                                                       "or directory");
+        QTest::addRow("missing replay") << QByteArray("replay FILE") << QByteArray()
+                                        << QByteArray("Cannot replay source.in: cannot read FILE: No such file or "
+                                                      "directory");
+        QTest::addRow("replay without altitude")
+            << QByteArray("replay FILE") << QByteArray("time_s,speed\n0,1\n1,2\n")
+            << QByteArray("Cannot replay source.in: CSV header needs one of the columns pressure_hpa, altitude_ft, "
+                          "altitude_m");
+    }
+
+    void aSourceThatCannotOpenStopsBothProgramsWithTheSameLine()
     {
 #ifndef ZR50_RUN_PATH
         QSKIP("zr50-run is not part of this build");
 #else
+        QFETCH(QByteArray, command);
+        QFETCH(QByteArray, contents);
+        QFETCH(QByteArray, message);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString bad = dir.filePath(QStringLiteral("bad.profile"));
-        QFile profile(bad);
-        QVERIFY(profile.open(QIODevice::WriteOnly));
-        profile.write("# check points\nhold 400 ft 20 s\nramp to 2000 ft at 500\n");
-        profile.close();
+        const QByteArray source = QFile::encodeName(dir.filePath(QStringLiteral("source.in")));
+        if (!contents.isEmpty()) {
+            QFile file(QString::fromLocal8Bit(source));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(contents);
+        }
         const QString script_path = dir.filePath(QStringLiteral("script.txt"));
         QFile script(script_path);
         QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("on\nrun 80\nprofile " + QFile::encodeName(bad) + "\nrun 10\n");
+        script.write("on\nrun 80\n" + command.replace("FILE", source) + "\nrun 10\n");
         script.close();
-        const QByteArray message = "line 3: cannot run profile '" + QFile::encodeName(bad) +
-                                   "': line 3: missing the rate unit (fpm or m/s); expected ramp to ALTITUDE ft|m at "
-                                   "RATE fpm|m/s";
+        const QByteArray line = "line 3: " + message.replace("FILE", source) + "\n";
+
         QProcess sim;
-        sim.start(QStringLiteral(ZR50_SIM_PATH),
-                  {QStringLiteral("--unpaced"), QStringLiteral("--script"), script_path});
+        sim.start(QStringLiteral(ZR50_SIM_PATH), {QStringLiteral("--unpaced"), QStringLiteral("--script"), script_path});
         QVERIFY(sim.waitForFinished(60000));
         QCOMPARE(sim.exitCode(), 2);
-        QVERIFY2(sim.readAllStandardError().contains("zr50-sim: " + message), qPrintable(message));
+        const QByteArray sim_err = sim.readAllStandardError();
+        QVERIFY2(sim_err.endsWith("zr50-sim: " + line), sim_err.constData());
         QVERIFY(!sim.readAllStandardOutput().contains("profile: "));
+
         QProcess runner;
         runner.start(QStringLiteral(ZR50_RUN_PATH), {script_path});
         QVERIFY(runner.waitForFinished(60000));
         QCOMPARE(runner.exitCode(), 2);
-        QCOMPARE(runner.readAllStandardError(), "zr50-run: " + message + "\n");
+        QCOMPARE(runner.readAllStandardError(), "zr50-run: " + line);
 #endif
     }
 };

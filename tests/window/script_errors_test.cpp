@@ -96,8 +96,8 @@ private slots:
                                                        "altitude to N ft|m at R fpm|m/s");
         QTest::newRow("profile that is not there")
             << QByteArray("profile /nonexistent-zr50-dir/a.profile")
-            << QByteArray("cannot read /nonexistent-zr50-dir/a.profile: No such file or directory; expected a "
-                          "check-point profile (profile FILE or profile off)");
+            << QByteArray("Cannot run profile a.profile: cannot read /nonexistent-zr50-dir/a.profile: No such file or "
+                          "directory");
         QTest::newRow("line too long") << QByteArray(4097, 'a')
                                        << QByteArray("line too long; expected at most 4096 characters");
         QTest::newRow("unwritable frame file")

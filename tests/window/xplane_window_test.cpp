@@ -110,7 +110,7 @@ private slots:
         QVERIFY2(sources().startFeed(FeedAddress{}, error), qPrintable(error));
         startXplane();
         QCOMPARE(sources().feed(), nullptr);
-        QCOMPARE(QString::fromLatin1(sources().inputs().feed()->kind()), QStringLiteral("xplane"));
+        QCOMPARE(QString::fromLatin1(sources().inputs().feed()->kind_name()), QStringLiteral("xplane"));
 
         // X-Plane asked at the same host again drives without asking twice.
         QVERIFY2(sources().startXplane(host(), error), qPrintable(error));

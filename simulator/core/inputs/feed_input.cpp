@@ -11,3 +11,11 @@ bool FeedInput::next_counts(SensorCounts& counts)
     counts = reading_.counts;
     return true;
 }
+
+std::string FeedInput::strip_text(Clock::time_point now) const
+{
+    return live_strip_text("Live feed " + receiver_.bound_address(),
+                           feed_state_text(receiver_.state(), receiver_.lost_for(now)),
+                           receiver_.samples_per_second(),
+                           *this);
+}

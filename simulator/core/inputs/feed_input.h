@@ -22,7 +22,10 @@ public:
     bool next_counts(SensorCounts& counts) override;
 
     // Its datagrams are FlightGear's generic protocol (simulator/feed/zr50.xml), whoever sends them.
-    const char* kind() const override { return "flightgear"; }
+    SourceKind kind() const override { return SourceKind::Feed; }
+    // "Live feed 127.0.0.1:5505: live, 20 samples/s, 0 rejected", and the held inputs of the newest sample.
+    std::string strip_text(Clock::time_point now) const override;
+    std::string standing_by_name() const override { return "The live feed on " + receiver_.bound_address(); }
     FeedState state() const override { return receiver_.state(); }
     uint64_t rejected_total() const override { return receiver_.rejected_total(); }
     const FeedReceiver& receiver() const { return receiver_; }

@@ -15,7 +15,6 @@
 
 class FlightgearPushInput final : public LiveFeed {
 public:
-    using Clock = std::chrono::steady_clock;
 
     explicit FlightgearPushInput(SensorModelSettings model = {}) : model_(model) {}
 
@@ -30,7 +29,9 @@ public:
 
     bool next_counts(SensorCounts& counts) override;
 
-    const char* kind() const override { return "flightgear_web"; }
+    SourceKind kind() const override { return SourceKind::FlightgearWeb; }
+    std::string strip_text(Clock::time_point now) const override { return status_text(now); }
+    std::string standing_by_name() const override { return "FlightGear at " + host_text_; }
     FeedState state() const override { return liveness_.state(); }
     uint64_t rejected_total() const override { return properties_.rejected_total(); }
     const SensorReading& last_reading() const override { return reading_; }

@@ -8,6 +8,16 @@ bool FlightgearWebInput::open(std::string_view host, std::string& error)
     return client_.open(host, error);
 }
 
+std::string FlightgearWebInput::strip_text(Clock::time_point now) const
+{
+    return flightgear_web_status_text(client_.host_text(),
+                                      client_.state(),
+                                      std::chrono::duration<double>(client_.lost_for(now)).count(),
+                                      flightgear_web_link_text(client_),
+                                      client_.updates_per_second(),
+                                      client_.rejected_total());
+}
+
 bool FlightgearWebInput::next_counts(SensorCounts& counts)
 {
     FeedSample sample;

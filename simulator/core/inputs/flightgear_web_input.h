@@ -21,7 +21,10 @@ public:
 
     bool next_counts(SensorCounts& counts) override;
 
-    const char* kind() const override { return "flightgear_web"; }
+    SourceKind kind() const override { return SourceKind::FlightgearWeb; }
+    // flightgear_web_status_text of the client.
+    std::string strip_text(Clock::time_point now) const override;
+    std::string standing_by_name() const override { return "FlightGear at " + client_.host_text(); }
     FeedState state() const override { return client_.state(); }
     uint64_t rejected_total() const override { return client_.rejected_total(); }
     const FlightgearWebClient& client() const { return client_; }

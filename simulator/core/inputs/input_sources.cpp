@@ -1,7 +1,7 @@
 #include "core/inputs/input_sources.h"
 
 #include <algorithm>
-
+#include <cmath>
 #include <utility>
 
 InputSources::~InputSources()
@@ -181,4 +181,52 @@ void PlayedSource::rewind_clock()
     cycles_ = 0;
     answer_ms_ = 0;
     answered_ = false;
+}
+
+std::string held_inputs_text(const SensorReading& reading)
+{
+    std::string text;
+    if (reading.pressure_held) {
+        text += ", pressure held";
+    }
+    if (reading.vsi_held) {
+        text += ", VSI held";
+    }
+    if (reading.oat_held) {
+        text += ", OAT held";
+    }
+    return text;
+}
+
+std::string feed_state_text(FeedState state, DrivingSource::Clock::duration lost_for)
+{
+    if (state == FeedState::Lost) {
+        return "lost " + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(lost_for).count()) + " s";
+    }
+    return feed_state_name(state);
+}
+
+std::string played_strip_text(const PlayedSource& played, bool paused)
+{
+    return played.strip_text(DrivingSource::Clock::now()) + (paused ? ", paused" : "") +
+           held_inputs_text(played.last_reading());
+}
+
+std::string played_tooltip_text(const PlayedSource& played, const LiveFeed* standing_by)
+{
+    std::string text = played.tooltip_text();
+    if (standing_by != nullptr) {
+        text += "\n" + standing_by->standing_by_name() + " stands by: " + played.stop_text() + " returns to it.";
+    }
+    return text;
+}
+
+std::string live_strip_text(const std::string& name, const std::string& state, double rate, const LiveFeed& feed)
+{
+    std::string text = name + ": " + state + ", " + std::to_string(std::lround(rate)) + " samples/s, " +
+                       std::to_string(feed.rejected_total()) + " rejected";
+    if (feed.has_sample()) {
+        text += held_inputs_text(feed.last_reading());
+    }
+    return text;
 }

@@ -15,30 +15,55 @@
 // choose the instrument's source themselves.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 
+#include "core/inputs/source_kind.h"
 #include "core/instrument/event_pacer.h"
 #include "core/net/feed.h"
 #include "core/sensors/input_source.h"
 #include "core/sensors/sensor_model.h"
 
+// What every source that can drive the inputs tells of itself, so that a front end shows any of
+// them without asking which it is.
+class DrivingSource : public InputSource {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    virtual SourceKind kind() const = 0;
+    // What front ends and scripts call it (dump's feed_kind): "replay", "flightgear".
+    const char* kind_name() const { return source_kind_name(kind()); }
+    // The counts of the last answer or sample, and whether any lay beyond the converter's range.
+    virtual const SensorReading& last_reading() const = 0;
+    // What the strip says of it while it drives: "0:12:34 / 2:05:10, replay ended", "Live feed
+    // 127.0.0.1:5505: live, 20 samples/s, 0 rejected". For a played source played_strip_text adds
+    // the front end's pause and the held inputs.
+    virtual std::string strip_text(Clock::time_point now) const = 0;
+};
+
 // A source played on the instrument's own clock: every answer is one event point further,
 // 50 ms of flight time, whatever the host's pace.
-class PlayedSource : public InputSource {
+class PlayedSource : public DrivingSource {
 public:
     static constexpr int64_t CYCLE_MS = EVENT_POINT_MS;
 
-    // What front ends call it: "replay".
-    virtual const char* kind() const = 0;
+    // What hovering over the strip tells while it plays: "Replaying PATH" and the log's notes,
+    // "Profile PATH", a ramp's status.
+    virtual std::string tooltip_text() const = 0;
+    // How it is ended, as the line of a feed standing by says: "stopping the ramp".
+    virtual std::string stop_text() const { return std::string("stopping the ") + kind_name(); }
+    // The file it plays, as it was named when opened (empty for a ramp).
+    const std::string& origin() const { return origin_; }
+    void set_origin(std::string origin) { origin_ = std::move(origin); }
     // Time since the start of the last answer, which the next measurement pass reads (0 before
     // the first); it stops at duration_ms().
     int64_t next_ms() const { return answered_ ? answer_ms_ : 0; }
     int64_t duration_ms() const { return duration_ms_; }
     // The last answer was at the end: nothing more to play, the inputs hold.
     bool ended() const { return answered_ && answer_ms_ >= duration_ms_; }
-    // The counts of the last answer, and whether any lay beyond the converter's range.
-    virtual const SensorReading& last_reading() const = 0;
 
 protected:
     void set_duration_ms(int64_t duration_ms) { duration_ms_ = duration_ms; }
@@ -53,20 +78,35 @@ private:
     int64_t cycles_ = 0;  // answers given
     int64_t answer_ms_ = 0;
     bool answered_ = false;
+    std::string origin_;
 };
 
 // A live feed from outside, open (listening) for as long as it exists.
-class LiveFeed : public InputSource {
+class LiveFeed : public DrivingSource {
 public:
-    // What front ends call it: "flightgear".
-    virtual const char* kind() const = 0;
+    // How the line of a played source's tooltip names it while it stands by: "The live feed on
+    // 127.0.0.1:5505", "X-Plane at sim.local:49000".
+    virtual std::string standing_by_name() const = 0;
     virtual FeedState state() const = 0;
     // Datagrams refused since the feed opened.
     virtual uint64_t rejected_total() const = 0;
     // The reading of the newest sample taken; has_sample() is false before the first.
     virtual bool has_sample() const = 0;
-    virtual const SensorReading& last_reading() const = 0;
 };
+
+// ", pressure held, VSI held": the inputs of `reading` held at the converter's ends, each led by
+// ", " (empty when none is).
+std::string held_inputs_text(const SensorReading& reading);
+// "live", "lost 3 s" or "off", as a feed's strip line says it.
+std::string feed_state_text(FeedState state, DrivingSource::Clock::duration lost_for);
+// "NAME: STATE, 20 samples/s, 0 rejected", and the held inputs of the feed's newest sample.
+std::string live_strip_text(const std::string& name, const std::string& state, double rate, const LiveFeed& feed);
+// The strip's line while `played` drives: its own text, ", paused" while the front end holds the
+// instrument's clock, then the held inputs.
+std::string played_strip_text(const PlayedSource& played, bool paused);
+// The strip's tooltip while `played` drives, with the feed that stands by meanwhile (or nullptr):
+// "...\nThe live feed on 127.0.0.1:5505 stands by: stopping the ramp returns to it."
+std::string played_tooltip_text(const PlayedSource& played, const LiveFeed* standing_by);
 
 class InputSources final : private InputSource {
 public:

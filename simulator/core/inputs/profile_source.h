@@ -23,7 +23,10 @@ public:
     // One event point: the first answer is the first step's start, the k-th after it k x 50 ms
     // on. After the last step the inputs hold where it ended, level.
     bool next_counts(SensorCounts& counts) override;
-    const char* kind() const override { return "profile"; }
+    SourceKind kind() const override { return SourceKind::Profile; }
+    // status_text(); "Profile PATH".
+    std::string strip_text(Clock::time_point) const override { return status_text(); }
+    std::string tooltip_text() const override { return "Profile " + origin(); }
 
     std::size_t step_count() const { return profile_.steps.size(); }
     // Index of the step of the last answer (0 before the first; the last step once ended).

@@ -30,7 +30,15 @@ public:
     bool next_counts(SensorCounts& counts) override;
 
     // Its clock is ramp time; it ends at the target and holds there.
-    const char* kind() const override { return "ramp"; }
+    SourceKind kind() const override { return SourceKind::Ramp; }
+    // status_text in the units it was asked in (show_in), both on the strip and over it.
+    std::string strip_text(Clock::time_point) const override { return status_text(altitude_unit_, rate_unit_); }
+    std::string tooltip_text() const override { return status_text(altitude_unit_, rate_unit_); }
+    void show_in(SensorUnit altitude_unit, SensorUnit rate_unit)
+    {
+        altitude_unit_ = altitude_unit;
+        rate_unit_ = rate_unit;
+    }
 
     double from_ft() const { return from_ft_; }
     double to_ft() const { return to_ft_; }
@@ -52,6 +60,8 @@ private:
     double rate_fpm_;
     SensorModelSettings model_;
     double altitude_ft_;
+    SensorUnit altitude_unit_ = SensorUnit::Feet;
+    SensorUnit rate_unit_ = SensorUnit::FeetPerMinute;
     PhysicalInputs inputs_;
     SensorReading reading_;
 };

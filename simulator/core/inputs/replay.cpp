@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "core/text/outside_text.h"
+
 namespace {
 
 constexpr double MS_PER_S = 1000.0;
@@ -53,4 +55,25 @@ bool Replay::next_counts(SensorCounts& counts)
     reading_ = sensor_counts(inputs_, model_);
     counts = reading_.counts;
     return true;
+}
+
+std::string Replay::strip_text(Clock::time_point) const
+{
+    return clock_text(next_ms(), ClockForm::Elapsed) + " / " + clock_text(duration_ms(), ClockForm::Elapsed) +
+           (ended() ? ", replay ended" : "");
+}
+
+std::string Replay::tooltip_text() const
+{
+    std::string text = "Replaying " + origin();
+    for (const std::string& note : log_.notes) {
+        text += '\n' + note;
+    }
+    if (log_.skipped > 0) {
+        text += "\n" + std::to_string(log_.skipped) + " lines skipped:";
+        for (const std::string& message : log_.skip_messages) {
+            text += '\n' + message;
+        }
+    }
+    return text;
 }

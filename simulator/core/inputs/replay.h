@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/formats/flight_log.h"
 #include "core/inputs/input_sources.h"
@@ -19,7 +20,13 @@ public:
     bool next_counts(SensorCounts& counts) override;
 
     // Its clock is flight time since t0; it ends at the last sample.
-    const char* kind() const override { return "replay"; }
+    SourceKind kind() const override { return SourceKind::Replay; }
+    // "0:12:34 / 2:05:10", then ", replay ended" once it holds at the last sample.
+    std::string strip_text(Clock::time_point now) const override;
+    // "Replaying PATH", then the reader's notes and the lines it skipped, one a line.
+    std::string tooltip_text() const override;
+    // The window's menu entry.
+    std::string stop_text() const override { return "Stop replay"; }
 
     const PhysicalInputs& last_inputs() const { return inputs_; }
     const SensorReading& last_reading() const override { return reading_; }

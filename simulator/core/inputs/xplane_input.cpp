@@ -22,3 +22,11 @@ bool XplaneInput::next_counts(SensorCounts& counts)
     counts = reading_.counts;
     return true;
 }
+
+std::string XplaneInput::strip_text(Clock::time_point now) const
+{
+    return live_strip_text("X-Plane " + client_.host_text(),
+                           feed_state_text(client_.state(), client_.lost_for(now)),
+                           client_.samples_per_second(),
+                           *this);
+}

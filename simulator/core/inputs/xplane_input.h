@@ -23,7 +23,10 @@ public:
 
     bool next_counts(SensorCounts& counts) override;
 
-    const char* kind() const override { return "xplane"; }
+    SourceKind kind() const override { return SourceKind::Xplane; }
+    // "X-Plane 127.0.0.1:49000: live, 20 samples/s, 0 rejected", and the held inputs of the newest values.
+    std::string strip_text(Clock::time_point now) const override;
+    std::string standing_by_name() const override { return "X-Plane at " + client_.host_text(); }
     FeedState state() const override { return client_.state(); }
     uint64_t rejected_total() const override { return client_.rejected_total(); }
     const XplaneClient& client() const { return client_; }

@@ -10,31 +10,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/net/host_port.h"
+
 namespace {
 
 // A poll reads at most this much, so a flood cannot stall a cycle; the rest waits in the kernel.
 constexpr std::size_t READ_PER_POLL_MAX = 64 * 1024;
 constexpr std::size_t READ_CHUNK = 1024;
-
-bool resolve_ipv4(const std::string& host, uint32_t& ipv4, std::string& error)
-{
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const int status = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
-    if (status != 0 || found == nullptr) {
-        error = "cannot find the IPv4 address of " + host + ": " +
-                (status == EAI_SYSTEM ? std::strerror(errno) : ::gai_strerror(status));
-        if (found != nullptr) {
-            ::freeaddrinfo(found);
-        }
-        return false;
-    }
-    ipv4 = ntohl(reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr);
-    ::freeaddrinfo(found);
-    return true;
-}
 
 std::string lowered(const char* text)
 {
@@ -73,7 +55,7 @@ bool FlightgearWebClient::open(const FlightgearWebHost& host, std::string& error
     attempts_total_ = 0;
     last_error_.clear();
     uint32_t ipv4 = 0;
-    if (!resolve_ipv4(host.host, ipv4, error)) {
+    if (!resolve_ipv4(host.host, SOCK_STREAM, ipv4, error)) {
         return false;
     }
     host_ = host;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/net/host_port.h"
 #include "core/text/decimal.h"
 
 namespace {
@@ -420,41 +421,18 @@ bool read_property_push(std::string_view text, PropertyPush& push, PushReject& r
 
 bool parse_flightgear_web_host(std::string_view text, FlightgearWebHost& host, std::string& error)
 {
-    FlightgearWebHost parsed;
-    std::string_view name = text;
-    const std::size_t colon = text.rfind(':');
-    if (colon != std::string_view::npos) {
-        name = text.substr(0, colon);
-        const std::string_view port = text.substr(colon + 1);
-        unsigned long value = 0;
-        const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
-        if (port.empty() || ec != std::errc() || end != port.data() + port.size() || value < 1 || value > 65535) {
-            error = "port \"" + std::string(port.substr(0, 32)) +
-                    "\" is not a port number 1 to 65535: expected [HOST][:PORT], such as 127.0.0.1:5400";
-            return false;
-        }
-        parsed.port = static_cast<uint16_t>(value);
+    const FlightgearWebHost defaults;
+    HostPort parsed;
+    if (!parse_host_port(text, {defaults.host, defaults.port}, "127.0.0.1:5400 or sim.local", parsed, error)) {
+        return false;
     }
-    if (!name.empty()) {
-        bool valid = name.size() <= 253 && name.front() != '.' && name.front() != '-';
-        for (const char c : name) {
-            valid = valid && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                              c == '-' || c == '_');
-        }
-        if (!valid) {
-            error = "host \"" + std::string(name.substr(0, 64)) +
-                    "\" is not a host name or IPv4 address: expected [HOST][:PORT], such as 127.0.0.1:5400";
-            return false;
-        }
-        parsed.host = std::string(name);
-    }
-    host = parsed;
+    host = {parsed.host, parsed.port};
     return true;
 }
 
 std::string flightgear_web_host_text(const FlightgearWebHost& host)
 {
-    return host.host + ':' + std::to_string(host.port);
+    return host_port_text({host.host, host.port});
 }
 
 bool PropertyListenerState::take(std::string_view text)

@@ -1,33 +1,16 @@
 #include "core/net/xplane_client.h"
 
+#include <sys/socket.h>
+
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <cerrno>
 #include <cstring>
 
-namespace {
+#include "core/net/host_port.h"
 
-// `host` (a dotted address or a name) to an IPv4 address in host byte order.
-bool resolve_ipv4(const std::string& host, uint32_t& ipv4, std::string& error)
-{
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_DGRAM;
-    addrinfo* found = nullptr;
-    const int status = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
-    if (status != 0 || found == nullptr) {
-        error = "cannot find the IPv4 address of " + host + ": "
-                + (status == EAI_SYSTEM ? std::strerror(errno) : ::gai_strerror(status));
-        if (found != nullptr) {
-            ::freeaddrinfo(found);
-        }
-        return false;
-    }
-    ipv4 = ntohl(reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr);
-    ::freeaddrinfo(found);
-    return true;
-}
+namespace {
 
 bool is_loopback(uint32_t ipv4)
 {
@@ -68,7 +51,7 @@ bool XplaneClient::open(const XplaneHost& host, std::string& error)
     last_poll_packets_ = 0;
 
     uint32_t ipv4 = 0;
-    if (!resolve_ipv4(host.host, ipv4, error)) {
+    if (!resolve_ipv4(host.host, SOCK_DGRAM, ipv4, error)) {
         return false;
     }
     // X-Plane answers to the port the requests came from: a free one, on loopback only when

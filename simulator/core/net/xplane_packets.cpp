@@ -1,5 +1,6 @@
 #include "core/net/xplane_packets.h"
 
+#include "core/net/host_port.h"
 #include "core/text/outside_text.h"
 
 #include <algorithm>
@@ -14,8 +15,6 @@ constexpr std::array<const char*, XPLANE_REJECT_KINDS> REJECT_NAMES = {
 
 constexpr char TAG[] = {'R', 'R', 'E', 'F'};
 
-constexpr std::size_t HOST_MAX = 253;  // the longest DNS name
-constexpr const char* HOST_EXPECTED = "expected [HOST][:PORT], such as 127.0.0.1:49000 or sim.local";
 
 void put_le32(uint8_t* out, uint32_t value)
 {
@@ -29,12 +28,6 @@ uint32_t get_le32(const uint8_t* in)
 {
     return static_cast<uint32_t>(in[0]) | static_cast<uint32_t>(in[1]) << 8 | static_cast<uint32_t>(in[2]) << 16
            | static_cast<uint32_t>(in[3]) << 24;
-}
-
-bool is_host_char(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-'
-           || c == '_';
 }
 
 }  // namespace
@@ -108,30 +101,16 @@ const XplaneDataref* xplane_dataref_for_index(int32_t index)
 
 bool parse_xplane_host(std::string_view text, XplaneHost& host, std::string& error)
 {
-    XplaneHost parsed;
-    std::string_view name = text;
-    const auto colon = text.rfind(':');
-    if (colon != std::string_view::npos) {
-        name = text.substr(0, colon);
-        if (!read_port(text.substr(colon + 1), HOST_EXPECTED, parsed.port, error)) {
-            return false;
-        }
+    const XplaneHost defaults;
+    HostPort parsed;
+    if (!parse_host_port(text, {defaults.host, defaults.port}, "127.0.0.1:49000 or sim.local", parsed, error)) {
+        return false;
     }
-    if (!name.empty()) {
-        const bool valid = name.size() <= HOST_MAX
-                           && std::all_of(name.begin(), name.end(), is_host_char)
-                           && name.front() != '.' && name.front() != '-';
-        if (!valid) {
-            error = "host " + quote_text(name) + " is not a host name or IPv4 address: " + HOST_EXPECTED;
-            return false;
-        }
-        parsed.host = std::string(name);
-    }
-    host = parsed;
+    host = {parsed.host, parsed.port};
     return true;
 }
 
 std::string xplane_host_text(const XplaneHost& host)
 {
-    return host.host + ':' + std::to_string(host.port);
+    return host_port_text({host.host, host.port});
 }

@@ -370,15 +370,3 @@ std::string script_frame_write_error(std::string_view path, std::string_view rea
     return "cannot write frame file " + quote_word(path) + ": " + std::string(reason) +
            "; expected a writable path (.png, .pbm, or anything else for text)";
 }
-
-std::string script_profile_error(std::string_view path, std::string_view reason)
-{
-    std::string text = reason.find(path) != std::string_view::npos
-                           ? std::string(reason)
-                           : "cannot run profile " + quote_path(path) + ": " + std::string(reason);
-    // A bad line says already what it expected.
-    if (text.find("; expected") == std::string::npos) {
-        text += "; expected a check-point profile (profile FILE or profile off)";
-    }
-    return text;
-}

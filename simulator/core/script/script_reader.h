@@ -212,8 +212,5 @@ ScriptLineKind read_script_line(std::string_view line, const ScriptDialect& dial
 
 // `frame FILE` could not write FILE, for `reason`.
 std::string script_frame_write_error(std::string_view path, std::string_view reason);
-// `profile FILE` could not use FILE, for the loader's `reason` ("line 3: ..." or the file's own
-// trouble, which names it). The profile is refused whole: nothing changes.
-std::string script_profile_error(std::string_view path, std::string_view reason);
 // `record FILE` could not write the GIF FILE (or a recording into it failed), for `reason`.
 std::string script_record_write_error(std::string_view path, std::string_view reason);

@@ -167,10 +167,15 @@ bool is_feed_name(std::string_view word)
            word == feed_state_name(FeedState::Lost);
 }
 
-// The kinds of live feed (LiveFeed::kind), and none.
+// The kinds of live feed (LiveFeed::kind_name), and none.
 bool is_feed_kind_name(std::string_view word)
 {
-    return word == "none" || word == "flightgear" || word == "xplane" || word == "flightgear_web";
+    for (const SourceKind kind : LIVE_SOURCE_KINDS) {
+        if (word == source_kind_name(kind)) {
+            return true;
+        }
+    }
+    return word == "none";
 }
 
 constexpr std::array<Field, 16> state_fields = {{
@@ -207,7 +212,7 @@ constexpr std::array<Field, 16> state_fields = {{
     {"feed_kind",
      [](const StateView& p) {
          const LiveFeed* feed = open_feed(p);
-         return FieldValue{feed != nullptr ? feed->kind() : "none"};
+         return FieldValue{feed != nullptr ? feed->kind_name() : "none"};
      },
      is_feed_kind_name},
     // 1 once a ramp holds at its target; 0 while it moves or without one.

@@ -121,11 +121,6 @@ function record(heap, at, names) {
   return Object.fromEntries(names.map((name, i) => [name, heap[at + i]]));
 }
 
-// A flight time as the module writes it: "0:12:34".
-function flightTimeText(ms) {
-  return resultText(zr50._zr50_flight_time_text(ms));
-}
-
 function replayState() {
   const f = record(zr50.HEAP32, zr50._zr50_replay_state() >> 2, described.replayState);
   const kind = described.playedKinds[f.kind] ?? '';
@@ -133,14 +128,12 @@ function replayState() {
     active: f.active === 1,
     nextMs: f.nextMs,
     durationMs: f.durationMs,
-    nextText: flightTimeText(f.nextMs),
-    durationText: flightTimeText(f.durationMs),
     ended: f.ended === 1,
     held: [f.pressureHeld === 1, f.vsiHeld === 1, f.oatHeld === 1],
     counts: [f.pressureCount, f.vsiCount, f.oatCount],
     kind,
-    // A profile says its step and the time left in it.
-    text: kind === 'profile' ? resultText(zr50._zr50_profile_status()) : '',
+    // As the core says it: a replay's flight time, a profile's step and the time left in it.
+    text: f.active === 1 ? resultText(zr50._zr50_played_status()) : '',
   };
 }
 

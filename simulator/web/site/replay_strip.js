@@ -6,19 +6,11 @@
 
 const MESSAGE_MS = 10000;
 
-// `state`: the worker's state of what plays (kind, nextMs, durationMs and their text as the core
-// writes flight times, ended, held: [pressure, VSI, OAT], and a profile's own text: "step 3/9 ·
-// hold 2000 ft · 0:12 left").
+// `state`: the worker's state of what plays (kind, nextMs, durationMs, ended, held: [pressure, VSI,
+// OAT], and its text as the core says it: "0:12:34 / 2:05:10, replay ended", "step 3/9 · hold
+// 2000 ft · 0:12 left").
 export function replayStripText(state, paused) {
-  const parts = [];
-  if (state.kind === 'profile') {
-    parts.push(state.text);
-  } else {
-    parts.push(`${state.nextText} / ${state.durationText}`);
-    if (state.ended) {
-      parts.push('replay ended');
-    }
-  }
+  const parts = [state.text];
   if (paused) {
     parts.push('paused');
   }

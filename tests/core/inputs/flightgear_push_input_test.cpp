@@ -45,14 +45,14 @@ TEST(FlightgearPushInput, ABadHostIsRefusedAndTheFeedTakesTheLiveSlot)
     FlightgearPushInput bad;
     std::string error;
     EXPECT_FALSE(bad.open("sim:0", error));
-    EXPECT_NE(error.find("port \"0\""), std::string::npos) << error;
+    EXPECT_EQ(error, "port '0' is out of range: expected 1 to 65535");
 
     InputSources sources;
     auto feed = std::make_unique<FlightgearPushInput>();
     ASSERT_TRUE(feed->open(":5401", error));
     sources.choose_feed(std::move(feed));
     ASSERT_NE(sources.feed(), nullptr);
-    EXPECT_STREQ(sources.feed()->kind(), "flightgear_web");
+    EXPECT_STREQ(sources.feed()->kind_name(), "flightgear_web");
     EXPECT_EQ(sources.driver(), InputSources::Driver::Feed);
 }
 

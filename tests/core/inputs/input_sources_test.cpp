@@ -319,8 +319,8 @@ TEST_F(InputSourcesTest, TheConcreteSourcesAreReachableByKind)
 {
     sources.choose_feed(open_feed());
     choose_replay();
-    EXPECT_STREQ(sources.played()->kind(), "replay");
-    EXPECT_STREQ(sources.feed()->kind(), "flightgear");
+    EXPECT_STREQ(sources.played()->kind_name(), "replay");
+    EXPECT_STREQ(sources.feed()->kind_name(), "flightgear");
     EXPECT_NE(sources.played_as<Replay>(), nullptr);
     EXPECT_NE(sources.feed_as<FeedInput>(), nullptr);
     EXPECT_EQ(sources.feed_as<Replay>(), nullptr);

@@ -185,7 +185,7 @@ TEST(ProfileSource, SetsOutFromWhereTheInputsStand)
     settings.vsi_zero_count = 0;
     const std::unique_ptr<ProfileSource> source =
         profile_from_present_inputs(profile_of("ramp to 5000 ft at 2000 fpm\n"));
-    EXPECT_EQ(source->kind(), std::string("profile"));
+    EXPECT_STREQ(source->kind_name(), "profile");
     SensorCounts counts;
     source->next_counts(counts);
     EXPECT_EQ(counts.pressure, 3100);

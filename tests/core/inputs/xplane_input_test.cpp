@@ -164,13 +164,13 @@ TEST_F(XplaneInputTest, ItTakesTheFeedSlotAndAnOwnedOneTellsXplaneToStopWhenRepl
     ASSERT_EQ(xplane.requests(3).size(), 3u);
     sources.choose_feed(std::move(owned));
     ASSERT_NE(sources.feed_as<XplaneInput>(), nullptr);
-    EXPECT_STREQ(sources.feed()->kind(), "xplane");
+    EXPECT_STREQ(sources.feed()->kind_name(), "xplane");
     EXPECT_EQ(sources.driver(), InputSources::Driver::Feed);
 
     auto flightgear = std::make_unique<FeedInput>();
     ASSERT_TRUE(flightgear->open(FeedAddress{}, error)) << error;
     sources.choose_feed(std::move(flightgear));
-    EXPECT_STREQ(sources.feed()->kind(), "flightgear");
+    EXPECT_STREQ(sources.feed()->kind_name(), "flightgear");
     EXPECT_EQ(sources.feed_as<XplaneInput>(), nullptr);
     const auto stops = xplane.requests(3);
     ASSERT_EQ(stops.size(), 3u);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/net/property_listener.h"
@@ -220,11 +221,20 @@ TEST(FlightgearWebHostOption, ReadsHostAndPortWithDefaults)
         EXPECT_EQ(parsed.host, host);
         EXPECT_EQ(parsed.port, port);
     }
-    for (const std::string text : {"host:", "host:0", "host:65536", "host:54x", "bad host", "-x:1"}) {
+    // A bad form says what was expected: the form, or the ports there are.
+    const std::vector<std::pair<std::string, std::string>> bad_cases = {
+        {"host:", "expected [HOST][:PORT]"},
+        {"host:0", "expected 1 to 65535"},
+        {"host:65536", "expected 1 to 65535"},
+        {"host:54x", "expected [HOST][:PORT]"},
+        {"bad host", "expected [HOST][:PORT]"},
+        {"-x:1", "expected [HOST][:PORT]"},
+    };
+    for (const auto& [text, expected] : bad_cases) {
         FlightgearWebHost parsed;
         std::string error;
         EXPECT_FALSE(parse_flightgear_web_host(text, parsed, error)) << text;
-        EXPECT_NE(error.find("expected [HOST][:PORT]"), std::string::npos) << error;
+        EXPECT_NE(error.find(expected), std::string::npos) << error;
     }
     EXPECT_EQ(flightgear_web_host_text({}), "127.0.0.1:5400");
 }

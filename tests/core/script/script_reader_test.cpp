@@ -415,15 +415,6 @@ TEST(ScriptReader, ABadPatternGivesTheRegexLibrarysReason)
     EXPECT_NE(error.find("; expected an ECMAScript regular expression"), std::string::npos) << error;
 }
 
-TEST(ScriptReader, AProfileErrorNamesTheFileOnceAndWhatWasExpected)
-{
-    EXPECT_EQ(script_profile_error("a.profile", "line 3: unknown step 'x'; expected hold ALTITUDE ft|m DURATION s|min"),
-              "cannot run profile 'a.profile': line 3: unknown step 'x'; expected hold ALTITUDE ft|m DURATION s|min");
-    EXPECT_EQ(script_profile_error("/x/a.profile", "cannot read /x/a.profile: No such file or directory"),
-              "cannot read /x/a.profile: No such file or directory; expected a check-point profile (profile FILE or "
-              "profile off)");
-}
-
 TEST(ScriptReader, FrameWriteErrorNamesTheFileAndWhatWasExpected)
 {
     EXPECT_EQ(script_frame_write_error("/x/f.png", "No such file or directory"),
