@@ -257,7 +257,7 @@ SetPoint SensorsDialog::setInput(double value, SensorUnit unit, std::string* hel
     if (held != nullptr) {
         *held = message;
     }
-    showValue(row, unit, row.typed_base);
+    showValue(row, unit, shown_in(row.typed_base, unit));
     showCount(row, point.count, QString::fromStdString(message));
     // The slider's own handler hands the count to the instrument; a slider that stands there
     // already (ON clears the pressure input, not the slider) gets no change to hand on.
@@ -282,18 +282,18 @@ void SensorsDialog::boxEdited(RowIndex index)
 void SensorsDialog::unitChanged(RowIndex index)
 {
     Row& row = m_rows[index];
-    const double base = row.typed ? row.typed_base : baseOfCount(index);
-    showValue(row, unitOf(index), base);
+    const SensorUnit unit = unitOf(index);
+    showValue(row, unit, row.typed ? shown_in(row.typed_base, unit) : present_input_in(unit));
 }
 
-void SensorsDialog::showValue(Row& row, SensorUnit unit, double base)
+void SensorsDialog::showValue(Row& row, SensorUnit unit, double value)
 {
     const QSignalBlocker quiet(row.box);
     const BoxRange& range = range_of(unit);
     row.box->setRange(range.min, range.max);
     row.box->setDecimals(unit_decimals(unit));
     row.box->setSingleStep(range.step);
-    row.box->setValue(shown_in(base, unit));
+    row.box->setValue(value);
 }
 
 void SensorsDialog::showCount(Row& row, const ChannelCount& count, const QString& held)
@@ -304,19 +304,6 @@ void SensorsDialog::showCount(Row& row, const ChannelCount& count, const QString
         row.count->setText(text);
     }
     row.count->setToolTip(held);
-}
-
-double SensorsDialog::baseOfCount(RowIndex index) const
-{
-    switch (index) {
-    case ALTITUDE:
-        return pressure_hpa_of_count(measurements.adc_input_pressure);
-    case VSI:
-        return vsi_fpm_of_count(measurements.adc_input_vsi, measurements.adc_input_pressure, instrument_sensor_model());
-    case OAT:
-        return oat_c_of_count(measurements.adc_input_oat);
-    }
-    return 0.0;
 }
 
 bool SensorsDialog::runProfile(const QString& path, QString& error)
@@ -368,7 +355,8 @@ void SensorsDialog::refresh()
         }
         // Never under the user's hands while typing.
         if (!row.box->hasFocus() || driven) {
-            showValue(row, unitOf(index), baseOfCount(index));
+            const SensorUnit unit = unitOf(index);
+            showValue(row, unit, present_input_in(unit));
         }
         showCount(row, {counts[index], held[index]}, QString());
     }

@@ -92,11 +92,9 @@ private:
     void unitChanged(RowIndex index);
     void chooseAndRunProfile();
     SensorUnit unitOf(RowIndex index) const;
-    // The box takes the unit's range and decimals, then shows `base` in it, quietly.
-    void showValue(Row& row, SensorUnit unit, double base);
+    // The box takes the unit's range and decimals, then shows `value` (in that unit), quietly.
+    void showValue(Row& row, SensorUnit unit, double value);
     void showCount(Row& row, const ChannelCount& count, const QString& held);
-    // The input's present value in its quantity's base unit, from the converter count.
-    double baseOfCount(RowIndex index) const;
 
     SourceControls& m_sources;
     std::array<Row, 3> m_rows;

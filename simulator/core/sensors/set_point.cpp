@@ -111,3 +111,26 @@ double oat_c_of_count(int32_t count)
 {
     return static_cast<double>(count) * KELVIN_PER_OAT_COUNT + OAT_CELSIUS_AT_COUNT_0;
 }
+
+double present_input_in(SensorUnit unit)
+{
+    const int32_t pressure = measurements.adc_input_pressure;
+    double base = 0.0;
+    switch (unit_quantity(unit)) {
+    case Quantity::Altitude:
+        base = altitude_ft_of_count(pressure);
+        break;
+    case Quantity::Pressure:
+        base = pressure_hpa_of_count(pressure);
+        break;
+    case Quantity::VerticalSpeed:
+        base = vsi_fpm_of_count(measurements.adc_input_vsi, pressure, instrument_sensor_model());
+        break;
+    case Quantity::Temperature:
+        base = oat_c_of_count(measurements.adc_input_oat);
+        break;
+    case Quantity::Duration:
+        break;
+    }
+    return from_base(base, unit);
+}

@@ -42,3 +42,7 @@ double altitude_ft_of_count(int32_t count);
 double vsi_fpm_of_count(int32_t count, int32_t pressure, const SensorModelSettings& model);
 // 0.125 K a count from the instrument's absolute zero; oat_count() gives the count back exactly.
 double oat_c_of_count(int32_t count);
+
+// The converter input `unit`'s quantity is read from, as the sliders or a source set it now, in
+// `unit`: an altitude is the pressure input's pressure altitude. A duration reads 0.
+double present_input_in(SensorUnit unit);

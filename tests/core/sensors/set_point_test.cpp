@@ -264,4 +264,49 @@ TEST(CountsToUnits, TheWayBackMatchesTheFirmwaresFigures)
     EXPECT_NEAR(vsi_fpm_of_count(2100, 3346, model), -100 * 751.0 / 66.0, 1e-9);
 }
 
+// What a bench shows as the input now: a set point's count read back in its own unit lands within
+// one count's step of the value set, in every unit.
+struct PresentInputCase {
+    double value;
+    SensorUnit unit;
+    const char* name;
+};
+
+class PresentInputTest : public SetPointTest, public ::testing::WithParamInterface<PresentInputCase> {};
+
+TEST_P(PresentInputTest, ASetPointReadsBackWithinOneCount)
+{
+    const PresentInputCase& c = GetParam();
+    measurements.adc_input_pressure = 3213;  // 1000 ft, for the VSI's factor band
+    const SetPoint point = set_point(c.value, c.unit, measurements.adc_input_pressure, instrument_sensor_model());
+    ASSERT_FALSE(point.count.held);
+    int32_t& input = point.channel == SensorChannel::Pressure ? measurements.adc_input_pressure
+                     : point.channel == SensorChannel::Vsi    ? measurements.adc_input_vsi
+                                                              : measurements.adc_input_oat;
+    input = point.count.count + 1;
+    const double neighbour = present_input_in(c.unit);
+    input = point.count.count;
+    const double shown = present_input_in(c.unit);
+    EXPECT_NEAR(shown, c.value, std::fabs(neighbour - shown)) << "count " << point.count.count;
+}
+
+INSTANTIATE_TEST_SUITE_P(Units,
+                         PresentInputTest,
+                         ::testing::Values(PresentInputCase{5000, SensorUnit::Feet, "feet"},
+                                           PresentInputCase{1500, SensorUnit::Metres, "metres"},
+                                           PresentInputCase{950, SensorUnit::Hectopascal, "hectopascals"},
+                                           PresentInputCase{28.5, SensorUnit::InchOfMercury, "inches_of_mercury"},
+                                           PresentInputCase{800, SensorUnit::FeetPerMinute, "feet_a_minute_climbing"},
+                                           PresentInputCase{-3, SensorUnit::MetresPerSecond, "metres_a_second_sinking"},
+                                           PresentInputCase{-10, SensorUnit::Celsius, "celsius"},
+                                           PresentInputCase{50, SensorUnit::Fahrenheit, "fahrenheit"}),
+                         [](const ::testing::TestParamInfo<PresentInputCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(SetPointTest, ADurationIsNoInput)
+{
+    EXPECT_EQ(present_input_in(SensorUnit::Second), 0.0);
+}
+
 }  // namespace
