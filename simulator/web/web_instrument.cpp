@@ -237,6 +237,30 @@ std::string json_words(const std::array<std::string_view, N>& words)
     return json_list(words, json_word);
 }
 
+// A played source from a file's bytes: 1, and it plays from the next measurement pass on; or 0
+// with the opener's line in zr50_result(), and nothing changes.
+template <class Source>
+int start_played(const char* bytes,
+                 int length,
+                 const char* name,
+                 Opening<Source> (*open)(std::string_view, std::string_view),
+                 std::string (*refuse)(std::string_view, std::string_view))
+{
+    const std::string_view file_name = name != nullptr ? name : "";
+    if (bytes == nullptr || length < 0) {
+        result = refuse(file_name, "nothing to read");
+        return 0;
+    }
+    Opening<Source> opening = open(std::string_view(bytes, static_cast<std::size_t>(length)), file_name);
+    if (!opening.ok()) {
+        result = std::move(opening.error);
+        return 0;
+    }
+    sources.choose_played(std::move(opening.source));
+    result.clear();
+    return 1;
+}
+
 }  // namespace
 
 extern "C" {
@@ -384,19 +408,7 @@ EMSCRIPTEN_KEEPALIVE const char* zr50_result()
 // changes (a running replay goes on).
 EMSCRIPTEN_KEEPALIVE int zr50_replay_start(const char* bytes, int length, const char* name)
 {
-    const std::string_view file_name = name != nullptr ? name : "";
-    if (bytes == nullptr || length < 0) {
-        result = replay_error(file_name, "nothing to read");
-        return 0;
-    }
-    Opening<Replay> opening = open_replay(std::string_view(bytes, static_cast<std::size_t>(length)), file_name);
-    if (!opening.ok()) {
-        result = std::move(opening.error);
-        return 0;
-    }
-    sources.choose_played(std::move(opening.source));
-    result.clear();
-    return 1;
+    return start_played<Replay>(bytes, length, name, open_replay, replay_error);
 }
 
 // Gives the inputs back to the sliders, which keep the last replayed counts until moved. Only a
@@ -540,30 +552,11 @@ EMSCRIPTEN_KEEPALIVE int zr50_flight_time_text(double ms)
 // (pressure, VSI, OAT), then the inputs in ft, m, hPa, inHg, ft/min, C and F.
 EMSCRIPTEN_KEEPALIVE const double* zr50_inputs()
 {
-    const int32_t pressure = measurements.adc_input_pressure;
-    input_values[0] = pressure;
+    input_values[0] = measurements.adc_input_pressure;
     input_values[1] = measurements.adc_input_vsi;
     input_values[2] = measurements.adc_input_oat;
     for (std::size_t i = 0; i < INPUT_UNITS.size(); ++i) {
-        const SensorUnit unit = INPUT_UNITS[i];
-        double base = 0.0;
-        switch (unit_quantity(unit)) {
-        case Quantity::Altitude:
-            base = altitude_ft_of_count(pressure);
-            break;
-        case Quantity::Pressure:
-            base = pressure_hpa_of_count(pressure);
-            break;
-        case Quantity::VerticalSpeed:
-            base = vsi_fpm_of_count(measurements.adc_input_vsi, pressure, instrument_sensor_model());
-            break;
-        case Quantity::Temperature:
-            base = oat_c_of_count(measurements.adc_input_oat);
-            break;
-        case Quantity::Duration:
-            break;
-        }
-        input_values[INPUT_COUNTS + i] = from_base(base, unit);
+        input_values[INPUT_COUNTS + i] = present_input_in(INPUT_UNITS[i]);
     }
     return input_values.data();
 }
@@ -589,19 +582,7 @@ EMSCRIPTEN_KEEPALIVE int zr50_inputs_text()
 // profile NAME: REASON" in zr50_result(), and nothing changes.
 EMSCRIPTEN_KEEPALIVE int zr50_profile_start(const char* bytes, int length, const char* name)
 {
-    const std::string file_name = name != nullptr ? name : "";
-    if (bytes == nullptr || length < 0) {
-        result = profile_error(file_name, "nothing to read");
-        return 0;
-    }
-    Opening<ProfileSource> opening = open_profile(std::string_view(bytes, static_cast<std::size_t>(length)), file_name);
-    if (!opening.ok()) {
-        result = std::move(opening.error);
-        return 0;
-    }
-    sources.choose_played(std::move(opening.source));
-    result.clear();
-    return 1;
+    return start_played<ProfileSource>(bytes, length, name, open_profile, profile_error);
 }
 
 // The inputs keep the profile's last values until a slider or a set point moves them.
