@@ -38,8 +38,11 @@ QString dropped_file(const QMimeData* mime)
 
 }  // namespace
 
-SourceControls::SourceControls(QWidget& window, FirmwareDriver& driver, SourceStrip& strip,
-                               const std::array<SliderView, 3>& sliders, QObject* parent)
+SourceControls::SourceControls(QWidget& window,
+                               FirmwareDriver& driver,
+                               SourceStrip& strip,
+                               const std::array<SliderView, 3>& sliders,
+                               QObject* parent)
     : QObject(parent), m_window(window), m_driver(driver), m_strip(strip), m_sliders(sliders)
 {
     m_refreshTimer = new QTimer(this);
@@ -65,8 +68,8 @@ void SourceControls::addMenuEntries(QMenu& menu)
     m_startFeed->setObjectName(QStringLiteral("liveFeed"));
     m_startXplane = menu.addAction(QStringLiteral("Live from X-Plane..."), this, &SourceControls::chooseAndStartXplane);
     m_startXplane->setObjectName(QStringLiteral("liveXplane"));
-    m_startFlightgearWeb = menu.addAction(QStringLiteral("Live from FlightGear web..."), this,
-                                          &SourceControls::chooseAndStartFlightgearWeb);
+    m_startFlightgearWeb = menu.addAction(
+        QStringLiteral("Live from FlightGear web..."), this, &SourceControls::chooseAndStartFlightgearWeb);
     m_startFlightgearWeb->setObjectName(QStringLiteral("liveFlightgearWeb"));
     m_stopFeed = menu.addAction(QStringLiteral("Stop live feed"), this, &SourceControls::stopFeed);
     m_stopFeed->setObjectName(QStringLiteral("stopFeed"));
@@ -91,10 +94,13 @@ void SourceControls::setFeedAddress(const QString& address)
 
 void SourceControls::chooseAndReplay()
 {
-    const QString path = m_choosePath ? m_choosePath()
-                                      : QFileDialog::getOpenFileName(&m_window, QStringLiteral("Replay flight"), m_replayFolder,
-                                                                     QStringLiteral("Flight logs (*.igc *.csv);;IGC files (*.igc);;"
-                                                                                    "CSV files (*.csv);;All files (*)"));
+    const QString path =
+        m_choosePath ? m_choosePath()
+                     : QFileDialog::getOpenFileName(&m_window,
+                                                    QStringLiteral("Replay flight"),
+                                                    m_replayFolder,
+                                                    QStringLiteral("Flight logs (*.igc *.csv);;IGC files (*.igc);;"
+                                                                   "CSV files (*.csv);;All files (*)"));
     if (path.isEmpty()) {
         return;
     }
@@ -116,9 +122,12 @@ void SourceControls::chooseAndStartXplane()
         host = m_chooseHost(m_xplaneHost);
     } else {
         bool ok = false;
-        const QString text = QInputDialog::getText(&m_window, QStringLiteral("Live from X-Plane"),
-                                                   QStringLiteral("X-Plane's address, [HOST][:PORT]:"), QLineEdit::Normal,
-                                                   m_xplaneHost, &ok);
+        const QString text = QInputDialog::getText(&m_window,
+                                                   QStringLiteral("Live from X-Plane"),
+                                                   QStringLiteral("X-Plane's address, [HOST][:PORT]:"),
+                                                   QLineEdit::Normal,
+                                                   m_xplaneHost,
+                                                   &ok);
         if (ok) {
             host = text.trimmed();
         }
@@ -234,17 +243,34 @@ bool SourceControls::startXplane(const QString& host, QString& error)
 {
     XplaneHost parsed;
     std::string why;
-    if (!parse_xplane_host(host.toStdString(), parsed, why)) {
-        error = QString::fromStdString(xplane_error(why));
+    const bool read = parse_xplane_host(host.toStdString(), parsed, why);
+    const XplaneInput* open = xplane();
+    return startLiveAt(
+        read ? std::string() : xplane_error(why),
+        xplane_host_text(parsed),
+        open != nullptr ? open->client().host_text() : std::string(),
+        [&host] {
+            Opening<XplaneInput> opening = open_xplane(host.toStdString());
+            return Opening<LiveFeed>{std::move(opening.source), std::move(opening.error)};
+        },
+        error);
+}
+
+bool SourceControls::startLiveAt(const std::string& refused,
+                                 const std::string& wanted,
+                                 const std::string& openHost,
+                                 const std::function<Opening<LiveFeed>()>& open,
+                                 QString& error)
+{
+    if (!refused.empty()) {
+        error = QString::fromStdString(refused);
         showMessage(error);
         return false;
     }
-    // X-Plane already asked at that host: it drives again, without asking twice.
-    const XplaneInput* open = xplane();
-    if (open != nullptr && open->client().host_text() == xplane_host_text(parsed)) {
+    if (!openHost.empty() && openHost == wanted) {
         m_inputs.choose_open_feed();
     } else {
-        Opening<XplaneInput> opening = open_xplane(host.toStdString());
+        Opening<LiveFeed> opening = open();
         if (!opening.ok()) {
             error = QString::fromStdString(opening.error);
             showMessage(error);

@@ -145,6 +145,14 @@ private:
     void chooseAndStartFlightgearWeb();
     void showMessage(const QString& message);
     void sourceChanged();
+    // A live source named by "[HOST][:PORT]", already read as `wanted`: when the one open follows
+    // that host (`openHost`) it drives again on its connection, else `open` opens another.
+    // `refused` is the line for a host that did not read (empty when it did).
+    bool startLiveAt(const std::string& refused,
+                     const std::string& wanted,
+                     const std::string& openHost,
+                     const std::function<Opening<LiveFeed>()>& open,
+                     QString& error);
     void syncMenu();
     void syncTooltip();
     void setSlidersEnabled(bool enabled);

@@ -36,25 +36,15 @@ bool SourceControls::startFlightgearWeb(const QString& host, QString& error)
 {
     FlightgearWebHost parsed;
     std::string why;
-    if (!parse_flightgear_web_host(host.toStdString(), parsed, why)) {
-        error = QString::fromStdString(flightgear_error(why));
-        showMessage(error);
-        return false;
-    }
-    // Already following that host: it drives again, with the same connection.
+    const bool read = parse_flightgear_web_host(host.toStdString(), parsed, why);
     const FlightgearWebInput* open = flightgearWeb();
-    if (open != nullptr && open->client().host_text() == flightgear_web_host_text(parsed)) {
-        m_inputs.choose_open_feed();
-    } else {
-        Opening<FlightgearWebInput> opening = open_flightgear_web(host.toStdString());
-        if (!opening.ok()) {
-            error = QString::fromStdString(opening.error);
-            showMessage(error);
-            return false;
-        }
-        m_inputs.choose_feed(std::move(opening.source));
-    }
-    m_message.clear();
-    sourceChanged();
-    return true;
+    return startLiveAt(
+        read ? std::string() : flightgear_error(why),
+        flightgear_web_host_text(parsed),
+        open != nullptr ? open->client().host_text() : std::string(),
+        [&host] {
+            Opening<FlightgearWebInput> opening = open_flightgear_web(host.toStdString());
+            return Opening<LiveFeed>{std::move(opening.source), std::move(opening.error)};
+        },
+        error);
 }
