@@ -226,7 +226,8 @@ void font8_text(uint8_t x, uint8_t y, char* text, uint8_t tall, uint8_t ink, uin
         return;
     }
     const bool whole_cell = tall != 1 && inverse == 1;
-    lcd_text_start(tall == 1 ? LCD_TEXT_FONT8_TALL : LCD_TEXT_FONT8, x, y, text, whole_cell ? 0 : LCD_TEXT_NOT_INVERTED);
+    lcd_text_start(
+        tall == 1 ? LCD_TEXT_FONT8_TALL : LCD_TEXT_FONT8, x, y, text, whole_cell ? 0 : LCD_TEXT_NOT_INVERTED);
     lcd_text_finish(draw_font8(x, y, text, tall, ink, inverse));
 }
 

@@ -35,7 +35,7 @@ struct LcdTextEntry {
 
 struct LcdTextLayer {
     LcdTextEntry entries[LCD_TEXT_ENTRIES + 1];  // the last only holds a text started when the rest are full
-    char chars[LCD_TEXT_CHARS];  // the entries' characters back to back, not NUL-terminated
+    char chars[LCD_TEXT_CHARS];                  // the entries' characters back to back, not NUL-terminated
     uint8_t count;
     uint16_t used;
     uint16_t dropped;     // texts noted since the last clear that found no room
