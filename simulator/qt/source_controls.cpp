@@ -145,9 +145,7 @@ bool SourceControls::startReplay(const QString& path, QString& error)
 {
     Opening<Replay> opening = open_replay_file(QFile::encodeName(path).toStdString());
     if (!opening.ok()) {
-        error = QString::fromStdString(opening.error);
-        showMessage(error);
-        return false;
+        return refuse(opening.error, error);
     }
     m_inputs.choose_played(std::move(opening.source));
     m_message.clear();
@@ -186,9 +184,7 @@ bool SourceControls::startProfile(const QString& path, QString& error)
 {
     Opening<ProfileSource> opening = open_profile_file(QFile::encodeName(path).toStdString());
     if (!opening.ok()) {
-        error = QString::fromStdString(opening.error);
-        showMessage(error);
-        return false;
+        return refuse(opening.error, error);
     }
     m_inputs.choose_played(std::move(opening.source));
     m_profilePath = path;
@@ -212,9 +208,7 @@ bool SourceControls::startFeed(const QString& address, QString& error)
     FeedAddress parsed;
     std::string why;
     if (!parse_feed_address(address.toStdString(), parsed, why)) {
-        error = QString::fromStdString(feed_error(why));
-        showMessage(error);
-        return false;
+        return refuse(feed_error(why), error);
     }
     return startFeed(parsed, error);
 }
@@ -223,20 +217,16 @@ bool SourceControls::startFeed(const FeedAddress& address, QString& error)
 {
     // The feed open on that very address (its socket would refuse a second one): it drives again.
     const FeedInput* open = feed();
-    if (open != nullptr && address.port != 0 && open->receiver().bound_address() == feed_address_text(address)) {
-        m_inputs.choose_open_feed();
-    } else {
-        Opening<FeedInput> opening = open_feed(address);
-        if (!opening.ok()) {
-            error = QString::fromStdString(opening.error);
-            showMessage(error);
-            return false;
-        }
-        m_inputs.choose_feed(std::move(opening.source));
-    }
-    m_message.clear();
-    sourceChanged();
-    return true;
+    const bool same_socket = open != nullptr && address.port != 0;
+    return startLiveAt(
+        std::string(),
+        feed_address_text(address),
+        same_socket ? open->receiver().bound_address() : std::string(),
+        [&address] {
+            Opening<FeedInput> opening = open_feed(address);
+            return Opening<LiveFeed>{std::move(opening.source), std::move(opening.error)};
+        },
+        error);
 }
 
 bool SourceControls::startXplane(const QString& host, QString& error)
@@ -263,18 +253,14 @@ bool SourceControls::startLiveAt(const std::string& refused,
                                  QString& error)
 {
     if (!refused.empty()) {
-        error = QString::fromStdString(refused);
-        showMessage(error);
-        return false;
+        return refuse(refused, error);
     }
     if (!openHost.empty() && openHost == wanted) {
         m_inputs.choose_open_feed();
     } else {
         Opening<LiveFeed> opening = open();
         if (!opening.ok()) {
-            error = QString::fromStdString(opening.error);
-            showMessage(error);
-            return false;
+            return refuse(opening.error, error);
         }
         m_inputs.choose_feed(std::move(opening.source));
     }
@@ -291,6 +277,13 @@ void SourceControls::stopFeed()
     m_inputs.stop_feed();
     m_message.clear();
     sourceChanged();
+}
+
+bool SourceControls::refuse(const std::string& why, QString& error)
+{
+    error = QString::fromStdString(why);
+    showMessage(error);
+    return false;
 }
 
 void SourceControls::showMessage(const QString& message)

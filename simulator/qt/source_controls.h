@@ -61,8 +61,11 @@ public:
     using HostChooser = std::function<std::optional<QString>(const QString& last)>;
 
     // `window` gets drag and drop of log files; the sliders are pressure, VSI and OAT.
-    SourceControls(QWidget& window, FirmwareDriver& driver, SourceStrip& strip,
-                   const std::array<SliderView, 3>& sliders, QObject* parent = nullptr);
+    SourceControls(QWidget& window,
+                   FirmwareDriver& driver,
+                   SourceStrip& strip,
+                   const std::array<SliderView, 3>& sliders,
+                   QObject* parent = nullptr);
     ~SourceControls() override;
 
     // Replay flight..., Stop replay, Live feed on ..., Live from X-Plane..., Stop live feed.
@@ -93,7 +96,9 @@ public:
 
     // The altitude from where the inputs stand to `to_ft` at `rate_fpm`, then held there; the
     // strip speaks the units it was asked in. An open feed stands by.
-    void startRamp(double to_ft, double rate_fpm, SensorUnit altitude_unit = SensorUnit::Feet,
+    void startRamp(double to_ft,
+                   double rate_fpm,
+                   SensorUnit altitude_unit = SensorUnit::Feet,
                    SensorUnit rate_unit = SensorUnit::FeetPerMinute);
     void stopRamp();
     // Reads the profile and plays it from where the inputs stand; an open feed stands by. A
@@ -144,10 +149,12 @@ private:
     void chooseAndStartXplane();
     void chooseAndStartFlightgearWeb();
     void showMessage(const QString& message);
+    // A source that could not be started: `why` shown and handed back in `error`; false.
+    bool refuse(const std::string& why, QString& error);
     void sourceChanged();
-    // A live source named by "[HOST][:PORT]", already read as `wanted`: when the one open follows
-    // that host (`openHost`) it drives again on its connection, else `open` opens another.
-    // `refused` is the line for a host that did not read (empty when it did).
+    // A live source at `wanted` (its address as text): when the one open is at that address
+    // (`openHost`) it drives again on its connection, else `open` opens another. `refused` is the
+    // line for an address that did not read (empty when it did).
     bool startLiveAt(const std::string& refused,
                      const std::string& wanted,
                      const std::string& openHost,
