@@ -222,10 +222,7 @@ bool SourceControls::startFeed(const FeedAddress& address, QString& error)
         std::string(),
         feed_address_text(address),
         same_socket ? open->receiver().bound_address() : std::string(),
-        [&address] {
-            Opening<FeedInput> opening = open_feed(address);
-            return Opening<LiveFeed>{std::move(opening.source), std::move(opening.error)};
-        },
+        [&address] { return opening_as<LiveFeed>(open_feed(address)); },
         error);
 }
 
@@ -239,10 +236,7 @@ bool SourceControls::startXplane(const QString& host, QString& error)
         read ? std::string() : xplane_error(why),
         xplane_host_text(parsed),
         open != nullptr ? open->client().host_text() : std::string(),
-        [&host] {
-            Opening<XplaneInput> opening = open_xplane(host.toStdString());
-            return Opening<LiveFeed>{std::move(opening.source), std::move(opening.error)};
-        },
+        [&host] { return opening_as<LiveFeed>(open_xplane(host.toStdString())); },
         error);
 }
 

@@ -42,9 +42,6 @@ bool SourceControls::startFlightgearWeb(const QString& host, QString& error)
         read ? std::string() : flightgear_error(why),
         flightgear_web_host_text(parsed),
         open != nullptr ? open->client().host_text() : std::string(),
-        [&host] {
-            Opening<FlightgearWebInput> opening = open_flightgear_web(host.toStdString());
-            return Opening<LiveFeed>{std::move(opening.source), std::move(opening.error)};
-        },
+        [&host] { return opening_as<LiveFeed>(open_flightgear_web(host.toStdString())); },
         error);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/inputs/feed_input.h"
 #include "core/inputs/flightgear_push_input.h"
@@ -23,6 +24,14 @@ struct Opening {
     std::string error;
     bool ok() const { return source != nullptr; }
 };
+
+// The same opening held as a more general source (an X-Plane input as a LiveFeed), for a front end
+// that keeps any of them.
+template <class Base, class Source>
+Opening<Base> opening_as(Opening<Source>&& opening)
+{
+    return {std::move(opening.source), std::move(opening.error)};
+}
 
 // The failure lines, for a front end that refuses before opening (a file too large to read, an
 // address it already follows): "Cannot replay NAME: WHY" and the like.
