@@ -133,7 +133,11 @@ QImage lcd_picture_of(const LcdFrame& frame)
     return picture.copy(0, 0, 2 * LCD_WIDTH, 2 * LCD_HEIGHT).convertToFormat(QImage::Format_RGB32);
 }
 
-LcdPicture::LcdPicture(QWidget* parent) : QWidget(parent), m_picture(lcd_picture_blank()) {}
+LcdPicture::LcdPicture(QWidget* parent) : QWidget(parent), m_picture(lcd_picture_blank())
+{
+    m_paintDelay.setSingleShot(true);
+    connect(&m_paintDelay, &QTimer::timeout, this, &LcdPicture::paintNow);
+}
 
 void LcdPicture::present(const LcdFrame& frame)
 {
@@ -149,6 +153,26 @@ void LcdPicture::present(const LcdFrame& frame)
     m_pictureStale = true;
     m_scaledStale = true;
     ++m_repaintsRequested;
+    schedulePaint();
+}
+
+void LcdPicture::schedulePaint()
+{
+    if (m_paintDelay.isActive()) {
+        return;  // the paint already waiting shows the newest frame
+    }
+    const std::chrono::milliseconds since{m_sincePaint.isValid() ? m_sincePaint.elapsed() : SHORTEST_PAINT_GAP.count()};
+    if (since >= SHORTEST_PAINT_GAP) {
+        paintNow();
+    } else {
+        m_paintDelay.start(SHORTEST_PAINT_GAP - since);
+    }
+}
+
+void LcdPicture::paintNow()
+{
+    m_sincePaint.start();
+    ++m_paintsAsked;
     update();
 }
 

@@ -2,8 +2,12 @@
 // LCD's light ground.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
+
+#include <chrono>
 
 #include "display/lcd.h"
 
@@ -40,9 +44,16 @@ class LcdPicture final : public QWidget {
 public:
     explicit LcdPicture(QWidget* parent = nullptr);
 
+    // Paints come at least this far apart, about 30 a second. At x1 every frame (20 a second)
+    // is painted as it comes. At x60 a new frame comes with every wake-up of the cycle timer,
+    // about 60 a second, and each paint costs more in the display server's round trip than in
+    // the picture: half as many read the same and cost half.
+    static constexpr std::chrono::milliseconds SHORTEST_PAINT_GAP{30};
+
     // Shows `frame`. An unchanged frame costs a comparison and no repaint; a changed one is kept
     // and written into the picture when it is next painted or read, so of a burst of frames
-    // between two paints (x60) only the last is written, and it is always the one seen.
+    // between two paints (x60) only the last is written, and it is always the one seen. A frame
+    // that comes sooner than SHORTEST_PAINT_GAP after the last paint is painted when the gap ends.
     void present(const LcdFrame& frame);
 
     const QImage& picture() const;
@@ -57,12 +68,16 @@ public:
     bool hasPicture() const { return m_hasPicture; }
     // How many presented frames changed the picture (each asks for one repaint).
     int repaintsRequested() const { return m_repaintsRequested; }
+    // How many paints the changed frames asked for (fewer when frames come faster than the gap).
+    int paintsAsked() const { return m_paintsAsked; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     const QImage& devicePicture(int block);
+    void schedulePaint();
+    void paintNow();
 
     // Written from m_shown when read after a change.
     mutable QImage m_picture;
@@ -74,4 +89,7 @@ private:
     LcdFrame m_shown{};
     bool m_hasPicture = false;
     int m_repaintsRequested = 0;
+    int m_paintsAsked = 0;
+    QElapsedTimer m_sincePaint;
+    QTimer m_paintDelay;
 };

@@ -1,6 +1,9 @@
 // The LCD picture: every LCD pixel as a 2 x 2 block of black or LCD ground, nothing else of the
 // picture touched, the panel's colour before the first frame, and a repaint only for a new frame.
 #include <QRandomGenerator>
+#include <QScreen>
+
+#include <cstring>
 
 #include "display/lcd.h"
 #include "vcl_colours.h"
@@ -131,6 +134,50 @@ private slots:
         f.steps(20);
         // Sliders untouched: the flight page stays the same picture.
         QVERIFY2(f.lcd()->repaintsRequested() - before <= 1, qPrintable(QString::number(f.lcd()->repaintsRequested() - before)));
+    }
+
+    // What the window shows, as the screen has it: painted and flushed, not read from the widget.
+    bool screenShows(const LcdFrame& expected)
+    {
+        const QImage shown = f.window->screen()->grabWindow(f.window->winId()).toImage();
+        const QPoint origin = f.lcd()->mapTo(f.window.get(), QPoint(0, 0)) * f.window->devicePixelRatio();
+        LcdFrame read{};
+        QString error;
+        return lcd_picture_read(shown, origin, f.lcd()->blockSize(), read, error) &&
+               std::memcmp(read.bytes, expected.bytes, sizeof read.bytes) == 0;
+    }
+
+    // Frames faster than the paint gap (x60) are not all painted; the last one always is.
+    void aBurstOfFramesPaintsOnceAndThenItsLastFrame()
+    {
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        f.window->present_lcd(random_frame(1));
+        QCoreApplication::processEvents();  // its paint, now: the burst follows within the gap
+        QVERIFY(screenShows(random_frame(1)));
+        const int first = f.lcd()->paintsAsked();
+        for (quint32 seed = 2; seed <= 10; ++seed) {
+            f.window->present_lcd(random_frame(seed));
+        }
+        QCOMPARE(f.lcd()->repaintsRequested(), 10);  // every frame changed the picture
+        // A machine stalled mid-burst for a whole gap may paint one frame of it more.
+        QVERIFY2(f.lcd()->paintsAsked() - first <= 1, qPrintable(QString::number(f.lcd()->paintsAsked() - first)));
+        QTRY_VERIFY(screenShows(random_frame(10)));
+        QVERIFY(f.lcd()->paintsAsked() - first <= 2);
+        QVERIFY(f.lcd()->paintsAsked() > first);
+    }
+
+    // At x1 frames come 50 ms apart, more than the gap: each is painted as it comes.
+    void aFrameAfterTheGapIsPaintedAtOnce()
+    {
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        f.window->present_lcd(random_frame(1));
+        QTest::qWait(static_cast<int>(LcdPicture::SHORTEST_PAINT_GAP.count()) + 20);
+        const int before = f.lcd()->paintsAsked();
+        f.window->present_lcd(random_frame(2));
+        QCOMPARE(f.lcd()->paintsAsked(), before + 1);
+        QTRY_VERIFY(screenShows(random_frame(2)));
     }
 
     void readingBackRejectsAPictureThatIsNotAFrame()
