@@ -428,16 +428,7 @@ EMSCRIPTEN_KEEPALIVE int zr50_replay_notes()
     if (replay == nullptr) {
         return 0;
     }
-    const FlightLog& log = replay->log();
-    for (const std::string& note : log.notes) {
-        result.append(note).push_back('\n');
-    }
-    if (log.skipped > 0) {
-        result.append(std::to_string(log.skipped)).append(log.skipped == 1 ? " line skipped:\n" : " lines skipped:\n");
-        for (const std::string& message : log.skip_messages) {
-            result.append(message).push_back('\n');
-        }
-    }
+    result = flight_log_notes_text(replay->log());
     return static_cast<int>(result.size());
 }
 

@@ -237,7 +237,7 @@ private slots:
         start(write("rough.csv", "time_s,altitude_ft\n0,100\nx,200\n1,300\n2,400\n"));
         const QString tip = strip()->toolTip();
         QVERIFY2(tip.contains(QStringLiteral("rough.csv")), qPrintable(tip));
-        QVERIFY2(tip.contains(QStringLiteral("1 lines skipped")), qPrintable(tip));
+        QVERIFY2(tip.contains(QStringLiteral("1 line skipped:")), qPrintable(tip));
         QVERIFY2(tip.contains(QStringLiteral("line 3")), qPrintable(tip));
         for (const std::string& note : sources().replay()->log().notes) {
             QVERIFY2(tip.contains(QString::fromStdString(note)), qPrintable(tip));

@@ -63,17 +63,29 @@ std::string Replay::strip_text(Clock::time_point) const
            (ended() ? ", replay ended" : "");
 }
 
-std::string Replay::tooltip_text() const
+std::string flight_log_notes_text(const FlightLog& log)
 {
-    std::string text = "Replaying " + origin();
-    for (const std::string& note : log_.notes) {
-        text += '\n' + note;
+    std::string text;
+    const auto add_line = [&text](const std::string& line) {
+        if (!text.empty()) {
+            text += '\n';
+        }
+        text += line;
+    };
+    for (const std::string& note : log.notes) {
+        add_line(note);
     }
-    if (log_.skipped > 0) {
-        text += "\n" + std::to_string(log_.skipped) + " lines skipped:";
-        for (const std::string& message : log_.skip_messages) {
-            text += '\n' + message;
+    if (log.skipped > 0) {
+        add_line(std::to_string(log.skipped) + (log.skipped == 1 ? " line skipped:" : " lines skipped:"));
+        for (const std::string& message : log.skip_messages) {
+            add_line(message);
         }
     }
     return text;
+}
+
+std::string Replay::tooltip_text() const
+{
+    const std::string notes = flight_log_notes_text(log_);
+    return "Replaying " + origin() + (notes.empty() ? "" : "\n" + notes);
 }

@@ -11,6 +11,10 @@
 #include "core/inputs/input_sources.h"
 #include "core/sensors/sensor_model.h"
 
+// What the reader noted of a log, one a line: its notes, then "N lines skipped:" and why each was.
+// Empty when it noted nothing.
+std::string flight_log_notes_text(const FlightLog& log);
+
 class Replay final : public PlayedSource {
 public:
     explicit Replay(FlightLog log, SensorModelSettings model = {});

@@ -33,6 +33,26 @@ TEST(SourceTexts, AReplaySaysItsFlightTimeAndItsEnd)
     EXPECT_EQ(played_tooltip_text(replay, nullptr), CLIMB_TIP);
 }
 
+// The lines a reader skipped follow its notes, counted in words that agree with the count.
+TEST(SourceTexts, AReplaysTooltipCountsTheLinesItSkipped)
+{
+    const struct {
+        const char* log;
+        const char* skipped;
+    } cases[] = {
+        {"time_s,altitude_ft\n0,100\nx,200\n1,300\n", "\n1 line skipped:\nline 3: "},
+        {"time_s,altitude_ft\n0,100\nx,200\ny,250\n1,300\n", "\n2 lines skipped:\nline 3: "},
+    };
+    for (const auto& c : cases) {
+        Opening<Replay> opening = open_replay(c.log, "rough.csv");
+        ASSERT_TRUE(opening.ok()) << opening.error;
+        const std::string tip = opening.source->tooltip_text();
+        EXPECT_EQ(tip.find("Replaying rough.csv\nvertical speed derived"), 0U) << tip;
+        EXPECT_NE(tip.find(c.skipped), std::string::npos) << tip;
+        EXPECT_NE(tip.back(), '\n') << tip;
+    }
+}
+
 TEST(SourceTexts, InputsHeldAtTheConvertersEndsAreSaid)
 {
     SensorReading reading;
