@@ -104,9 +104,21 @@ function browserThreads(profile) {
   return processes;
 }
 
-function rss(pid) {
+// Resident memory in MB: all of it, or one kind (`RssAnon`: the process's own, `RssFile`: pages
+// of files it maps, such as the browser's code, shared with the other processes).
+function rss(pid, kind = 'VmRSS') {
   const status = readFileSync(`/proc/${pid}/status`, 'latin1');
-  return Number(/VmRSS:\s+(\d+)/.exec(status)[1]) / 1024;
+  return Number(new RegExp(`${kind}:\\s+(\\d+)`).exec(status)[1]) / 1024;
+}
+
+function allProcesses(profile, kind = 'VmRSS') {
+  return browserThreads(profile).reduce((sum, p) => {
+    try {
+      return sum + rss(p.pid, kind);
+    } catch {
+      return sum;  // gone meanwhile
+    }
+  }, 0);
 }
 
 async function startInstrument(browser) {
@@ -205,7 +217,8 @@ async function memory() {
       const wasm = await page.workers()[0].evaluate(() => zr50.HEAPU8.length);
       samples.push({
         at, rss: rss(renderer), heap: heap.usedSize / 1048576, workerHeap: workerHeap.usedSize / 1048576,
-        wasm: wasm / 1048576, all: browserThreads(browser.profile).reduce((sum, p) => { try { return sum + rss(p.pid); } catch { return sum; } }, 0),
+        wasm: wasm / 1048576, all: allProcesses(browser.profile), allAnon: allProcesses(browser.profile, 'RssAnon'),
+        rendererAnon: rss(renderer, 'RssAnon'), rendererFile: rss(renderer, 'RssFile'),
       });
     };
     const collected = async () => {
@@ -226,6 +239,8 @@ async function memory() {
     console.log(`  renderer MB by second: ${samples.map((x) => `${x.at.toFixed(0)}: ${x.rss.toFixed(1)}`).join(', ')}`);
     console.log(`  worker heap MB by second: ${samples.map((x) => `${x.at.toFixed(0)}: ${x.workerHeap.toFixed(2)}`).join(', ')}`);
     console.log(`  all of Chromium's processes MB by second: ${samples.map((x) => `${x.at.toFixed(0)}: ${x.all.toFixed(0)}`).join(', ')}`);
+    console.log(`  their own (anonymous) MB by second: ${samples.map((x) => `${x.at.toFixed(0)}: ${x.allAnon.toFixed(1)}`).join(', ')}`);
+    console.log(`  renderer's own / of files MB by second: ${samples.map((x) => `${x.at.toFixed(0)}: ${x.rendererAnon.toFixed(1)}/${x.rendererFile.toFixed(1)}`).join(', ')}`);
     const lines = await page.getByRole('log', { name: 'Communication Window', exact: true }).evaluate((log) => log.childElementCount);
     const first = samples[1];
     const last = samples.at(-1);
@@ -237,7 +252,8 @@ async function memory() {
       `WebAssembly memory ${first.wasm.toFixed(0)} -> ` +
       `${last.wasm.toFixed(0)} MB; page heap ${first.heap.toFixed(1)} -> ${last.heap.toFixed(1)} MB; ` +
       `worker heap ${first.workerHeap.toFixed(2)} -> ${last.workerHeap.toFixed(2)} MB; ` +
-      `all of Chromium's processes ${first.all.toFixed(0)} -> ${last.all.toFixed(0)} MB; ` +
+      `all of Chromium's processes ${first.all.toFixed(0)} -> ${last.all.toFixed(0)} MB ` +
+      `(their own ${first.allAnon.toFixed(0)} -> ${last.allAnon.toFixed(0)} MB); ` +
       `${lines} lines in the communication window`);
   } finally {
     await browser.close();
