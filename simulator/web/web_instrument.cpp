@@ -586,11 +586,12 @@ EMSCRIPTEN_KEEPALIVE void zr50_profile_stop()
 
 // What the strip says of the source that plays and drives, as the window's strip does (a replay's
 // "0:12:34 / 2:05:10, replay ended", a profile's "step 3/9 · hold 2000 ft · 0:12 left"), into
-// zr50_result(); 0 when none drives. The page adds its pause and the held inputs.
-EMSCRIPTEN_KEEPALIVE int zr50_played_status()
+// zr50_result(); 0 when none drives. Then ", paused" when `paused` is not 0, and the inputs it
+// holds at the converters' ends.
+EMSCRIPTEN_KEEPALIVE int zr50_played_status(int paused)
 {
     const PlayedSource* played = driving_played();
-    result = played != nullptr ? played->strip_text(PlayedSource::Clock::now()) : std::string();
+    result = played != nullptr ? played_strip_text(*played, paused != 0) : std::string();
     return static_cast<int>(result.size());
 }
 

@@ -132,8 +132,9 @@ function replayState() {
     held: [f.pressureHeld === 1, f.vsiHeld === 1, f.oatHeld === 1],
     counts: [f.pressureCount, f.vsiCount, f.oatCount],
     kind,
-    // As the core says it: a replay's flight time, a profile's step and the time left in it.
-    text: f.active === 1 ? resultText(zr50._zr50_played_status()) : '',
+    // As the core says it: a replay's flight time or a profile's step and the time left in it,
+    // then paused and the held inputs.
+    text: f.active === 1 ? resultText(zr50._zr50_played_status(paused ? 1 : 0)) : '',
   };
 }
 
@@ -429,6 +430,12 @@ const handlers = {
   pause(m) {
     paused = Boolean(m.paused);
     restartPace();
+    // The strip's text says it too: it goes first, so the page never shows the pause without it.
+    if (replayWasActive) {
+      const state = replayState();
+      postMessage({ type: 'replay-state', state });
+      replayWasActive = state.active;
+    }
     postMessage({ type: 'paused', paused });
   },
   step() {

@@ -197,7 +197,7 @@ function showSetPoint(answer) {
 function showReplay(state) {
   const active = state !== null && state.active;
   replayState = active ? state : null;
-  strip.show(replayState, paused);
+  strip.show(replayState);
   syncOffer();
   bench.update(null, replayState);
   $('.replay-stop').disabled = !active || state.kind !== 'replay';
@@ -356,7 +356,7 @@ function onWorkerMessage({ data }) {
       paused = data.paused;
       pauseButton.setAttribute('aria-pressed', String(paused));
       $('.step').disabled = !paused;
-      strip.show(replayState, paused);
+      strip.show(replayState);
       break;
     case 'png':
       pngWaiting[data.purpose]?.shift()?.(data.bytes);

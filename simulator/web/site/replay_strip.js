@@ -6,22 +6,6 @@
 
 const MESSAGE_MS = 10000;
 
-// `state`: the worker's state of what plays (kind, nextMs, durationMs, ended, held: [pressure, VSI,
-// OAT], and its text as the core says it: "0:12:34 / 2:05:10, replay ended", "step 3/9 · hold
-// 2000 ft · 0:12 left").
-export function replayStripText(state, paused) {
-  const parts = [state.text];
-  if (paused) {
-    parts.push('paused');
-  }
-  ['pressure held', 'VSI held', 'OAT held'].forEach((text, i) => {
-    if (state.held[i]) {
-      parts.push(text);
-    }
-  });
-  return parts.join(', ');
-}
-
 export class ReplayStrip {
   constructor(strip) {
     this.strip = strip;
@@ -30,7 +14,6 @@ export class ReplayStrip {
     this.fill = strip.querySelector('.strip-fill');
     this.offer = strip.querySelector('.strip-offer');
     this.state = null;
-    this.paused = false;
     this.message = '';
     this.messageUntil = 0;
     this.tooltip = '';
@@ -44,10 +27,10 @@ export class ReplayStrip {
     this.render();
   }
 
-  // The replay's state, or null when none runs.
-  show(state, paused) {
+  // What plays, as the worker posts it (kind, nextMs, durationMs, ended, held, and its text as
+  // the core says it: "0:12:34 / 2:05:10, replay ended, paused, pressure held"), or null.
+  show(state) {
     this.state = state;
-    this.paused = paused;
     this.render();
   }
 
@@ -89,7 +72,7 @@ export class ReplayStrip {
       return;
     }
     const { nextMs, durationMs } = this.state;
-    this.text.textContent = replayStripText(this.state, this.paused);
+    this.text.textContent = this.state.text;
     const percent = durationMs > 0 ? (100 * nextMs) / durationMs : 100;
     this.fill.style.width = `${percent}%`;
     this.bar.setAttribute('aria-valuenow', String(Math.round(percent)));
