@@ -165,6 +165,31 @@ async function processor() {
 // Speaks to the instrument's worker on its own target, through the page's session (the page
 // attaches to its worker; messages go to the worker's session and come back as events): the
 // worker's JavaScript heap is not part of the page's Runtime.getHeapUsage.
+// The browser's own heap of the page's workers (Blink's garbage-collected objects, such as the
+// timers a worker arms), in MB, from a memory dump of the renderer: it is neither the worker's
+// JavaScript heap nor the WebAssembly memory.
+async function workersBlinkHeap(cdp, rendererPid) {
+  const events = [];
+  const onData = (event) => events.push(...event.value);
+  cdp.on('Tracing.dataCollected', onData);
+  const complete = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
+  await cdp.send('Tracing.start', {
+    traceConfig: {
+      includedCategories: ['disabled-by-default-memory-infra'], excludedCategories: ['*'],
+      memoryDumpConfig: { triggers: [] },
+    },
+    transferMode: 'ReportEvents',
+  });
+  await cdp.send('Tracing.requestMemoryDump', { deterministic: false, levelOfDetail: 'detailed' });
+  await cdp.send('Tracing.end');
+  await complete;
+  cdp.off('Tracing.dataCollected', onData);
+  const dump = events.find((event) => event.ph === 'v' && event.pid === Number(rendererPid) &&
+    event.args?.dumps?.allocators?.['blink_gc/workers'] !== undefined);
+  const size = dump?.args.dumps.allocators['blink_gc/workers'].attrs?.size?.value;
+  return size === undefined ? NaN : parseInt(size, 16) / 1048576;
+}
+
 async function workerSession(cdp) {
   const attached = new Promise((resolve) => {
     cdp.on('Target.attachedToTarget', (event) => {
@@ -219,6 +244,7 @@ async function memory() {
         at, rss: rss(renderer), heap: heap.usedSize / 1048576, workerHeap: workerHeap.usedSize / 1048576,
         wasm: wasm / 1048576, all: allProcesses(browser.profile), allAnon: allProcesses(browser.profile, 'RssAnon'),
         rendererAnon: rss(renderer, 'RssAnon'), rendererFile: rss(renderer, 'RssFile'),
+        workersBlink: await workersBlinkHeap(cdp, renderer),
       });
     };
     const collected = async () => {
@@ -240,6 +266,7 @@ async function memory() {
     console.log(`  worker heap MB by second: ${samples.map((x) => `${x.at.toFixed(0)}: ${x.workerHeap.toFixed(2)}`).join(', ')}`);
     console.log(`  all of Chromium's processes MB by second: ${samples.map((x) => `${x.at.toFixed(0)}: ${x.all.toFixed(0)}`).join(', ')}`);
     console.log(`  their own (anonymous) MB by second: ${samples.map((x) => `${x.at.toFixed(0)}: ${x.allAnon.toFixed(1)}`).join(', ')}`);
+    console.log(`  the workers' Blink heap MB by second: ${samples.map((x) => `${x.at.toFixed(0)}: ${x.workersBlink.toFixed(2)}`).join(', ')}`);
     console.log(`  renderer's own / of files MB by second: ${samples.map((x) => `${x.at.toFixed(0)}: ${x.rendererAnon.toFixed(1)}/${x.rendererFile.toFixed(1)}`).join(', ')}`);
     const lines = await page.getByRole('log', { name: 'Communication Window', exact: true }).evaluate((log) => log.childElementCount);
     const first = samples[1];
@@ -251,7 +278,8 @@ async function memory() {
       `${collectedFirst.toFixed(1)} MB at the start and ${collectedLast.toFixed(1)} MB at the end; ` +
       `WebAssembly memory ${first.wasm.toFixed(0)} -> ` +
       `${last.wasm.toFixed(0)} MB; page heap ${first.heap.toFixed(1)} -> ${last.heap.toFixed(1)} MB; ` +
-      `worker heap ${first.workerHeap.toFixed(2)} -> ${last.workerHeap.toFixed(2)} MB; ` +
+      `worker heap ${first.workerHeap.toFixed(2)} -> ${last.workerHeap.toFixed(2)} MB ` +
+      `(its Blink heap ${first.workersBlink.toFixed(2)} -> ${last.workersBlink.toFixed(2)} MB); ` +
       `all of Chromium's processes ${first.all.toFixed(0)} -> ${last.all.toFixed(0)} MB ` +
       `(their own ${first.allAnon.toFixed(0)} -> ${last.allAnon.toFixed(0)} MB); ` +
       `${lines} lines in the communication window`);
