@@ -732,6 +732,13 @@ EMSCRIPTEN_KEEPALIVE void zr50_pace_restart(int factor, double now_ms)
     pacer.restart(page_time(now_ms));
 }
 
+// How often the worker wakes while the instrument runs: a period, or the shared wait at the
+// speeds whose period is shorter.
+EMSCRIPTEN_KEEPALIVE int zr50_pace_start_interval_ms()
+{
+    return static_cast<int>(pacer.start_interval().count());
+}
+
 // How many event points are due at `now_ms`; the worker calls zr50_pace_ran for each it runs.
 EMSCRIPTEN_KEEPALIVE int zr50_pace_due(double now_ms)
 {

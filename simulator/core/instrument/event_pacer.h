@@ -43,6 +43,8 @@ public:
     int speed() const { return speed_; }
     Nanoseconds period() const { return Nanoseconds(EVENT_POINT) / speed_; }
     // A timer's interval when it starts: one period, or the shortest wait when that is longer.
+    // The page's worker keeps it as the interval of a repeating timer; due() makes up for the
+    // difference.
     std::chrono::milliseconds start_interval() const;
 
     // The next event point is one period after `now` (the pace starts, resumes, changes speed).

@@ -27,7 +27,7 @@ importScripts('zr50.js', 'flightgear_link.js');
 
 const BLINK_MS = 100;   // the blink timer, running from the moment the page opens
 // The event points' pace is the module's (the window's and zr50-run --paced's rule): how many are
-// due at a wake-up, how long to wait, and the backlog dropped after a stall, which the blink timer
+// due at a wake-up, how often to wake, and the backlog dropped after a stall, which the blink timer
 // drops too.
 // Five batches a second for the communication window; every cycle while a receiver listens.
 const LINES_INTERVAL_MS = 200;
@@ -53,6 +53,7 @@ let speed = 1;
 let serialLive = false;
 let nextBlinkDue = 0;
 let timer = 0;
+let timerInterval = 0;  // of the repeating timer that runs, 0 when none
 
 let frameVersion = -1;
 let lampRed = -1;
@@ -219,15 +220,21 @@ function postMemory() {
 
 // ---- the pace ----
 
+// One repeating timer, armed again only when its interval changes. A timeout armed at every
+// wake-up (60 a second at x60) leaves an object of the browser's own heap behind each time, which
+// only the worker's rare full collections take: that heap grew by about 1 MB a minute. A wake-up
+// runs what is due by the clock, so a late or early one costs no event point.
 function schedule() {
-  clearTimeout(timer);
-  timer = 0;
-  if (held) {
+  let interval = 0;
+  if (!held) {
+    interval = cycling() ? Math.min(BLINK_MS, zr50._zr50_pace_start_interval_ms()) : BLINK_MS;
+  }
+  if (interval === timerInterval) {
     return;
   }
-  const now = performance.now();
-  const blinkWait = Math.max(0, nextBlinkDue - now);
-  timer = setTimeout(wake, cycling() ? Math.min(blinkWait, zr50._zr50_pace_wait_ms(now)) : blinkWait);
+  clearInterval(timer);
+  timer = interval > 0 ? setInterval(wake, interval) : 0;
+  timerInterval = interval;
 }
 
 function wake() {
