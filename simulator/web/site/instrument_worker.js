@@ -71,6 +71,7 @@ let zeroWatched = false;  // "Zero VSI at rest" runs: its end is told to the pag
 
 function restartPace() {
   zr50._zr50_pace_restart(speed, performance.now());
+  timerInterval = -1;  // the timer starts again with the pace: its wake-ups meet the deadlines
 }
 
 function cycling() {
