@@ -26,11 +26,19 @@ export function visibleSentence(sentence) {
   return text;
 }
 
+// The lines are kept in blocks, one element a flush, whose text is the flush's lines joined by line
+// feeds (the view keeps white space as it stands; a shown sentence has no line feed of its own,
+// its CR being a control picture). The oldest lines go by dropping the first block or cutting its
+// text. A browser makes and keeps layout objects for each element it lays out: at x60, with one
+// element a line, the 1200 lines a second moved to the end kept some 60 MB of them waiting for
+// collection in the page's heap, and that heap grew over half an hour.
 export class CommWindow {
   constructor(view) {
     this.view = view;
     this.pending = [];
     this.timer = 0;
+    this.blockLines = [];  // lines in each block, oldest first
+    this.lineCount = 0;
   }
 
   append(sentences) {
@@ -54,26 +62,36 @@ export class CommWindow {
     }
     const view = this.view;
     const following = view.scrollTop + view.clientHeight >= view.scrollHeight - 2;
-    // Once the window is full, the oldest lines are taken for the newest, text and all, so a
-    // fast run (1200 sentences a second at x60) does not make and drop that many elements.
-    const lines = document.createDocumentFragment();
-    for (const sentence of this.pending) {
-      const text = visibleSentence(sentence);
-      let line = null;
-      if (view.childElementCount + lines.childElementCount >= COMM_WINDOW_LINES && view.firstElementChild !== null) {
-        line = view.firstElementChild;
-        line.firstChild.data = text;
-      } else {
-        line = document.createElement('div');
-        line.append(text);
-      }
-      lines.append(line);
-    }
+    const block = document.createElement('div');
+    block.append(this.pending.map(visibleSentence).join('\n'));
+    view.append(block);
+    this.blockLines.push(this.pending.length);
+    this.lineCount += this.pending.length;
     this.pending = [];
-    view.append(lines);
+    this.dropOldest();
     // Follows the newest line unless the reader has scrolled back.
     if (following) {
       view.scrollTop = view.scrollHeight;
+    }
+  }
+
+  dropOldest() {
+    while (this.lineCount > COMM_WINDOW_LINES) {
+      const excess = this.lineCount - COMM_WINDOW_LINES;
+      const oldest = this.view.firstElementChild;
+      if (this.blockLines[0] <= excess) {
+        oldest.remove();
+        this.lineCount -= this.blockLines.shift();
+      } else {
+        const text = oldest.firstChild;
+        let cut = -1;
+        for (let i = 0; i < excess; ++i) {
+          cut = text.data.indexOf('\n', cut + 1);
+        }
+        text.data = text.data.slice(cut + 1);
+        this.blockLines[0] -= excess;
+        this.lineCount -= excess;
+      }
     }
   }
 }

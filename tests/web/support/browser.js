@@ -132,10 +132,11 @@ export async function textMatches(locator, pattern, timeout = 10000) {
   return text;
 }
 
-// The communication window's lines as shown (control pictures), oldest first.
+// The communication window's lines as shown (control pictures), oldest first: its blocks hold
+// one or more lines each.
 export function commLines(page) {
   return page.getByRole('log', { name: 'Communication Window' }).evaluate(
-    (log) => Array.from(log.children, (line) => line.textContent));
+    (log) => Array.from(log.children, (block) => block.textContent.split('\n')).flat());
 }
 
 // A sentence as the communication window shows it.
