@@ -165,17 +165,17 @@ async function processor() {
 // Speaks to the instrument's worker on its own target, through the page's session (the page
 // attaches to its worker; messages go to the worker's session and come back as events): the
 // worker's JavaScript heap is not part of the page's Runtime.getHeapUsage.
-// The browser's own heap of the page's workers (Blink's garbage-collected objects, such as the
-// timers a worker arms), in MB, from a memory dump of the renderer: it is neither the worker's
-// JavaScript heap nor the WebAssembly memory.
-async function workersBlinkHeap(cdp, rendererPid) {
+// A memory dump of every Chromium process, by allocator, in MB: keyed "PROCESS pid ALLOCATOR"
+// (top-level allocators and their first level, such as blink_gc/workers, the browser's own heap of
+// the page's workers, which is neither the worker's JavaScript heap nor the WebAssembly memory).
+async function memoryDump(cdp) {
   const events = [];
   const onData = (event) => events.push(...event.value);
   cdp.on('Tracing.dataCollected', onData);
   const complete = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
   await cdp.send('Tracing.start', {
     traceConfig: {
-      includedCategories: ['disabled-by-default-memory-infra'], excludedCategories: ['*'],
+      includedCategories: ['disabled-by-default-memory-infra', '__metadata'], excludedCategories: ['*'],
       memoryDumpConfig: { triggers: [] },
     },
     transferMode: 'ReportEvents',
@@ -184,10 +184,25 @@ async function workersBlinkHeap(cdp, rendererPid) {
   await cdp.send('Tracing.end');
   await complete;
   cdp.off('Tracing.dataCollected', onData);
-  const dump = events.find((event) => event.ph === 'v' && event.pid === Number(rendererPid) &&
-    event.args?.dumps?.allocators?.['blink_gc/workers'] !== undefined);
-  const size = dump?.args.dumps.allocators['blink_gc/workers'].attrs?.size?.value;
-  return size === undefined ? NaN : parseInt(size, 16) / 1048576;
+  const names = new Map(events.filter((event) => event.ph === 'M' && event.name === 'process_name')
+    .map((event) => [event.pid, event.args.name]));
+  const sizes = new Map();
+  for (const event of events) {
+    for (const [allocator, entry] of Object.entries(event.ph === 'v' ? event.args?.dumps?.allocators ?? {} : {})) {
+      const size = entry.attrs?.size?.value;
+      if (size !== undefined && allocator.split('/').length <= 2 && !allocator.includes('0x')) {
+        sizes.set(`${names.get(event.pid) ?? 'process'} ${event.pid} ${allocator}`, parseInt(size, 16) / 1048576);
+      }
+    }
+  }
+  return sizes;
+}
+
+// The allocators that grew most between two dumps.
+function grown(before, after, count) {
+  return [...after].map(([key, size]) => [key, size - (before.get(key) ?? 0)])
+    .sort((x, y) => y[1] - x[1]).slice(0, count)
+    .map(([key, change]) => `${key} ${change >= 0 ? '+' : ''}${change.toFixed(2)}`);
 }
 
 async function workerSession(cdp) {
@@ -244,8 +259,9 @@ async function memory() {
         at, rss: rss(renderer), heap: heap.usedSize / 1048576, workerHeap: workerHeap.usedSize / 1048576,
         wasm: wasm / 1048576, all: allProcesses(browser.profile), allAnon: allProcesses(browser.profile, 'RssAnon'),
         rendererAnon: rss(renderer, 'RssAnon'), rendererFile: rss(renderer, 'RssFile'),
-        workersBlink: await workersBlinkHeap(cdp, renderer),
+        dump: await memoryDump(cdp),
       });
+      samples.at(-1).workersBlink = samples.at(-1).dump.get(`Renderer ${renderer} blink_gc/workers`) ?? NaN;
     };
     const collected = async () => {
       await cdp.send('HeapProfiler.collectGarbage');
@@ -268,7 +284,11 @@ async function memory() {
     console.log(`  their own (anonymous) MB by second: ${samples.map((x) => `${x.at.toFixed(0)}: ${x.allAnon.toFixed(1)}`).join(', ')}`);
     console.log(`  the workers' Blink heap MB by second: ${samples.map((x) => `${x.at.toFixed(0)}: ${x.workersBlink.toFixed(2)}`).join(', ')}`);
     console.log(`  renderer's own / of files MB by second: ${samples.map((x) => `${x.at.toFixed(0)}: ${x.rendererAnon.toFixed(1)}/${x.rendererFile.toFixed(1)}`).join(', ')}`);
-    const lines = await page.getByRole('log', { name: 'Communication Window', exact: true }).evaluate((log) => log.childElementCount);
+    console.log(`  grown most from ${samples[1].at.toFixed(0)} s to the end (MB): ${grown(samples[1].dump, samples.at(-1).dump, 12).join(', ')}`);
+    const middle = samples[Math.floor(samples.length / 2)];
+    console.log(`  grown most from ${middle.at.toFixed(0)} s to the end (MB): ${grown(middle.dump, samples.at(-1).dump, 12).join(', ')}`);
+    const lines = await page.getByRole('log', { name: 'Communication Window', exact: true }).evaluate((log) => Array.from(log.children, (block) => block.textContent.split('\n').length)
+      .reduce((sum, count) => sum + count, 0));
     const first = samples[1];
     const last = samples.at(-1);
     const most = Math.max(...samples.slice(1).map((s) => s.rss));
