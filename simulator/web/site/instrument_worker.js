@@ -112,9 +112,13 @@ function takeSentences() {
   }
 }
 
+// One decoder for all of the module's texts: each one made is an object of the browser's own heap,
+// which the worker's rare full collections alone take back.
+const textDecoder = new TextDecoder();
+
 // A text the module left in its result, `length` bytes (up to the NUL without one).
 function resultText(length = null) {
-  return new TextDecoder().decode(resultBytes(length));
+  return textDecoder.decode(resultBytes(length));
 }
 
 // An array the module returned at `at` (in elements of `heap`) as {field: value}, by the field
@@ -172,8 +176,10 @@ function publish(flush) {
     frameVersion = version;
     const at = zr50._zr50_frame();
     const bytes = zr50.HEAPU8.slice(at, at + described.frameBytes);
-    // The reading goes with its frame: the page's description changes with the picture.
-    postMessage({ type: 'frame', bytes, text: resultText(zr50._zr50_lcd_text()) }, [bytes.buffer]);
+    // The reading goes with its frame: the page's description changes with the picture. The
+    // 912 bytes are copied, not transferred: a transfer list makes an options object in the
+    // browser's heap at every frame, up to 60 a second.
+    postMessage({ type: 'frame', bytes, text: resultText(zr50._zr50_lcd_text()) });
   }
   const red = zr50._zr50_lamp_red();
   if (red !== lampRed) {
