@@ -163,9 +163,6 @@ async function processor() {
   }
 }
 
-// Speaks to the instrument's worker on its own target, through the page's session (the page
-// attaches to its worker; messages go to the worker's session and come back as events): the
-// worker's JavaScript heap is not part of the page's Runtime.getHeapUsage.
 // A memory dump of every Chromium process, by allocator, in MB: keyed "PROCESS pid ALLOCATOR"
 // (top-level allocators and their first level, such as blink_gc/workers, the browser's own heap of
 // the page's workers, which is neither the worker's JavaScript heap nor the WebAssembly memory).
@@ -206,6 +203,9 @@ function grown(before, after, count) {
     .map(([key, change]) => `${key} ${change >= 0 ? '+' : ''}${change.toFixed(2)}`);
 }
 
+// Speaks to the instrument's worker on its own target, through the page's session (the page
+// attaches to its worker; messages go to the worker's session and come back as events): the
+// worker's JavaScript heap is not part of the page's Runtime.getHeapUsage.
 async function workerSession(cdp) {
   const attached = new Promise((resolve) => {
     cdp.on('Target.attachedToTarget', (event) => {
@@ -260,7 +260,7 @@ async function memory() {
         at, rss: rss(renderer), heap: heap.usedSize / 1048576, workerHeap: workerHeap.usedSize / 1048576,
         wasm: wasm / 1048576, all: allProcesses(browser.profile), allAnon: allProcesses(browser.profile, 'RssAnon'),
         rendererAnon: rss(renderer, 'RssAnon'), rendererFile: rss(renderer, 'RssFile'),
-        dump: await memoryDump(cdp),
+        dump: await memoryDump(cdp),  // last, so the resident sizes are taken before it
       });
       samples.at(-1).workersBlink = samples.at(-1).dump.get(`Renderer ${renderer} blink_gc/workers`) ?? NaN;
     };
@@ -285,12 +285,14 @@ async function memory() {
     console.log(`  their own (anonymous) MB by second: ${samples.map((x) => `${x.at.toFixed(0)}: ${x.allAnon.toFixed(1)}`).join(', ')}`);
     console.log(`  the workers' Blink heap MB by second: ${samples.map((x) => `${x.at.toFixed(0)}: ${x.workersBlink.toFixed(2)}`).join(', ')}`);
     console.log(`  renderer's own / of files MB by second: ${samples.map((x) => `${x.at.toFixed(0)}: ${x.rendererAnon.toFixed(1)}/${x.rendererFile.toFixed(1)}`).join(', ')}`);
-    console.log(`  grown most from ${samples[1].at.toFixed(0)} s to the end (MB): ${grown(samples[1].dump, samples.at(-1).dump, 12).join(', ')}`);
+    // The growth is counted from the first minute on: the communication window fills and the
+    // heaps find their size before it.
+    const first = samples.find((s) => s.at >= 60) ?? samples.at(-1);
+    console.log(`  grown most from ${first.at.toFixed(0)} s to the end (MB): ${grown(first.dump, samples.at(-1).dump, 12).join(', ')}`);
     const middle = samples[Math.floor(samples.length / 2)];
     console.log(`  grown most from ${middle.at.toFixed(0)} s to the end (MB): ${grown(middle.dump, samples.at(-1).dump, 12).join(', ')}`);
     const lines = await page.getByRole('log', { name: 'Communication Window', exact: true }).evaluate((log) => Array.from(log.children, (block) => block.textContent.split('\n').length)
       .reduce((sum, count) => sum + count, 0));
-    const first = samples[1];
     const last = samples.at(-1);
     const most = Math.max(...samples.slice(1).map((s) => s.rss));
     console.log(`memory over ${minutes} min at x${memorySpeed} (${minutes * 60 * 20 * memorySpeed} cycles): renderer ` +
