@@ -15,7 +15,8 @@
 //   cycle       firmware_cycle calls a second, the same loop natively and as WebAssembly in node
 // Usage: node scripts/measure_web.mjs NATIVE_CYCLE_LOOP WASM_CYCLE_LOOP_JS [MINUTES]
 // (ZR50_MEASURE=memory,load or the like measures only those; ZR50_MEASURE_SPEED=1 runs the
-// memory run at x1 instead of x60.)
+// memory run at x1 instead of x60; ZR50_MEASURE_IDLE=1 runs it with the instrument left OFF and
+// the slider still: what the measuring and a page that does nothing add on their own.)
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
@@ -26,6 +27,7 @@ import { SITE_DIR } from '../tests/web/support/paths.js';
 const [nativeLoop, wasmLoop, minutesArgument] = process.argv.slice(2);
 const minutes = Number(minutesArgument ?? 3);
 const memorySpeed = Number(process.env.ZR50_MEASURE_SPEED ?? 60);
+const memoryIdle = process.env.ZR50_MEASURE_IDLE === '1';
 const CLOCK_TICKS = 100;  // USER_HZ: /proc counts processor time in hundredths of a second
 
 function median(values) {
@@ -122,10 +124,13 @@ function allProcesses(profile, kind = 'VmRSS') {
   }, 0);
 }
 
-async function startInstrument(browser) {
+async function startInstrument(browser, switchOn = true) {
   const page = await browser.context.newPage();
   await page.goto(`${browser.origin}/`);
   await page.waitForFunction(() => performance.getEntriesByName('zr50-ready').length > 0);
+  if (!switchOn) {
+    return page;
+  }
   await page.getByRole('slider', { name: 'VSI', exact: true }).fill('2000');
   await page.getByRole('button', { name: 'ON', exact: true }).click();
   await page.getByRole('slider', { name: 'Altitude', exact: true }).fill('3346');
@@ -235,14 +240,17 @@ async function workerSession(cdp) {
 async function memory() {
   const browser = await openBrowser();
   try {
-    const page = await startInstrument(browser);
+    const page = await startInstrument(browser, !memoryIdle);
     await page.getByRole('combobox', { name: 'Speed', exact: true }).selectOption(String(memorySpeed));
     const renderer = browserThreads(browser.profile).find((p) => p.renderer && Object.keys(p.threads)
       .some((t) => t.endsWith('/DedicatedWorker'))).pid;
     const cdp = await browser.context.newCDPSession(page);
     const worker = await workerSession(cdp);
     // The Altitude slider moves every second, between two heights, as a user's hand would.
-    await page.evaluate(() => {
+    await page.evaluate((idle) => {
+      if (idle) {
+        return;
+      }
       const slider = document.querySelector('.slider.pressure');
       let up = false;
       setInterval(() => {
@@ -250,7 +258,7 @@ async function memory() {
         slider.value = up ? '3500' : '3346';
         slider.dispatchEvent(new Event('input', { bubbles: true }));
       }, 1000);
-    });
+    }, memoryIdle);
     const samples = [];
     const sample = async (at) => {
       const heap = await cdp.send('Runtime.getHeapUsage');
@@ -295,7 +303,8 @@ async function memory() {
       .reduce((sum, count) => sum + count, 0));
     const last = samples.at(-1);
     const most = Math.max(...samples.slice(1).map((s) => s.rss));
-    console.log(`memory over ${minutes} min at x${memorySpeed} (${minutes * 60 * 20 * memorySpeed} cycles): renderer ` +
+    const run = memoryIdle ? 'the instrument OFF' : `${minutes * 60 * 20 * memorySpeed} cycles`;
+    console.log(`memory over ${minutes} min at x${memorySpeed} (${run}): renderer ` +
       `${samples[0].rss.toFixed(1)} MB at the start, ${first.rss.toFixed(1)} MB after ${first.at.toFixed(0)} s, ` +
       `${last.rss.toFixed(1)} MB at the end (most ${most.toFixed(1)} MB); after a collection ` +
       `${collectedFirst.toFixed(1)} MB at the start and ${collectedLast.toFixed(1)} MB at the end; ` +
