@@ -247,18 +247,17 @@ async function memory() {
     const cdp = await browser.context.newCDPSession(page);
     const worker = await workerSession(cdp);
     // The Altitude slider moves every second, between two heights, as a user's hand would.
-    await page.evaluate((idle) => {
-      if (idle) {
-        return;
-      }
-      const slider = document.querySelector('.slider.pressure');
-      let up = false;
-      setInterval(() => {
-        up = !up;
-        slider.value = up ? '3500' : '3346';
-        slider.dispatchEvent(new Event('input', { bubbles: true }));
-      }, 1000);
-    }, memoryIdle);
+    if (!memoryIdle) {
+      await page.evaluate(() => {
+        const slider = document.querySelector('.slider.pressure');
+        let up = false;
+        setInterval(() => {
+          up = !up;
+          slider.value = up ? '3500' : '3346';
+          slider.dispatchEvent(new Event('input', { bubbles: true }));
+        }, 1000);
+      });
+    }
     const samples = [];
     const sample = async (at) => {
       const heap = await cdp.send('Runtime.getHeapUsage');
