@@ -114,10 +114,18 @@ function rss(pid, kind = 'VmRSS') {
   return Number(new RegExp(`${kind}:\\s+(\\d+)`).exec(status)[1]) / 1024;
 }
 
+// Proportional memory in MB: each page a process maps counted as its share among the processes
+// that map it, so that a sum over processes counts a shared page (the browser's code) once. A sum
+// of resident sizes counts it once for each process that has touched it.
+function pss(pid) {
+  const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'latin1');
+  return Number(/^Pss:\s+(\d+)/m.exec(rollup)[1]) / 1024;
+}
+
 function allProcesses(profile, kind = 'VmRSS') {
   return browserThreads(profile).reduce((sum, p) => {
     try {
-      return sum + rss(p.pid, kind);
+      return sum + (kind === 'Pss' ? pss(p.pid) : rss(p.pid, kind));
     } catch {
       return sum;  // gone meanwhile
     }
@@ -266,6 +274,7 @@ async function memory() {
       samples.push({
         at, rss: rss(renderer), heap: heap.usedSize / 1048576, workerHeap: workerHeap.usedSize / 1048576,
         wasm: wasm / 1048576, all: allProcesses(browser.profile), allAnon: allProcesses(browser.profile, 'RssAnon'),
+        allPss: allProcesses(browser.profile, 'Pss'),
         rendererAnon: rss(renderer, 'RssAnon'), rendererFile: rss(renderer, 'RssFile'),
         dump: await memoryDump(cdp),  // last, so the resident sizes are taken before it
       });
@@ -289,6 +298,7 @@ async function memory() {
     console.log(`  renderer MB by second: ${samples.map((x) => `${x.at.toFixed(0)}: ${x.rss.toFixed(1)}`).join(', ')}`);
     console.log(`  worker heap MB by second: ${samples.map((x) => `${x.at.toFixed(0)}: ${x.workerHeap.toFixed(2)}`).join(', ')}`);
     console.log(`  all of Chromium's processes MB by second: ${samples.map((x) => `${x.at.toFixed(0)}: ${x.all.toFixed(0)}`).join(', ')}`);
+    console.log(`  all of Chromium's processes, shared pages once (PSS), MB by second: ${samples.map((x) => `${x.at.toFixed(0)}: ${x.allPss.toFixed(1)}`).join(', ')}`);
     console.log(`  their own (anonymous) MB by second: ${samples.map((x) => `${x.at.toFixed(0)}: ${x.allAnon.toFixed(1)}`).join(', ')}`);
     console.log(`  the workers' Blink heap MB by second: ${samples.map((x) => `${x.at.toFixed(0)}: ${x.workersBlink.toFixed(2)}`).join(', ')}`);
     console.log(`  renderer's own / of files MB by second: ${samples.map((x) => `${x.at.toFixed(0)}: ${x.rendererAnon.toFixed(1)}/${x.rendererFile.toFixed(1)}`).join(', ')}`);
@@ -312,7 +322,8 @@ async function memory() {
       `worker heap ${first.workerHeap.toFixed(2)} -> ${last.workerHeap.toFixed(2)} MB ` +
       `(its Blink heap ${first.workersBlink.toFixed(2)} -> ${last.workersBlink.toFixed(2)} MB); ` +
       `all of Chromium's processes ${first.all.toFixed(0)} -> ${last.all.toFixed(0)} MB ` +
-      `(their own ${first.allAnon.toFixed(0)} -> ${last.allAnon.toFixed(0)} MB); ` +
+      `(shared pages once ${first.allPss.toFixed(0)} -> ${last.allPss.toFixed(0)} MB; ` +
+      `their own ${first.allAnon.toFixed(0)} -> ${last.allAnon.toFixed(0)} MB); ` +
       `${lines} lines in the communication window`);
   } finally {
     await browser.close();
