@@ -10,8 +10,9 @@
 //               JavaScript heap, sampled over a run at x60 (MINUTES, default 3: as many cycles as
 //               3 hours at 20 a second); between the browser's own collections the resident
 //               memory rises with garbage, so it is also taken after a forced collection at the
-//               start and at the end; a memory dump of every process at each sample names the
-//               allocators that grew most
+//               start and at the end; all of the browser's processes together, as resident
+//               sizes and as proportional ones (PSS, a shared page counted once); a memory dump
+//               of every process at each sample names the allocators that grew most
 //   cycle       firmware_cycle calls a second, the same loop natively and as WebAssembly in node
 // Usage: node scripts/measure_web.mjs NATIVE_CYCLE_LOOP WASM_CYCLE_LOOP_JS [MINUTES]
 // (ZR50_MEASURE=memory,load or the like measures only those; ZR50_MEASURE_SPEED=1 runs the
