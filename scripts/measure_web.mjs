@@ -123,10 +123,11 @@ function pss(pid) {
   return Number(/^Pss:\s+(\d+)/m.exec(rollup)[1]) / 1024;
 }
 
-function allProcesses(profile, kind = 'VmRSS') {
+// One measure of a process (a pid's MB) added up over all of the browser's.
+function allProcesses(profile, measure = rss) {
   return browserThreads(profile).reduce((sum, p) => {
     try {
-      return sum + (kind === 'Pss' ? pss(p.pid) : rss(p.pid, kind));
+      return sum + measure(p.pid);
     } catch {
       return sum;  // gone meanwhile
     }
@@ -274,8 +275,8 @@ async function memory() {
       const wasm = await page.workers()[0].evaluate(() => zr50.HEAPU8.length);
       samples.push({
         at, rss: rss(renderer), heap: heap.usedSize / 1048576, workerHeap: workerHeap.usedSize / 1048576,
-        wasm: wasm / 1048576, all: allProcesses(browser.profile), allAnon: allProcesses(browser.profile, 'RssAnon'),
-        allPss: allProcesses(browser.profile, 'Pss'),
+        wasm: wasm / 1048576, all: allProcesses(browser.profile), allAnon: allProcesses(browser.profile, (pid) => rss(pid, 'RssAnon')),
+        allPss: allProcesses(browser.profile, pss),
         rendererAnon: rss(renderer, 'RssAnon'), rendererFile: rss(renderer, 'RssFile'),
         dump: await memoryDump(cdp),  // last, so the resident sizes are taken before it
       });
