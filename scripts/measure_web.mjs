@@ -123,9 +123,9 @@ function pss(pid) {
   return Number(/^Pss:\s+(\d+)/m.exec(rollup)[1]) / 1024;
 }
 
-// One measure of a process (a pid's MB) added up over all of the browser's.
-function allProcesses(profile, measure = rss) {
-  return browserThreads(profile).reduce((sum, p) => {
+// One measure of a process (a pid's MB) added up over the browser's processes.
+function allProcesses(processes, measure = rss) {
+  return processes.reduce((sum, p) => {
     try {
       return sum + measure(p.pid);
     } catch {
@@ -273,10 +273,12 @@ async function memory() {
       const heap = await cdp.send('Runtime.getHeapUsage');
       const workerHeap = await worker('Runtime.getHeapUsage');
       const wasm = await page.workers()[0].evaluate(() => zr50.HEAPU8.length);
+      // One list for the three sums, so they add up the same processes.
+      const processes = browserThreads(browser.profile);
       samples.push({
         at, rss: rss(renderer), heap: heap.usedSize / 1048576, workerHeap: workerHeap.usedSize / 1048576,
-        wasm: wasm / 1048576, all: allProcesses(browser.profile), allAnon: allProcesses(browser.profile, (pid) => rss(pid, 'RssAnon')),
-        allPss: allProcesses(browser.profile, pss),
+        wasm: wasm / 1048576, all: allProcesses(processes), allAnon: allProcesses(processes, (pid) => rss(pid, 'RssAnon')),
+        allPss: allProcesses(processes, pss),
         rendererAnon: rss(renderer, 'RssAnon'), rendererFile: rss(renderer, 'RssFile'),
         dump: await memoryDump(cdp),  // last, so the resident sizes are taken before it
       });
