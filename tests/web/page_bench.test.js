@@ -152,7 +152,9 @@ test('a malformed profile is refused with its line and changes nothing', async (
   const page = await openPage(browser);
   const dialog = await openBench(page);
   await enter(dialog, 'Altitude', 3000);
-  await textMatches(countOf(dialog, 'Altitude'), /^count \d+$/);
+  // The count beside the box may still be the one from before; the worker answers in turn, so
+  // its answer to the set point is in once a run asked after it is done.
+  await run(page, 1);
   const before = await page.getByRole('slider', { name: 'Altitude', exact: true }).inputValue();
   await chooseProfile(page, dialog, writeProfile('bad.profile', 'hold 400 ft 20 s\nhold 400 yd 20 s\n'));
   const why = /^Cannot run profile bad\.profile: line 2: .*'yd'/;
