@@ -22,7 +22,7 @@ import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { openBrowser } from '../tests/web/support/browser.js';
+import { commLines, openBrowser } from '../tests/web/support/browser.js';
 import { SITE_DIR } from '../tests/web/support/paths.js';
 
 const [nativeLoop, wasmLoop, minutesArgument] = process.argv.slice(2);
@@ -312,8 +312,7 @@ async function memory() {
     console.log(`  grown most from ${first.at.toFixed(0)} s to the end (MB): ${grown(first.dump, samples.at(-1).dump, 12).join(', ')}`);
     const middle = samples[Math.floor(samples.length / 2)];
     console.log(`  grown most from ${middle.at.toFixed(0)} s to the end (MB): ${grown(middle.dump, samples.at(-1).dump, 12).join(', ')}`);
-    const lines = await page.getByRole('log', { name: 'Communication Window', exact: true }).evaluate((log) => Array.from(log.children, (block) => block.textContent.split('\n').length)
-      .reduce((sum, count) => sum + count, 0));
+    const lines = (await commLines(page)).length;
     const last = samples.at(-1);
     const most = Math.max(...samples.slice(1).map((s) => s.rss));
     const run = memoryIdle ? 'the instrument OFF' : `${minutes * 60 * 20 * memorySpeed} cycles`;

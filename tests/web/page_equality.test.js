@@ -150,3 +150,60 @@ test('the communication window shows zr50-run\'s newest 1000 sentences', async (
   assert.match(lines.at(-1), /\u240d$/);
   await page.close();
 });
+
+// The communication window's blocks of lines as laid out, and where the newest of them stands in
+// the view (in CSS px: the page may be drawn scaled).
+const commLayout = (page) => page.getByRole('log', { name: 'Communication Window', exact: true }).evaluate((log) => {
+  const blocks = Array.from(log.querySelectorAll(':scope > :not(.comm-above)'));
+  return {
+    laidOut: blocks.reduce((sum, block) => sum + block.textContent.split('\n').length, 0),
+    newestTop: blocks.at(-1).offsetTop - log.scrollTop,
+    scrollHeight: log.scrollHeight,
+    atEnd: log.scrollTop + log.clientHeight >= log.scrollHeight - 2,
+  };
+});
+
+// Scrolls the window by `by` px, as a wheel or a key would, and waits for the page to be told.
+const scrollComm = (page, by) => page.getByRole('log', { name: 'Communication Window', exact: true }).evaluate(async (log, px) => {
+  const scrolled = new Promise((resolve) => log.addEventListener('scroll', resolve, { once: true }));
+  log.scrollTop += px;
+  await scrolled;
+}, by);
+
+test('following the newest line the window lays out only the newest few; scrolled back it holds all 1000 where they stood', async () => {
+  const page = await openPage(browser);
+  for (const step of [slider('VSI', 2000), power('ON'), slider('Altitude', 3346), go(1100)]) {
+    await step.act(page);
+  }
+  const following = await commLayout(page);
+  assert.ok(following.atEnd);
+  assert.ok(following.laidOut < 100, `${following.laidOut} lines laid out while following`);
+  // The scroll bar is that of all 1000 lines of 14 px (and the view's two 1 px paddings).
+  assert.equal(following.scrollHeight, 1000 * 14 + 2);
+
+  // Three lines back: the others are laid out above, and the lines in view stay where they were.
+  await scrollComm(page, -42);
+  const back = await commLayout(page);
+  assert.equal(back.laidOut, 1000);
+  assert.equal(back.scrollHeight, following.scrollHeight);
+  assert.equal(back.newestTop, following.newestTop + 42);
+
+  // Scrolled back, new lines come below, the oldest go above, and the lines in view stay put.
+  const inView = await page.getByRole('log', { name: 'Communication Window', exact: true }).evaluateHandle((log) => log.lastElementChild);
+  const whereInView = () => inView.evaluate((block) => block.offsetTop - block.parentElement.scrollTop);
+  const before = await whereInView();
+  await run(page, 20);
+  const reading = await commLayout(page);
+  assert.equal(reading.laidOut, 1000);
+  assert.equal(reading.atEnd, false);
+  assert.equal(await whereInView(), before);
+
+  // Back at the end, it follows the newest line again with only the newest few laid out.
+  await scrollComm(page, 1e6);
+  await run(page, 20);
+  const again = await commLayout(page);
+  assert.ok(again.atEnd);
+  assert.ok(again.laidOut < 100, `${again.laidOut} lines laid out while following again`);
+  assert.equal(again.scrollHeight, following.scrollHeight);
+  await page.close();
+});

@@ -4,6 +4,10 @@
 
 export const COMM_WINDOW_LINES = 1000;
 const FLUSH_INTERVAL_MS = 200;
+// While the view follows the newest line it lays out only this many of the newest lines: some
+// three times what the tallest view shows (201 px at 14 px a line), so a scroll of a few lines
+// still lands on laid-out text while the rest is laid out.
+const FOLLOWING_LINES = 40;
 
 const CONTROL_PICTURES = 0x2400;
 const DELETE_PICTURE = 0x2421;
@@ -26,19 +30,36 @@ export function visibleSentence(sentence) {
   return text;
 }
 
-// The lines are kept in blocks, one element a flush, whose text is the flush's lines joined by line
-// feeds (the view keeps white space as it stands; a shown sentence has no line feed of its own,
-// its CR being a control picture). The oldest lines go by dropping the first block or cutting its
-// text. A browser makes and keeps layout objects for each element it lays out: at x60, with one
-// element a line, the 1200 lines a second moved to the end kept some 60 MB of them waiting for
-// collection in the page's heap, and that heap grew over half an hour.
+// A browser makes layout objects for every line it lays out and keeps them as garbage until its
+// heap is collected, which at x60 is long after. So the view lays out as little as it can:
+//  - The lines are laid out in blocks, one element a flush, whose text is the flush's lines
+//    joined by line feeds (the view keeps white space as it stands; a shown sentence has no line
+//    feed of its own, its CR being a control picture). One element a line made 1200 sets of
+//    layout objects a second at x60.
+//  - While the view follows the newest line, only the newest FOLLOWING_LINES are laid out, in
+//    whole blocks; an empty element above them is as tall as the lines it stands for, so the
+//    scroll bar is that of all of them. At x60 a flush of 240 lines then lays out 40.
+//  - Once the reader scrolls back, the lines above are laid out in one block of the same height,
+//    so nothing in view moves, and all 1000 are there to read, select and find until the view
+//    follows the newest line again.
+// The text of every kept line is held as data beside the blocks.
 export class CommWindow {
   constructor(view) {
     this.view = view;
     this.pending = [];
     this.timer = 0;
-    this.blockLines = [];  // lines in each block, oldest first
-    this.lineCount = 0;
+    this.lines = [];       // the newest COMM_WINDOW_LINES as shown, oldest first
+    this.blockLines = [];  // lines in each block, oldest first: always the newest of `lines`
+    this.laidOut = 0;      // their sum
+    this.lineHeight = parseFloat(getComputedStyle(view).lineHeight);
+    this.above = document.createElement('div');
+    this.above.className = 'comm-above';
+    view.append(this.above);
+    view.addEventListener('scroll', () => {
+      if (!this.atEnd()) {
+        this.layOutAll();
+      }
+    });
   }
 
   append(sentences) {
@@ -54,34 +75,80 @@ export class CommWindow {
     }
   }
 
+  atEnd() {
+    const view = this.view;
+    return view.scrollTop + view.clientHeight >= view.scrollHeight - 2;
+  }
+
   flush() {
     clearTimeout(this.timer);
     this.timer = 0;
     if (this.pending.length === 0) {
       return;
     }
-    const view = this.view;
-    const following = view.scrollTop + view.clientHeight >= view.scrollHeight - 2;
-    const block = document.createElement('div');
-    block.append(this.pending.map(visibleSentence).join('\n'));
-    view.append(block);
-    this.blockLines.push(this.pending.length);
-    this.lineCount += this.pending.length;
+    const following = this.atEnd();
+    // A scroll back that has not yet been told (its event comes with the next frame).
+    if (!following) {
+      this.layOutAll();
+    }
+    const shown = this.pending.map(visibleSentence);
     this.pending = [];
-    this.dropOldest();
+    this.lines.push(...shown);
+    if (this.lines.length > COMM_WINDOW_LINES) {
+      this.lines.splice(0, this.lines.length - COMM_WINDOW_LINES);
+    }
+    const room = following ? FOLLOWING_LINES : COMM_WINDOW_LINES;
+    this.addBlock(shown.length > room ? shown.slice(-room) : shown, null);
+    if (following) {
+      this.dropBlocksBeyond(FOLLOWING_LINES);
+    } else {
+      this.cutTo(COMM_WINDOW_LINES);
+    }
+    this.above.style.height = `${(this.lines.length - this.laidOut) * this.lineHeight}px`;
     // Follows the newest line unless the reader has scrolled back.
     if (following) {
-      view.scrollTop = view.scrollHeight;
+      this.view.scrollTop = this.view.scrollHeight;
     }
   }
 
-  dropOldest() {
-    while (this.lineCount > COMM_WINDOW_LINES) {
-      const excess = this.lineCount - COMM_WINDOW_LINES;
-      const oldest = this.view.firstElementChild;
+  addBlock(lines, before) {
+    const block = document.createElement('div');
+    block.append(lines.join('\n'));
+    this.view.insertBefore(block, before);
+    if (before === null) {
+      this.blockLines.push(lines.length);
+    } else {
+      this.blockLines.unshift(lines.length);
+    }
+    this.laidOut += lines.length;
+  }
+
+  // The lines above the blocks, laid out in one block where the element standing for them was.
+  layOutAll() {
+    const missing = this.lines.length - this.laidOut;
+    if (missing <= 0) {
+      return;
+    }
+    this.addBlock(this.lines.slice(0, missing), this.above.nextSibling);
+    this.above.style.height = '0px';
+  }
+
+  // Whole blocks only: the oldest goes while the others hold `count` lines without it.
+  dropBlocksBeyond(count) {
+    while (this.blockLines.length > 1 && this.laidOut - this.blockLines[0] >= count) {
+      this.above.nextSibling.remove();
+      this.laidOut -= this.blockLines.shift();
+    }
+  }
+
+  // Exactly `count` lines: the oldest block goes, or its text is cut.
+  cutTo(count) {
+    while (this.laidOut > count) {
+      const excess = this.laidOut - count;
+      const oldest = this.above.nextSibling;
       if (this.blockLines[0] <= excess) {
         oldest.remove();
-        this.lineCount -= this.blockLines.shift();
+        this.laidOut -= this.blockLines.shift();
       } else {
         const text = oldest.firstChild;
         let cut = -1;
@@ -90,7 +157,7 @@ export class CommWindow {
         }
         text.data = text.data.slice(cut + 1);
         this.blockLines[0] -= excess;
-        this.lineCount -= excess;
+        this.laidOut -= excess;
       }
     }
   }

@@ -132,11 +132,21 @@ export async function textMatches(locator, pattern, timeout = 10000) {
   return text;
 }
 
-// The communication window's lines as shown (control pictures), oldest first: its blocks hold
-// one or more lines each.
+// The communication window's lines as shown (control pictures), oldest first. While it follows the
+// newest line it lays out only the newest few, so it is scrolled to its top first, as a reader
+// would, which lays out all of them; then back to its end, where it follows again.
 export function commLines(page) {
-  return page.getByRole('log', { name: 'Communication Window' }).evaluate(
-    (log) => Array.from(log.children, (block) => block.textContent.split('\n')).flat());
+  return page.getByRole('log', { name: 'Communication Window' }).evaluate(async (log) => {
+    if (log.scrollTop > 0) {
+      const scrolled = new Promise((resolve) => log.addEventListener('scroll', resolve, { once: true }));
+      log.scrollTop = 0;
+      await scrolled;
+    }
+    const lines = Array.from(log.querySelectorAll(':scope > :not(.comm-above)'),
+      (block) => block.textContent.split('\n')).flat();
+    log.scrollTop = log.scrollHeight;
+    return lines;
+  });
 }
 
 // A sentence as the communication window shows it.
