@@ -98,7 +98,7 @@ export class CommWindow {
       this.lines.splice(0, this.lines.length - COMM_WINDOW_LINES);
     }
     const room = following ? FOLLOWING_LINES : COMM_WINDOW_LINES;
-    this.addBlock(shown.length > room ? shown.slice(-room) : shown, null);
+    this.addBlock(shown.length > room ? shown.slice(-room) : shown);
     if (following) {
       this.dropBlocksBeyond(FOLLOWING_LINES);
     } else {
@@ -111,14 +111,16 @@ export class CommWindow {
     }
   }
 
-  addBlock(lines, before) {
+  // A block of `lines`, counted as the newest (after) or the oldest (before the others).
+  addBlock(lines, { oldest = false } = {}) {
     const block = document.createElement('div');
     block.append(lines.join('\n'));
-    this.view.insertBefore(block, before);
-    if (before === null) {
-      this.blockLines.push(lines.length);
-    } else {
+    if (oldest) {
+      this.above.after(block);
       this.blockLines.unshift(lines.length);
+    } else {
+      this.view.append(block);
+      this.blockLines.push(lines.length);
     }
     this.laidOut += lines.length;
   }
@@ -129,7 +131,7 @@ export class CommWindow {
     if (missing <= 0) {
       return;
     }
-    this.addBlock(this.lines.slice(0, missing), this.above.nextSibling);
+    this.addBlock(this.lines.slice(0, missing), { oldest: true });
     this.above.style.height = '0px';
   }
 
