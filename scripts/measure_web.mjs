@@ -283,6 +283,7 @@ async function memory() {
         dump: await memoryDump(cdp),  // last, so the resident sizes are taken before it
       });
       samples.at(-1).workersBlink = samples.at(-1).dump.get(`Renderer ${renderer} blink_gc/workers`) ?? NaN;
+      samples.at(-1).pageBlink = samples.at(-1).dump.get(`Renderer ${renderer} blink_gc/main`) ?? NaN;
     };
     const collected = async () => {
       await cdp.send('HeapProfiler.collectGarbage');
@@ -305,6 +306,7 @@ async function memory() {
     console.log(`  all of Chromium's processes, shared pages once (PSS), MB by second: ${samples.map((x) => `${x.at.toFixed(0)}: ${x.allPss.toFixed(1)}`).join(', ')}`);
     console.log(`  their own (anonymous) MB by second: ${samples.map((x) => `${x.at.toFixed(0)}: ${x.allAnon.toFixed(1)}`).join(', ')}`);
     console.log(`  the workers' Blink heap MB by second: ${samples.map((x) => `${x.at.toFixed(0)}: ${x.workersBlink.toFixed(2)}`).join(', ')}`);
+    console.log(`  the page's Blink heap MB by second: ${samples.map((x) => `${x.at.toFixed(0)}: ${x.pageBlink.toFixed(2)}`).join(', ')}`);
     console.log(`  renderer's own / of files MB by second: ${samples.map((x) => `${x.at.toFixed(0)}: ${x.rendererAnon.toFixed(1)}/${x.rendererFile.toFixed(1)}`).join(', ')}`);
     // The growth is counted from the first minute on: the communication window fills and the
     // heaps find their size before it.
