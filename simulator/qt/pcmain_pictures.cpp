@@ -1,11 +1,14 @@
 // The window's pictures: the LCD copied or saved from the frame, and the whole window saved.
+#include <QBuffer>
 #include <QClipboard>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 
 #include "core/pictures/frame_image.h"
+#include "core/text/file_save.h"
 #include "lcd_picture.h"
 #include "lcd_readout.h"
 #include "pcmain.h"
@@ -31,8 +34,17 @@ bool TForm1::saveWindowPicture(const QString& path, QString& error)
 {
     flushCommWindow();
     m_sources->refresh();
-    if (!grab().save(path, "PNG")) {
+    // Encoded first, then saved whole: a full disk leaves an older picture of that name as it was.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!grab().save(&buffer, "PNG")) {
         error = QStringLiteral("cannot write %1").arg(path);
+        return false;
+    }
+    std::string why;
+    if (!save_file_bytes(QFile::encodeName(path).toStdString(), std::string_view(png.constData(), png.size()), why)) {
+        error = QStringLiteral("cannot write %1: %2").arg(path, QString::fromStdString(why));
         return false;
     }
     return true;

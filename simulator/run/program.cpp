@@ -22,6 +22,7 @@
 #include "core/instrument/instrument_memory.h"
 #include "core/instrument/serial_line.h"
 #include "core/inputs/xplane_input.h"
+#include "core/text/file_save.h"
 #include "run/script.h"
 
 #ifndef ZR50_VERSION
@@ -468,22 +469,6 @@ std::string junit_report(const std::vector<ScriptRecord>& records)
     return xml;
 }
 
-bool write_text_file(const std::string& path, const std::string& text, std::string& reason)
-{
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.close();
-    if (!file) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err)
@@ -528,11 +513,16 @@ int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
     const bool several = program.scripts.size() > 1;
     InstrumentMemory memory = FIRST_RUN_MEMORY;
     if (!program.memory.empty()) {
-        std::string note;
-        memory = load_instrument_memory(program.memory, note);
-        if (!note.empty()) {
-            err << PROGRAM << ": note: " << note << '\n';
+        const InstrumentMemoryFile kept = load_instrument_memory(program.memory);
+        if (!kept.refusal.empty()) {
+            err << PROGRAM << ": --memory: " << kept.refusal << '\n';
+            err.flush();
+            return EXIT_BAD_INPUT;
         }
+        if (!kept.note.empty()) {
+            err << PROGRAM << ": note: " << kept.note << '\n';
+        }
+        memory = kept.memory;
     }
     std::vector<ScriptRecord> records;
     records.reserve(program.scripts.size());
@@ -575,7 +565,7 @@ int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
     }
     if (!program.memory.empty()) {
         std::string reason;
-        if (!write_text_file(program.memory, instrument_memory_text(memory), reason)) {
+        if (!save_file_bytes(program.memory, instrument_memory_text(memory), reason, FileSave::Devices::Refused)) {
             err << PROGRAM << ": cannot write the instrument's memory " << quote_path(program.memory) << ": " << reason
                 << '\n';
             status = EXIT_BAD_INPUT;
@@ -583,7 +573,7 @@ int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
     }
     if (!program.junit.empty()) {
         std::string reason;
-        if (!write_text_file(program.junit, junit_report(records), reason)) {
+        if (!save_file_bytes(program.junit, junit_report(records), reason)) {
             err << PROGRAM << ": cannot write JUnit report " << quote_word(program.junit) << ": " << reason << '\n';
             return EXIT_BAD_INPUT;
         }

@@ -94,14 +94,15 @@ TEST(Memory, KeepsTheZeroFromOneRunToTheNextAndOnlyWithTheOption)
 TEST(Memory, ADamagedFileIsAFirstRunWithANoteAndIsWrittenAfresh)
 {
     TempDir dir("memory_bad");
-    const std::string memory = dir.file("zr50.memory", std::string("\xff\xfe garbage\n\0\1", 13));
+    // Its own header, then garbage: a memory of this program's, damaged, so it is written afresh.
+    // (A file whose first line is not the header is not replaced at all: saves_test.cpp.)
+    const std::string memory = dir.file(
+        "zr50.memory", std::string(INSTRUMENT_MEMORY_HEADER) + "\n" + std::string("\xff\xfe garbage\n\0\1", 13));
     const std::string look = dir.file("look.zr50", "dump\n");
     const ScriptRun r = run_program({"--memory", memory, look});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err.rfind("zr50-run: note: '" + memory +
-                              "': the instrument's memory was not taken (not an instrument "
-                              "memory",
-                          0),
+    EXPECT_EQ(r.err.rfind(
+                  "zr50-run: note: '" + memory + "': the instrument's memory was not taken (line 2: unknown entry", 0),
               0u)
         << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/text/file_bytes.h"
+#include "core/text/file_save.h"
 #include "core/text/outside_text.h"
 #include "measure/measurements.h"
 #include "ui/settings.h"
@@ -75,7 +76,8 @@ bool read_field(std::string_view line, std::size_t& index, int64_t& value, std::
 
 InstrumentMemoryRead first_run(std::string note)
 {
-    return {FIRST_RUN_MEMORY, "the instrument's memory was not taken (" + note + "); it starts as on its first run"};
+    return {
+        FIRST_RUN_MEMORY, "the instrument's memory was not taken (" + note + "); it starts as on its first run", {}};
 }
 
 }  // namespace
@@ -104,26 +106,44 @@ std::string instrument_memory_text(const InstrumentMemory& memory)
     return text;
 }
 
-InstrumentMemory load_instrument_memory(const std::string& path, std::string& note)
+InstrumentMemoryFile load_instrument_memory(const std::string& path)
 {
     // A memory is three short lines; anything much larger is no memory.
     constexpr std::uintmax_t MEMORY_MAX_BYTES = 4096;
-    note.clear();
+    const std::string refused = "; it is left as it is: name a new file or one zr50-run wrote";
+    InstrumentMemoryFile file;
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
-        return FIRST_RUN_MEMORY;
+        return file;
+    }
+    // Checked before it is opened: reading a FIFO waits for a writer that may never come.
+    if (const std::string kind = special_file_kind(path); !kind.empty()) {
+        file.refusal = quote_path(path) + ": " + kind + ", not a memory file";
+        return file;
     }
     std::string bytes;
     std::string why;
     if (!read_file_bytes(path, MEMORY_MAX_BYTES, "4 kB", bytes, why)) {
-        note = why + "; the instrument starts as on its first run";
-        return FIRST_RUN_MEMORY;
+        file.refusal = why + refused;
+        return file;
     }
-    InstrumentMemoryRead read = read_instrument_memory(bytes);
+    if (bytes.find_first_not_of(" \t\r\n") == std::string::npos) {
+        // What a save cut short used to leave: ours, and nothing of it to take.
+        file.note = quote_path(path) +
+                    ": the instrument's memory was not taken (the file is empty); it starts as on "
+                    "its first run";
+        return file;
+    }
+    const InstrumentMemoryRead read = read_instrument_memory(bytes);
+    if (!read.foreign.empty()) {
+        file.refusal = quote_path(path) + " is " + read.foreign + refused;
+        return file;
+    }
+    file.memory = read.memory;
     if (!read.note.empty()) {
-        note = quote_path(path) + ": " + read.note;
+        file.note = quote_path(path) + ": " + read.note;
     }
-    return read.memory;
+    return file;
 }
 
 InstrumentMemoryRead read_instrument_memory(std::string_view text)
@@ -137,6 +157,7 @@ InstrumentMemoryRead read_instrument_memory(std::string_view text)
     std::size_t line_number = 0;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
+        const bool unended = end == std::string_view::npos;
         const std::string_view line = trimmed(text.substr(0, end));
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         ++line_number;
@@ -145,8 +166,15 @@ InstrumentMemoryRead read_instrument_memory(std::string_view text)
         }
         if (!header) {
             if (line != INSTRUMENT_MEMORY_HEADER) {
-                return first_run("not an instrument memory: its first line is " + quote_text(line) + ", not '" +
-                                 std::string(INSTRUMENT_MEMORY_HEADER) + "'");
+                // A write cut off inside the header leaves its start as the last line: damaged, ours.
+                if (unended && INSTRUMENT_MEMORY_HEADER.starts_with(line)) {
+                    return first_run("cut off in its first line");
+                }
+                const std::string why = "not an instrument memory: its first line is " + quote_text(line) + ", not '" +
+                                        std::string(INSTRUMENT_MEMORY_HEADER) + "'";
+                InstrumentMemoryRead foreign = first_run(why);
+                foreign.foreign = why;
+                return foreign;
             }
             header = true;
             continue;
@@ -172,5 +200,5 @@ InstrumentMemoryRead read_instrument_memory(std::string_view text)
             return first_run(header ? "no " + quote_text(fields[i].name) : std::string("no header"));
         }
     }
-    return {memory, {}};
+    return {memory, {}, {}};
 }

@@ -13,7 +13,8 @@
 //   vsi_drift 0
 //
 // The reader takes bytes and does no I/O; load_instrument_memory reads a file for it. A text that is not this format,
-// or holds a value out of range, gives a first run and a one-line note: the instrument always starts.
+// or holds a value out of range, gives a first run and a one-line note: the instrument always starts. A file whose
+// first line is not this format's header is someone else's: it is neither taken nor written over.
 #pragma once
 
 #include <cstdint>
@@ -46,10 +47,22 @@ std::string instrument_memory_text(const InstrumentMemory& memory);
 struct InstrumentMemoryRead {
     InstrumentMemory memory;  // FIRST_RUN_MEMORY unless the whole text was good
     std::string note;         // empty when good (or empty text); else why it was not taken
+    // Set when its first line is not this version's header (nor the start of one a cut-off write
+    // left): another program's file, or a later version's memory, which this one must not replace.
+    // "not an instrument memory: its first line is ..."
+    std::string foreign;
 };
-// The memory kept in the file `path` (zr50-run's --memory): a file not there yet is a first run;
-// one that cannot be read or taken is a first run with the one-line `note` naming it.
-InstrumentMemory load_instrument_memory(const std::string& path, std::string& note);
+
+struct InstrumentMemoryFile {
+    InstrumentMemory memory;  // FIRST_RUN_MEMORY unless the file held a good memory
+    std::string note;         // a first run: why, one line naming the file; empty when taken or new
+    std::string refusal;      // one line naming the file: it is not a memory to read or replace
+};
+// The memory kept in the file `path` (zr50-run's --memory). A file not there yet is a first run; an
+// empty or damaged memory is a first run with the `note`, to be written afresh. A folder, FIFO or
+// device, a file that cannot be read, and one that is not a memory by its first line are refused:
+// the caller neither runs on them nor writes them.
+InstrumentMemoryFile load_instrument_memory(const std::string& path);
 
 // Reads the text written by instrument_memory_text. Empty text is a first run without a note
 // (nothing kept yet). Blank lines and lines starting with '#' are skipped; '\r' counts as a blank.

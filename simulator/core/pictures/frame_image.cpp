@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/text/file_save.h"
+
 std::string frame_to_text(const LcdFrame& frame)
 {
     std::string text;
@@ -115,15 +117,15 @@ bool write_frame_file(const LcdFrame& frame, const std::string& path, std::strin
     } else {
         data = frame_to_text(frame);
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        error = std::string("cannot open for writing: ") + std::strerror(errno);
+    FileSave save(path);
+    std::string reason;
+    if (!save.open(reason)) {
+        error = "cannot open for writing: " + reason;
         return false;
     }
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    out.close();
-    if (!out) {
-        error = std::string("cannot write: ") + std::strerror(errno);
+    save.write(data);
+    if (!save.commit(reason)) {
+        error = "cannot write: " + reason;
         return false;
     }
     return true;

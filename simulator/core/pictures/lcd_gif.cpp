@@ -10,6 +10,7 @@
 
 #include "core/pictures/gif_lzw.h"
 #include "core/pictures/png_codec.h"
+#include "core/text/file_save.h"
 
 namespace {
 
@@ -104,15 +105,13 @@ bool LcdGifWriter::write(const std::string& bytes)
         sink_.bytes += bytes.size();
         return true;
     }
-    errno = 0;
-    const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), sink_.file);
-    sink_.bytes += written;
-    if (written != bytes.size()) {
+    if (!sink_.file->write(bytes)) {
         if (sink_.write_errno == 0) {
-            sink_.write_errno = errno != 0 ? errno : EIO;
+            sink_.write_errno = sink_.file->write_error() != 0 ? sink_.file->write_error() : EIO;
         }
         return false;
     }
+    sink_.bytes += bytes.size();
     return true;
 }
 
@@ -120,12 +119,13 @@ bool LcdGifWriter::open_file(const std::string& path, std::string& error)
 {
     release();
     reset();
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        error = std::string("cannot open for writing: ") + std::strerror(errno);
+    sink_.file = std::make_unique<FileSave>(path);
+    std::string reason;
+    if (!sink_.file->open(reason)) {
+        sink_.file.reset();
+        error = "cannot open for writing: " + reason;
         return false;
     }
-    sink_.file = file;
     return open(error);
 }
 
@@ -237,12 +237,15 @@ bool LcdGifWriter::close(std::string& error)
     open_ = false;
     sink_.memory = nullptr;
     if (sink_.file != nullptr) {
-        const bool flushed = std::fclose(sink_.file) == 0;
-        sink_.file = nullptr;
-        if (!flushed && !failed_) {
+        // A failed GIF never replaces the file of its name.
+        std::string reason;
+        if (failed_) {
+            sink_.file->discard();
+        } else if (!sink_.file->commit(reason)) {
             failed_ = true;
-            failure_ = std::string("cannot write: ") + std::strerror(errno);
+            failure_ = "cannot write: " + reason;
         }
+        sink_.file.reset();
     }
     if (failed_) {
         error = failure_;
@@ -259,8 +262,9 @@ void LcdGifWriter::release()
     }
     open_ = false;
     if (sink_.file != nullptr) {
-        std::fclose(sink_.file);
-        sink_.file = nullptr;
+        std::string ignored;
+        sink_.file->commit(ignored);
+        sink_.file.reset();
     }
     sink_.memory = nullptr;
 }

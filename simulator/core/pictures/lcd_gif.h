@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "core/instrument/event_pacer.h"
+#include "core/text/file_save.h"
 #include "display/lcd.h"
 
 constexpr int LCD_GIF_SCALE = 2;
@@ -33,8 +35,10 @@ public:
     // An open GIF is finished; close() is the way to learn of a failed write.
     ~LcdGifWriter();
 
-    // Creates (or empties) `path` and writes the GIF's header into it. On failure returns false
-    // and puts the reason into `error` ("cannot open for writing: No such file or directory").
+    // Starts the GIF for `path` and writes its header. The file appears whole at close(); until
+    // then, and after a failed write, an old file of that name stays as it was (core/text/file_save.h).
+    // On failure returns false and puts the reason into `error` ("cannot open for writing: No such
+    // file or directory").
     bool open_file(const std::string& path, std::string& error);
     // Appends the GIF to `out`, which must outlive the writer's open time.
     bool open_memory(std::string& out, std::string& error);
@@ -55,7 +59,7 @@ public:
 
 private:
     struct Sink {
-        std::FILE* file = nullptr;
+        std::unique_ptr<FileSave> file;
         std::string* memory = nullptr;
         uint64_t bytes = 0;
         int write_errno = 0;  // errno of the first failed file write

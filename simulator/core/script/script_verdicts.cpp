@@ -5,9 +5,10 @@
 #include <fstream>
 #include <system_error>
 
+#include "core/instrument/lcd_reading.h"
 #include "core/pictures/frame_diff.h"
 #include "core/pictures/frame_image.h"
-#include "core/instrument/lcd_reading.h"
+#include "core/text/file_save.h"
 
 void SentenceWatch::note(const char* sentence)
 {
@@ -140,12 +141,8 @@ void write_frame_artifacts(const LcdFrame& shown,
         note = "could not write " + quote_path(actual) + ": " + reason;
         return;
     }
-    std::ofstream out(diff, std::ios::binary | std::ios::trunc);
-    const std::string png = frame_difference_png(shown, expected);
-    out.write(png.data(), static_cast<std::streamsize>(png.size()));
-    out.close();
-    if (!out) {
-        note = "wrote " + actual + " but could not write " + quote_path(diff);
+    if (!save_file_bytes(diff, frame_difference_png(shown, expected), reason)) {
+        note = "wrote " + actual + " but could not write " + quote_path(diff) + ": " + reason;
         return;
     }
     note = "wrote " + actual + " and " + diff;

@@ -45,6 +45,31 @@ TEST(InstrumentMemoryText, NothingYetIsAFirstRunWithoutANote)
     }
 }
 
+// A file whose first line is another's is foreign, and must not be replaced; a memory cut off in
+// its header, or damaged below it, is this program's own and is written afresh.
+TEST(InstrumentMemoryText, OnlyAnotherFirstLineMakesATextForeign)
+{
+    struct Case {
+        std::string text;
+        bool foreign;
+    };
+    const Case cases[] = {
+        {"Buy milk\n", true},
+        {"zr50 instrument memory 2\nvsi_zero_count 1\nvsi_drift 0\n", true},
+        {"# a comment\n[General]\n", true},
+        {"zr50 instrument memory 1\nvsi_zero_count 99999\n", false},
+        {"zr50 instrument memory 1\nvsi_zero", false},
+        {"zr50 instrum", false},
+        {"zr50 instrum\n", true},  // a whole first line that only starts like the header
+    };
+    for (const Case& c : cases) {
+        const InstrumentMemoryRead read = read_instrument_memory(c.text);
+        EXPECT_EQ(!read.foreign.empty(), c.foreign) << c.text;
+        EXPECT_EQ(read.memory, FIRST_RUN_MEMORY) << c.text;
+        EXPECT_NE(read.note, "") << c.text;
+    }
+}
+
 struct BadMemory {
     const char* name;
     std::string text;
