@@ -6,14 +6,14 @@
 #include <string>
 #include <utility>
 
-#include "core/instrument/instrument_memory.h"
-#include "core/instrument/panel_input.h"
 #include "core/formats/profile.h"
 #include "core/inputs/profile_source.h"
 #include "core/inputs/ramp.h"
 #include "core/inputs/source_opening.h"
-#include "core/sensors/set_point.h"
+#include "core/instrument/instrument_memory.h"
+#include "core/instrument/panel_input.h"
 #include "core/instrument/vsi_zeroing.h"
+#include "core/sensors/set_point.h"
 #include "measure/measurements.h"
 #include "run/interpreter.h"
 
@@ -57,7 +57,7 @@ void Interpreter::set(const ScriptCommand& command)
 void Interpreter::ramp(const ScriptCommand& command)
 {
     // Chosen now, so its first answer already sets the inputs of the next measurement pass.
-    sources_.choose_played(
+    session_.sources().choose_played(
         open_ramp(to_base(command.value, command.unit), to_base(command.rate, command.rate_unit)).source);
     note_if_not_zeroed();
 }
@@ -66,18 +66,20 @@ void Interpreter::ramp(const ScriptCommand& command)
 // line runs once the flight pages show again.
 bool Interpreter::zero_vsi()
 {
-    VsiZeroing zeroing;
     std::string error;
-    if (!zeroing.start(error)) {
+    if (!session_.start_zeroing(error)) {
         return fail(error);
     }
-    while (zeroing.step() == VsiZeroing::State::Running) {
+    // The session presses each key at its event point.
+    while (session_.zeroing().running()) {
         if (step() == Step::NotTaken) {
+            session_.cancel_zeroing();
             return true;  // the budget is spent, or a signal came: the script ends anyway
         }
     }
-    if (zeroing.state() == VsiZeroing::State::Failed) {
-        return fail("cannot zero the VSI: " + zeroing.message() + "; expected the instrument on until it is done");
+    if (session_.zeroing().state() == VsiZeroing::State::Failed) {
+        return fail("cannot zero the VSI: " + session_.zeroing().message() +
+                    "; expected the instrument on until it is done");
     }
     return true;
 }
@@ -92,55 +94,34 @@ void Interpreter::note_if_not_zeroed()
 void Interpreter::ramp_off()
 {
     // The inputs keep the ramp's last values until the feed or a slider sets them.
-    if (sources_.played_as<Ramp>() != nullptr) {
-        sources_.stop_played();
+    if (session_.sources().played_as<Ramp>() != nullptr) {
+        session_.sources().stop_played();
     }
 }
 
 bool Interpreter::profile(std::string_view file)
 {
     const std::string path(file);
-    Opening<ProfileSource> opening = options_.read_flight_logs ? open_profile_file(path)
-                                                               : Opening<ProfileSource>{
-                                                                     profile_from_present_inputs(stand_in_profile()), {}};
+    Opening<ProfileSource> opening = options_.read_flight_logs
+                                         ? open_profile_file(path)
+                                         : Opening<ProfileSource>{profile_from_present_inputs(stand_in_profile()), {}};
     if (!opening.ok()) {
         // Refused whole: whatever drives the inputs goes on.
         return fail(opening.error);
     }
-    profile_ = opening.source.get();
-    profile_steps_told_ = 0;
-    sources_.choose_played(std::move(opening.source));
+    session_.sources().choose_played(std::move(opening.source));
     // Its first answer is in: step 1 has begun.
-    announce_profile_steps();
+    session_.follow_profile();
     note_if_not_zeroed();
     return true;
 }
 
 void Interpreter::profile_off()
 {
-    if (profile_ != nullptr && sources_.played_as<ProfileSource>() == profile_) {
-        sources_.stop_played();
+    // Only a profile: a replay or a ramp has its own `off`.
+    if (session_.sources().played_as<ProfileSource>() != nullptr) {
+        session_.sources().stop_played();
     }
-    profile_ = nullptr;
-}
-
-void Interpreter::announce_profile_steps()
-{
-    // Replaced by another source (a replay, a ramp, the feed): compared, not read, it may be gone.
-    if (sources_.played_as<ProfileSource>() != profile_) {
-        profile_ = nullptr;
-        return;
-    }
-    const std::size_t started = profile_->steps_started();
-    if (profile_steps_told_ == started) {
-        return;
-    }
-    std::string text;
-    for (; profile_steps_told_ < started; ++profile_steps_told_) {
-        text += "profile: step " + std::to_string(profile_steps_told_ + 1) + ": " +
-                profile_step_text(profile_->step(profile_steps_told_)) + '\n';
-    }
-    out_.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 }  // namespace zr50run

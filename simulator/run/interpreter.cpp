@@ -9,11 +9,11 @@
 #include <utility>
 
 #include "core/formats/flight_log.h"
-#include "core/pictures/frame_image.h"
-#include "core/instrument/instrument.h"
-#include "core/instrument/panel_input.h"
 #include "core/inputs/replay.h"
 #include "core/inputs/source_opening.h"
+#include "core/instrument/instrument.h"
+#include "core/instrument/panel_input.h"
+#include "core/pictures/frame_image.h"
 #include "core/script/script_verdicts.h"
 #include "core/script/state_fields.h"
 #include "run/runner_panel.h"
@@ -21,15 +21,33 @@
 
 namespace zr50run {
 
+namespace {
+
+std::chrono::nanoseconds monotonic_now()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+}  // namespace
+
 Interpreter::Interpreter(RunnerPanel& panel, std::ostream& out, std::ostream& err, const RunOptions& options)
-    : panel_(panel), out_(out), err_(err), options_(options)
+    : panel_(panel), out_(out), err_(err), options_(options), session_(&panel)
 {
     // Paced, a sentence is news when it comes: out at once. Unpaced, the output is flushed after
     // each command only, or a million cycles would be a million writes.
     panel_.flush_each_sentence = options_.paced;
     start_source();
-    if (options_.keep_failure_recording && options_.write_frame_files) {
-        tail_ = std::make_unique<LcdTailRecorder>();
+    session_.keep_tail(options_.keep_failure_recording && options_.write_frame_files);
+    session_.set_listener([this](const SessionEvent& event) {
+        if (event.kind == SessionEvent::Kind::ProfileStep) {
+            out_ << event.text << '\n';
+        }
+    });
+    if (options_.paced) {
+        // Paced, the blink timer runs from the script's start, as the window's from its opening.
+        session_.restart_blink(monotonic_now());
     }
 }
 
@@ -37,7 +55,7 @@ Interpreter::~Interpreter()
 {
     // The feed belongs to the program and serves its next script: let go of it, and of the
     // replay, before the owner goes.
-    sources_.clear();
+    session_.sources().clear();
 }
 
 ScriptDialect Interpreter::dialect()
@@ -51,11 +69,10 @@ bool Interpreter::execute(const ScriptCommand& command)
     case ScriptVerb::On:
         // The pace starts over with the power-on sequence, as the window's timer does.
         paced_anchor_set_ = false;
-        instrument_on();
-        event_point();
+        session_.power_on();
         return true;
     case ScriptVerb::Off:
-        instrument_off();
+        session_.power_off();
         return true;
     case ScriptVerb::Key:
         panel_key(command.key);
@@ -163,28 +180,13 @@ Interpreter::Step Interpreter::step()
     if (options_.paced && power_state != PowerState::Off && !wait_for_deadline()) {
         return Step::NotTaken;
     }
-    if (!instrument_advance()) {
-        return Step::Off;
-    }
-    event_point();
-    return Step::Taken;
-}
-
-void Interpreter::event_point()
-{
-    recorder_.frame(lcd_frame);
-    if (tail_) {
-        tail_->frame(lcd_frame);
-    }
-    if (profile_ != nullptr) {
-        announce_profile_steps();
-    }
+    return session_.advance() ? Step::Taken : Step::Off;
 }
 
 void Interpreter::tick(uint32_t count)
 {
     for (uint32_t i = 0; i < count && take_step(); ++i) {
-        blink_timer_tick();
+        session_.blink_tick();
     }
 }
 
@@ -215,18 +217,14 @@ void Interpreter::run_forever()
 
 bool Interpreter::wait_for_deadline()
 {
-    const auto monotonic_now = [] {
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-    };
+    EventPacer& pacer = session_.pacer();
     if (!paced_anchor_set_) {
-        pacer_.restart(monotonic_now());
+        session_.restart_pace(monotonic_now());
         paced_anchor_set_ = true;
     }
     // One event point a call: a backlog the pacer keeps runs back to back, one it drops does not.
-    while (pacer_.due(monotonic_now()) == 0) {
-        const auto due = pacer_.next_due();
+    while (pacer.due(monotonic_now()) == 0) {
+        const auto due = pacer.next_due();
         const timespec deadline{static_cast<time_t>(std::chrono::duration_cast<std::chrono::seconds>(due).count()),
                                 static_cast<long>((due % std::chrono::seconds(1)).count())};
         // A signal cuts the sleep short (EINTR): see whether it asks to stop, else sleep on.
@@ -236,7 +234,8 @@ bool Interpreter::wait_for_deadline()
             }
         }
     }
-    pacer_.ran();
+    pacer.ran();
+    session_.blink_due(monotonic_now());
     return !stop_received();
 }
 
@@ -271,7 +270,7 @@ bool Interpreter::record(std::string_view path)
     }
     std::string reason;
     // The event point the instrument stands at is the recording's first.
-    if (!recorder_.start(std::string(path), lcd_frame, reason)) {
+    if (!session_.recorder().start(std::string(path), lcd_frame, reason)) {
         return fail(script_record_write_error(path, reason));
     }
     recording_path_ = path;
@@ -282,7 +281,7 @@ bool Interpreter::record(std::string_view path)
 bool Interpreter::record_off()
 {
     std::string reason;
-    if (!recorder_.finish(reason)) {
+    if (!session_.recorder().finish(reason)) {
         return fail(script_record_write_error(recording_path_, reason));
     }
     return true;
@@ -290,7 +289,7 @@ bool Interpreter::record_off()
 
 bool Interpreter::finish_recording()
 {
-    if (!recorder_.recording()) {
+    if (!session_.recorder().recording()) {
         return true;
     }
     line_number_ = recording_line_;
@@ -299,7 +298,8 @@ bool Interpreter::finish_recording()
 
 void Interpreter::write_failure_recording(std::string& note) const
 {
-    if (!tail_ || tail_->frames() == 0) {
+    const LcdTailRecorder* tail = session_.tail();
+    if (tail == nullptr || tail->frames() == 0) {
         note.clear();
         return;
     }
@@ -309,7 +309,7 @@ void Interpreter::write_failure_recording(std::string& note) const
     std::error_code ec;
     fs::create_directories(dir, ec);
     std::string reason;
-    if (!tail_->write(path, reason)) {
+    if (!tail->write(path, reason)) {
         note = "could not write the LCD's last 10 s to " + quote_path(path) + ": " + reason;
         return;
     }
@@ -329,9 +329,9 @@ void Interpreter::dump()
 
 void Interpreter::start_source()
 {
-    panel_.sources = &sources_;
+    panel_.sources = &session_.sources();
     if (options_.feed != nullptr) {
-        sources_.choose_feed(*options_.feed);
+        session_.sources().choose_feed(*options_.feed);
     }
 }
 
@@ -352,8 +352,8 @@ void Interpreter::replay_off()
 {
     // The inputs keep the replay's last values until the feed or a slider sets them. A ramp or a
     // profile has its own `off`.
-    if (sources_.played_as<Replay>() != nullptr) {
-        sources_.stop_played();
+    if (session_.sources().played_as<Replay>() != nullptr) {
+        session_.sources().stop_played();
     }
 }
 
@@ -374,7 +374,7 @@ bool Interpreter::replay(std::string_view file)
              " skipped, first " + log.skip_messages.front());
     }
     // Chosen now, so its first answer already sets the inputs of the next measurement pass.
-    sources_.choose_played(std::move(opening.source));
+    session_.sources().choose_played(std::move(opening.source));
     note_if_not_zeroed();
     return true;
 }

@@ -9,15 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/instrument/event_pacer.h"
-#include "core/inputs/input_sources.h"
-#include "core/pictures/lcd_recorder.h"
 #include "core/script/script_reader.h"
+#include "core/session/session.h"
 #include "display/lcd.h"
 #include "run/script.h"
-
-class ProfileSource;
-class Replay;
 
 namespace zr50run {
 
@@ -64,9 +59,6 @@ private:
     bool frame(std::string_view path);
     bool record(std::string_view path);
     bool record_off();
-    // The instrument stands at a new event point (ON's first, or one more): the recordings take
-    // its frame.
-    void event_point();
     void dump();
     bool expect(const ScriptCondition& condition);
     bool expect_serial(std::string_view text);
@@ -91,8 +83,6 @@ private:
     void ramp_off();
     bool profile(std::string_view path);
     void profile_off();
-    // "profile: step N: ..." for each step of the playing profile begun since the last call.
-    void announce_profile_steps();
     // `zero vsi`: the whole key sequence, event point by event point (bench_commands.cpp).
     bool zero_vsi();
     // A note when a source starts while the instrument holds no VSI zero.
@@ -127,30 +117,25 @@ private:
     Step step();
     // Sleeps until the next event point is due by the pacer's rule (event_pacer.h), the window's
     // and the page's: the pace never drifts however long a cycle took, and after a stall one event
-    // point runs at once and the pace goes on from there. False when a stop signal woke it.
+    // point runs at once and the pace goes on from there. The blink timer runs on the same clock,
+    // as the window's does. False when a stop signal woke it.
     bool wait_for_deadline();
 
     RunnerPanel& panel_;
     std::ostream& out_;
     std::ostream& err_;
     const RunOptions& options_;
-    InputSources sources_;
-    // The profile whose steps are told while it plays (the owner's, compared, never read once it
-    // has gone), and how many of them have been told.
-    const ProfileSource* profile_ = nullptr;
-    std::size_t profile_steps_told_ = 0;
-    // The pace of --paced, on CLOCK_MONOTONIC; it starts over when unset.
-    EventPacer pacer_;
+    // The instrument on this panel, its sources, recordings and pace (--paced: on
+    // CLOCK_MONOTONIC; the pace starts over when the anchor is unset).
+    Session session_;
     bool paced_anchor_set_ = false;
     std::string error_;
     bool failed_ = false;
     std::string failure_;
     uint64_t steps_taken_ = 0;
     uint64_t line_number_ = 0;
-    LcdRecorder recorder_;
     std::string recording_path_;
     uint64_t recording_line_ = 0;
-    std::unique_ptr<LcdTailRecorder> tail_;  // with keep_failure_recording only
 };
 
 }  // namespace zr50run

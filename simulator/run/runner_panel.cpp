@@ -3,8 +3,8 @@
 #include <ostream>
 
 #include "core/instrument/instrument.h"
-#include "core/script/script_reader.h"
 #include "core/instrument/serial_line.h"
+#include "core/script/script_reader.h"
 
 namespace zr50run {
 
@@ -38,16 +38,6 @@ void RunnerPanel::send(const char* sentence, std::size_t length)
         err_ << "zr50-run: " << line_->fault() << "; no more sentences are sent\n";
         err_.flush();
     }
-}
-
-PanelAttachment::PanelAttachment(Panel& panel)
-{
-    instrument_attach_panel(&panel);
-}
-
-PanelAttachment::~PanelAttachment()
-{
-    instrument_attach_panel(nullptr);
 }
 
 }  // namespace zr50run

@@ -57,12 +57,4 @@ private:
     std::string text_;  // reused, so a cycle allocates nothing
 };
 
-// Detaches the panel however the run ends, so no dangling pointer is left in the core.
-struct PanelAttachment {
-    explicit PanelAttachment(Panel& panel);
-    ~PanelAttachment();
-    PanelAttachment(const PanelAttachment&) = delete;
-    PanelAttachment& operator=(const PanelAttachment&) = delete;
-};
-
 }  // namespace zr50run

@@ -17,7 +17,7 @@ namespace {
 ScriptResult run_lines(std::istream& script, std::ostream& out, std::ostream& err, const RunOptions& options)
 {
     RunnerPanel panel(out, err, options.serial_line);
-    const PanelAttachment attachment(panel);
+    // The interpreter's session attaches the panel and lets go of it however the run ends.
     Interpreter interpreter(panel, out, err, options);
     const ScriptDialect dialect = Interpreter::dialect();
 

@@ -1,0 +1,208 @@
+#include "core/session/session.h"
+
+#include <utility>
+
+#include "core/formats/profile.h"
+#include "core/inputs/profile_source.h"
+#include "core/instrument/instrument.h"
+#include "display/lcd.h"
+#include "ui/panel_state.h"
+
+Session::Session(Panel* panel) : panel_(panel)
+{
+    if (panel_ != nullptr) {
+        instrument_attach_panel(panel_);
+    }
+}
+
+Session::~Session()
+{
+    sources_.clear();
+    if (panel_ != nullptr) {
+        instrument_attach_panel(nullptr);
+    }
+}
+
+void Session::attach(Panel* panel)
+{
+    panel_ = panel;
+    instrument_attach_panel(panel_);
+}
+
+void Session::reset()
+{
+    sources_.clear();
+    firmware_reset_all();
+    instrument_attach_panel(panel_);
+    zeroing_.cancel();
+    memory_told_ = FIRST_RUN_MEMORY;
+    profile_ = nullptr;
+    profile_steps_told_ = 0;
+}
+
+// ---- power and the event point ----
+
+void Session::power_on()
+{
+    instrument_on();
+    at_event_point();
+}
+
+void Session::power_off()
+{
+    instrument_off();
+}
+
+bool Session::advance()
+{
+    if (!instrument_advance()) {
+        if (zeroing_.running()) {
+            step_zeroing();  // it went off half-way: the zeroing ends, and says so
+        }
+        return false;
+    }
+    at_event_point();
+    return true;
+}
+
+void Session::at_event_point()
+{
+    recorder_.frame(lcd_frame);
+    if (tail_) {
+        tail_->frame(lcd_frame);
+    }
+    if (zeroing_.running()) {
+        step_zeroing();
+    }
+    if (profile_ != nullptr) {
+        tell_profile_steps();
+    }
+}
+
+// ---- time ----
+
+void Session::blink_tick(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        blink_timer_tick();
+    }
+}
+
+int Session::blink_due(Nanoseconds now)
+{
+    const int ticks = blink_.take_due(now);
+    blink_tick(ticks);
+    return ticks;
+}
+
+Session::Wake Session::wake(Nanoseconds now, bool cycling)
+{
+    Wake wake;
+    wake.blink_ticks = blink_due(now);
+    if (!cycling) {
+        return wake;
+    }
+    const int due = pacer_.due(now);
+    for (int i = 0; i < due; ++i) {
+        pacer_.ran();
+        if (!advance()) {
+            break;
+        }
+        ++wake.event_points;
+    }
+    return wake;
+}
+
+// ---- inputs ----
+
+void Session::follow_profile()
+{
+    profile_ = sources_.played_as<ProfileSource>();
+    profile_steps_told_ = 0;
+    if (profile_ != nullptr) {
+        tell_profile_steps();
+    }
+}
+
+void Session::tell_profile_steps()
+{
+    if (sources_.played_as<ProfileSource>() != profile_) {
+        profile_ = nullptr;
+        return;
+    }
+    for (; profile_steps_told_ < profile_->steps_started(); ++profile_steps_told_) {
+        tell(SessionEvent::Kind::ProfileStep,
+             "profile: step " + std::to_string(profile_steps_told_ + 1) + ": " +
+                 profile_step_text(profile_->step(profile_steps_told_)));
+    }
+}
+
+// ---- zeroing ----
+
+bool Session::start_zeroing(std::string& error)
+{
+    if (!zeroing_.start(error)) {
+        return false;
+    }
+    // At the event point it stands at: the first key goes in now.
+    step_zeroing();
+    return true;
+}
+
+void Session::step_zeroing()
+{
+    switch (zeroing_.step()) {
+    case VsiZeroing::State::Idle:
+    case VsiZeroing::State::Running:
+        return;
+    case VsiZeroing::State::Done:
+        tell(SessionEvent::Kind::ZeroingDone, {});
+        return;
+    case VsiZeroing::State::Failed:
+        tell(SessionEvent::Kind::ZeroingFailed, zeroing_.message());
+        return;
+    }
+}
+
+// ---- recordings ----
+
+void Session::keep_tail(bool keep)
+{
+    if (!keep) {
+        tail_.reset();
+    } else if (!tail_) {
+        tail_ = std::make_unique<LcdTailRecorder>();
+    }
+}
+
+// ---- memory ----
+
+void Session::restore_memory(const InstrumentMemory& memory)
+{
+    instrument_memory_restore(memory);
+    memory_told_ = memory;
+}
+
+void Session::forget_memory()
+{
+    zeroing_.cancel();
+    instrument_memory_restore(FIRST_RUN_MEMORY);
+}
+
+bool Session::memory_changed(std::string& text)
+{
+    const InstrumentMemory now = instrument_memory_now();
+    if (now == memory_told_) {
+        return false;
+    }
+    memory_told_ = now;
+    text = instrument_memory_text(now);
+    return true;
+}
+
+void Session::tell(SessionEvent::Kind kind, std::string text)
+{
+    if (listener_) {
+        listener_(SessionEvent{kind, std::move(text)});
+    }
+}

@@ -1,0 +1,142 @@
+// One running instrument and everything a front end keeps beside it: the attachment to the
+// front end's panel output, the input sources, "Zero VSI at rest", the LCD recordings, the
+// instrument's memory, the pace of event points and the blink timer. The window, zr50-run and the
+// page each hold one and feed it time, keys and inputs; what happens at an event point is decided
+// here, once (at_event_point), so the three run the same inputs to the same frames and sentences.
+//
+// Keys, sliders and boxes still go straight to the panel (core/instrument/panel_input.h): they are
+// stored for the next cycle and need nothing of the session.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/inputs/input_sources.h"
+#include "core/instrument/event_pacer.h"
+#include "core/instrument/instrument_memory.h"
+#include "core/instrument/vsi_zeroing.h"
+#include "core/pictures/lcd_recorder.h"
+#include "core/session/blink_clock.h"
+
+class Panel;
+class ProfileSource;
+
+// What happened at an event point that a front end may tell its user.
+struct SessionEvent {
+    enum class Kind : uint8_t {
+        ProfileStep,    // "profile: step 2: ramp to 1000 ft at 500 fpm": a followed profile's next step began
+        ZeroingDone,    // the VSI zero is captured and the flight pages show again
+        ZeroingFailed,  // the zeroing ended without a zero; `text` says why
+    };
+    Kind kind;
+    std::string text;
+};
+
+class Session {
+public:
+    using Nanoseconds = std::chrono::nanoseconds;
+    using Listener = std::function<void(const SessionEvent&)>;
+
+    // Attached to `panel` (not owned; nullptr: none yet, see attach).
+    explicit Session(Panel* panel = nullptr);
+    // Lets go of the sources and of the panel: the firmware keeps nothing of a session that ends.
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // The panel output the firmware talks to from now on; nullptr detaches it.
+    void attach(Panel* panel);
+    // Program start again: every piece of firmware state zero, the instrument off, the sources
+    // ended, no zeroing, the memory a first run. A recording that runs goes on.
+    void reset();
+
+    // ---- power and the event point ----
+    // ON: the power-on sequence up to the first splash frame's event point, which is taken.
+    void power_on();
+    // OFF: the next cycle acts on it.
+    void power_off();
+    // On to the next event point, which is taken; false (and none taken) when the instrument is
+    // off or has just gone off. A zeroing that the OFF cut short ends then, and says so.
+    bool advance();
+    // Everything that happens at an event point, in this order: the recordings take the frame,
+    // the zeroing presses its next key, a followed profile tells the steps begun. power_on and
+    // advance call it; nothing else should.
+    void at_event_point();
+
+    // ---- time ----
+    // `count` ticks of the blink timer, whatever the clock (a script's `tick`).
+    void blink_tick(int count = 1);
+    // The blink timer on the host's clock: starts over one period after `now`, or runs the
+    // ticks due at `now` (BlinkClock's rule) and returns how many ran.
+    void restart_blink(Nanoseconds now) { blink_.restart(now); }
+    int blink_due(Nanoseconds now);
+    // The pace of event points (EventPacer's rule) on the same clock.
+    EventPacer& pacer() { return pacer_; }
+    const EventPacer& pacer() const { return pacer_; }
+    void restart_pace(Nanoseconds now) { pacer_.restart(now); }
+    // One wake-up of a paced host at `now`: the blink ticks due, then, when `cycling`, every
+    // event point due (each one advance()); returns the event points taken. Fewer than due once
+    // the instrument goes off. The window, zr50-run --paced and the page wake through this.
+    struct Wake {
+        int blink_ticks = 0;
+        int event_points = 0;
+    };
+    Wake wake(Nanoseconds now, bool cycling);
+
+    // ---- what drives the inputs ----
+    InputSources& sources() { return sources_; }
+    const InputSources& sources() const { return sources_; }
+    // The profile that plays now is told step by step from its first step on: the steps already
+    // begun at once, each later one at the event point it begins. Nothing is told of a profile
+    // not followed, or once another source replaced it.
+    void follow_profile();
+
+    // ---- Zero VSI at rest ----
+    // Starts from the screen shown and presses the first key at this event point; false, with
+    // the refusal in `error`, while the instrument is off.
+    bool start_zeroing(std::string& error);
+    const VsiZeroing& zeroing() const { return zeroing_; }
+    void cancel_zeroing() { zeroing_.cancel(); }
+
+    // ---- recordings ----
+    LcdRecorder& recorder() { return recorder_; }
+    const LcdRecorder& recorder() const { return recorder_; }
+    // Keeps the LCD's last 10 s from now on (a failed script's last seconds), or stops keeping them.
+    void keep_tail(bool keep);
+    const LcdTailRecorder* tail() const { return tail_.get(); }
+
+    // ---- the instrument's memory ----
+    // Puts `memory` into the firmware for its next power-on; it is what the memory was last told as.
+    void restore_memory(const InstrumentMemory& memory);
+    // A first run again: no VSI zero, no drift trim; a zeroing that runs is cancelled.
+    void forget_memory();
+    // True, with the memory's text, when it changed since it was restored or last asked.
+    bool memory_changed(std::string& text);
+
+    // ---- what it tells ----
+    // Hears every event; none by default, and the events are then dropped.
+    void set_listener(Listener listener) { listener_ = std::move(listener); }
+
+private:
+    void tell(SessionEvent::Kind kind, std::string text);
+    void step_zeroing();
+    void tell_profile_steps();
+
+    Panel* panel_ = nullptr;
+    InputSources sources_;
+    VsiZeroing zeroing_;
+    LcdRecorder recorder_;
+    std::unique_ptr<LcdTailRecorder> tail_;
+    EventPacer pacer_;
+    BlinkClock blink_;
+    InstrumentMemory memory_told_ = FIRST_RUN_MEMORY;
+    // The followed profile (compared, never read once another source replaced it: it may be
+    // gone) and how many of its steps have been told.
+    const ProfileSource* profile_ = nullptr;
+    std::size_t profile_steps_told_ = 0;
+    Listener listener_;
+};
