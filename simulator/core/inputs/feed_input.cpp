@@ -6,9 +6,7 @@ bool FeedInput::next_counts(SensorCounts& counts)
     if (!receiver_.poll(FeedReceiver::Clock::now(), sample)) {
         return false;
     }
-    reading_ = sensor_counts({sample.pressure_hpa, sample.vsi_fpm, sample.oat_c}, model_);
-    has_sample_ = true;
-    counts = reading_.counts;
+    take_sample({sample.pressure_hpa, sample.vsi_fpm, sample.oat_c}, counts);
     return true;
 }
 

@@ -13,7 +13,7 @@ bool FlightgearPushInput::open(std::string_view host, std::string& error)
     liveness_.open();
     connected_ = false;
     why_ = "connecting";
-    has_sample_ = false;
+    forget_sample();
     return true;
 }
 
@@ -42,9 +42,7 @@ bool FlightgearPushInput::next_counts(SensorCounts& counts)
     if (!properties_.take_sample(sample)) {
         return false;
     }
-    reading_ = sensor_counts({sample.pressure_hpa, sample.vsi_fpm, sample.oat_c}, model_);
-    has_sample_ = true;
-    counts = reading_.counts;
+    take_sample({sample.pressure_hpa, sample.vsi_fpm, sample.oat_c}, counts);
     return true;
 }
 

@@ -8,15 +8,14 @@
 #include <string>
 #include <string_view>
 
-#include "core/net/feed.h"
 #include "core/inputs/input_sources.h"
+#include "core/net/feed.h"
 #include "core/net/property_listener.h"
 #include "core/sensors/sensor_model.h"
 
 class FlightgearPushInput final : public LiveFeed {
 public:
-
-    explicit FlightgearPushInput(SensorModelSettings model = {}) : model_(model) {}
+    explicit FlightgearPushInput(SensorModelSettings model = {}) : LiveFeed(model) {}
 
     // Starts following "[HOST][:PORT]": false with `error` (one line) on a bad one. The front end
     // opens the connection to host_text().
@@ -31,11 +30,10 @@ public:
 
     SourceKind kind() const override { return SourceKind::FlightgearWeb; }
     std::string strip_text(Clock::time_point now) const override { return status_text(now); }
+    std::string address() const override { return host_text_; }
     std::string standing_by_name() const override { return "FlightGear at " + host_text_; }
     FeedState state() const override { return liveness_.state(); }
     uint64_t rejected_total() const override { return properties_.rejected_total(); }
-    const SensorReading& last_reading() const override { return reading_; }
-    bool has_sample() const override { return has_sample_; }
     const std::string& host_text() const { return host_text_; }
     uint64_t updates_total() const { return properties_.updates_total(); }
 
@@ -49,7 +47,4 @@ private:
     bool heard_ = false;  // a good push since the last event point
     PropertyListenerState properties_;
     FeedLiveness liveness_;
-    SensorModelSettings model_;
-    SensorReading reading_;
-    bool has_sample_ = false;
 };

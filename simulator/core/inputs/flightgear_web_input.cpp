@@ -4,7 +4,7 @@
 
 bool FlightgearWebInput::open(std::string_view host, std::string& error)
 {
-    has_sample_ = false;
+    forget_sample();
     return client_.open(host, error);
 }
 
@@ -24,9 +24,7 @@ bool FlightgearWebInput::next_counts(SensorCounts& counts)
     if (!client_.poll(FlightgearWebClient::Clock::now(), sample)) {
         return false;
     }
-    reading_ = sensor_counts({sample.pressure_hpa, sample.vsi_fpm, sample.oat_c}, model_);
-    has_sample_ = true;
-    counts = reading_.counts;
+    take_sample({sample.pressure_hpa, sample.vsi_fpm, sample.oat_c}, counts);
     return true;
 }
 

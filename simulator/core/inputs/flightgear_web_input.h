@@ -6,36 +6,32 @@
 #include <string>
 #include <string_view>
 
-#include "core/net/flightgear_web_client.h"
 #include "core/inputs/input_sources.h"
+#include "core/net/flightgear_web_client.h"
 #include "core/sensors/sensor_model.h"
 
 class FlightgearWebInput final : public LiveFeed {
 public:
-    explicit FlightgearWebInput(SensorModelSettings model = {}) : model_(model) {}
+    explicit FlightgearWebInput(SensorModelSettings model = {}) : LiveFeed(model) {}
 
     // Connects to FlightGear's web server at "[HOST][:PORT]" (127.0.0.1:5400 by default); a
     // refused connection is tried again. `error` is one line (a bad or unknown host).
     bool open(std::string_view host, std::string& error);
-    void stop() { client_.stop(); }
+    void stop() override { client_.stop(); }
 
     bool next_counts(SensorCounts& counts) override;
 
     SourceKind kind() const override { return SourceKind::FlightgearWeb; }
     // flightgear_web_status_text of the client.
     std::string strip_text(Clock::time_point now) const override;
+    std::string address() const override { return client_.host_text(); }
     std::string standing_by_name() const override { return "FlightGear at " + client_.host_text(); }
     FeedState state() const override { return client_.state(); }
     uint64_t rejected_total() const override { return client_.rejected_total(); }
     const FlightgearWebClient& client() const { return client_; }
-    const SensorReading& last_reading() const override { return reading_; }
-    bool has_sample() const override { return has_sample_; }
 
 private:
     FlightgearWebClient client_;
-    SensorModelSettings model_;
-    SensorReading reading_;
-    bool has_sample_ = false;
 };
 
 // "FlightGear 127.0.0.1:5400: live, 20 updates/s, 0 rejected", or "...: lost 3 s, not connected

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "core/inputs/source_opening.h"
+
 InputSources::~InputSources()
 {
     if (attached()) {
@@ -17,9 +19,10 @@ void InputSources::choose_played(std::unique_ptr<PlayedSource> source)
         stop_played();
         return;
     }
-    // The old one goes at the end of this scope, after the instrument has the new one.
-    const std::unique_ptr<PlayedSource> old = std::exchange(played_, std::move(source));
+    // The old one goes after the instrument has the new one.
+    std::unique_ptr<PlayedSource> old = std::exchange(played_, std::move(source));
     drive(Driver::Played);
+    end(std::move(old));
 }
 
 void InputSources::stop_played()
@@ -30,7 +33,7 @@ void InputSources::stop_played()
     if (driver_ == Driver::Played) {
         drive(feed_ != nullptr ? Driver::Feed : Driver::Sliders);
     }
-    played_.reset();
+    end(std::move(played_));
 }
 
 void InputSources::choose_feed(std::unique_ptr<LiveFeed> feed)
@@ -39,10 +42,12 @@ void InputSources::choose_feed(std::unique_ptr<LiveFeed> feed)
         stop_feed();
         return;
     }
-    const std::unique_ptr<PlayedSource> ended = std::move(played_);
-    const std::unique_ptr<LiveFeed> closed = std::exchange(owned_feed_, std::move(feed));
+    std::unique_ptr<PlayedSource> ended = std::move(played_);
+    std::unique_ptr<LiveFeed> closed = std::exchange(owned_feed_, std::move(feed));
     feed_ = owned_feed_.get();
     drive(Driver::Feed);
+    end(std::move(ended));
+    end(std::move(closed));
 }
 
 void InputSources::choose_feed(LiveFeed& feed)
@@ -51,10 +56,12 @@ void InputSources::choose_feed(LiveFeed& feed)
         choose_open_feed();
         return;
     }
-    const std::unique_ptr<PlayedSource> ended = std::move(played_);
-    const std::unique_ptr<LiveFeed> closed = std::move(owned_feed_);
+    std::unique_ptr<PlayedSource> ended = std::move(played_);
+    std::unique_ptr<LiveFeed> closed = std::move(owned_feed_);
     feed_ = &feed;
     drive(Driver::Feed);
+    end(std::move(ended));
+    end(std::move(closed));
 }
 
 bool InputSources::choose_open_feed()
@@ -62,12 +69,13 @@ bool InputSources::choose_open_feed()
     if (feed_ == nullptr) {
         return false;
     }
-    const std::unique_ptr<PlayedSource> ended = std::move(played_);
+    std::unique_ptr<PlayedSource> ended = std::move(played_);
     // Asked again only when it was not driving: every question moves a played source on, and
     // the rule must not depend on which kind drives.
     if (driver_ != Driver::Feed || !attached()) {
         drive(Driver::Feed);
     }
+    end(std::move(ended));
     return true;
 }
 
@@ -89,8 +97,67 @@ void InputSources::clear()
     }
     driver_ = Driver::Sliders;
     feed_taking_over_ = false;
-    played_.reset();
+    end(std::move(played_));
     let_go_of_feed();
+}
+
+SourceStart InputSources::start(SourceKind kind, const SourceText& text)
+{
+    const SourceKindRow& row = source_kind_row(kind);
+    if (row.address_of != nullptr && !text.carried) {
+        std::string wanted;
+        SourceStart refused;
+        if (!row.address_of(text.text, wanted, refused.error, refused.reason)) {
+            return refused;
+        }
+        if (feed_ != nullptr && feed_->kind() == kind && feed_->address() == wanted) {
+            choose_open_feed();
+            return {};
+        }
+    }
+    return start(open_source(kind, text));
+}
+
+SourceStart InputSources::start(Opening<DrivingSource> opening)
+{
+    if (!opening.ok()) {
+        return {std::move(opening.error), std::move(opening.reason)};
+    }
+    if (auto* played = dynamic_cast<PlayedSource*>(opening.source.get())) {
+        opening.source.release();
+        choose_played(std::unique_ptr<PlayedSource>(played));
+    } else if (auto* live = dynamic_cast<LiveFeed*>(opening.source.get())) {
+        opening.source.release();
+        choose_feed(std::unique_ptr<LiveFeed>(live));
+    }
+    return {};
+}
+
+bool InputSources::stop(SourceKind kind)
+{
+    if (played_ != nullptr && played_->kind() == kind) {
+        stop_played();
+        return true;
+    }
+    if (feed_ != nullptr && feed_->kind() == kind) {
+        stop_feed();
+        return true;
+    }
+    return false;
+}
+
+void InputSources::end(std::unique_ptr<PlayedSource> played)
+{
+    if (played != nullptr) {
+        played->stop();
+    }
+}
+
+void InputSources::end(std::unique_ptr<LiveFeed> feed)
+{
+    if (feed != nullptr) {
+        feed->stop();
+    }
 }
 
 const InputSource* InputSources::driving() const
@@ -162,8 +229,16 @@ void InputSources::drive(Driver driver)
 
 void InputSources::let_go_of_feed()
 {
+    // A lent feed is the lender's to stop.
     feed_ = nullptr;
-    owned_feed_.reset();
+    end(std::move(owned_feed_));
+}
+
+const SensorCounts& DrivingSource::measure(const PhysicalInputs& inputs)
+{
+    inputs_ = inputs;
+    reading_ = sensor_counts(inputs, model_);
+    return reading_.counts;
 }
 
 int64_t PlayedSource::advance_clock()

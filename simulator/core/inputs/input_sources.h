@@ -28,20 +28,38 @@
 #include "core/sensors/sensor_model.h"
 
 // What every source that can drive the inputs tells of itself, so that a front end shows any of
-// them without asking which it is.
+// them without asking which it is. Every source turns physical values into counts here, through
+// the sensor model, with the VSI zero it was opened with.
 class DrivingSource : public InputSource {
 public:
     using Clock = std::chrono::steady_clock;
+
+    explicit DrivingSource(SensorModelSettings model = {}) : model_(model) {}
 
     virtual SourceKind kind() const = 0;
     // What front ends and scripts call it (dump's feed_kind): "replay", "flightgear".
     const char* kind_name() const { return source_kind_name(kind()); }
     // The counts of the last answer or sample, and whether any lay beyond the converter's range.
-    virtual const SensorReading& last_reading() const = 0;
+    const SensorReading& last_reading() const { return reading_; }
+    // The physical values behind last_reading().
+    const PhysicalInputs& last_inputs() const { return inputs_; }
+    const SensorModelSettings& model() const { return model_; }
     // What the strip says of it while it drives: "0:12:34 / 2:05:10, replay ended", "Live feed
     // 127.0.0.1:5505: live, 20 samples/s, 0 rejected". For a played source played_strip_text adds
     // the front end's pause and the held inputs.
     virtual std::string strip_text(Clock::time_point now) const = 0;
+    // Ends what it holds open outside (a socket; X-Plane is told to stop sending). Its last
+    // reading stays. The owner calls it when the source stops for good.
+    virtual void stop() {}
+
+protected:
+    // The one step from physical values to converter counts: these become the last reading.
+    const SensorCounts& measure(const PhysicalInputs& inputs);
+
+private:
+    SensorModelSettings model_;
+    PhysicalInputs inputs_;
+    SensorReading reading_;
 };
 
 // A source played on the instrument's own clock: every answer is one event point further,
@@ -49,6 +67,8 @@ public:
 class PlayedSource : public DrivingSource {
 public:
     static constexpr int64_t CYCLE_MS = EVENT_POINT_MS;
+
+    using DrivingSource::DrivingSource;
 
     // What hovering over the strip tells while it plays: "Replaying PATH" and the log's notes,
     // "Profile PATH", a ramp's status.
@@ -84,6 +104,14 @@ private:
 // A live feed from outside, open (listening) for as long as it exists.
 class LiveFeed : public DrivingSource {
 public:
+    using DrivingSource::DrivingSource;
+
+    // Where it is open, as its kind's row reads a typed address (source_kind.h): the feed's
+    // bound "127.0.0.1:5505", "sim.local:49000".
+    virtual std::string address() const = 0;
+    // What a signal handler may do before the program ends (async-signal-safe): X-Plane is told
+    // to stop sending.
+    virtual void stop_from_signal() const noexcept {}
     // How the line of a played source's tooltip names it while it stands by: "The live feed on
     // 127.0.0.1:5505", "X-Plane at sim.local:49000".
     virtual std::string standing_by_name() const = 0;
@@ -91,7 +119,28 @@ public:
     // Datagrams refused since the feed opened.
     virtual uint64_t rejected_total() const = 0;
     // The reading of the newest sample taken; has_sample() is false before the first.
-    virtual bool has_sample() const = 0;
+    bool has_sample() const { return has_sample_; }
+
+protected:
+    // A sample taken: its counts become the next measurement pass's.
+    void take_sample(const PhysicalInputs& inputs, SensorCounts& counts)
+    {
+        counts = measure(inputs);
+        has_sample_ = true;
+    }
+    // Opened again: nothing heard yet.
+    void forget_sample() { has_sample_ = false; }
+
+private:
+    bool has_sample_ = false;
+};
+
+// How a front end's one start went: empty `error` when the source drives; else the opener's line
+// and the reason alone, and nothing changed.
+struct SourceStart {
+    std::string error;
+    std::string reason;
+    bool ok() const { return error.empty(); }
 };
 
 // ", pressure held, VSI held": the inputs of `reading` held at the converter's ends, each led by
@@ -140,6 +189,17 @@ public:
     // Ends both sources.
     void clear();
 
+    // The one start of every front end: a source of `kind` from `text` (source_kind.h), chosen
+    // under the rule above. A live source already open at the address `text` names drives again
+    // on its connection (its socket would refuse a second one); any other opens by its kind's row.
+    SourceStart start(SourceKind kind, const SourceText& text);
+    SourceStart start(SourceKind kind, std::string_view text) { return start(kind, SourceText{text}); }
+    // A source opened already (a ramp from numbers), or its opener's line: chosen as start does.
+    SourceStart start(Opening<DrivingSource> opening);
+    // Ends the source of `kind` when it is the one in its slot: the played source, or the feed
+    // (the rule above says who drives then). False, and no change, otherwise.
+    bool stop(SourceKind kind);
+
     Driver driver() const { return driver_; }
     PlayedSource* played() { return played_.get(); }
     const PlayedSource* played() const { return played_.get(); }
@@ -172,6 +232,9 @@ private:
     // The driver after a change: the instrument asks the new one at once; nothing to the sliders.
     void drive(Driver driver);
     void let_go_of_feed();
+    // A source's end for good: it closes what it holds open outside.
+    static void end(std::unique_ptr<PlayedSource> played);
+    static void end(std::unique_ptr<LiveFeed> feed);
 
     Driver driver_ = Driver::Sliders;
     std::unique_ptr<PlayedSource> played_;

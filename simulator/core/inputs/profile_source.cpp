@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <utility>
 
-#include "core/text/outside_text.h"
 #include "core/inputs/ramp.h"
 #include "core/sensors/set_point.h"
+#include "core/text/outside_text.h"
 #include "measure/measurements.h"
 
 namespace {
@@ -17,7 +17,7 @@ constexpr int64_t MS_PER_S = 1000;
 }  // namespace
 
 ProfileSource::ProfileSource(Profile profile, double start_ft, double oat_c, SensorModelSettings model)
-    : profile_(std::move(profile)), model_(model), end_ft_(start_ft), altitude_ft_(start_ft)
+    : PlayedSource(model), profile_(std::move(profile)), end_ft_(start_ft), altitude_ft_(start_ft)
 {
     plan_.reserve(profile_.steps.size());
     double at_ft = start_ft;
@@ -42,10 +42,7 @@ ProfileSource::ProfileSource(Profile profile, double start_ft, double oat_c, Sen
     if (!plan_.empty()) {
         altitude_ft_ = plan_.front().from_ft;
     }
-    inputs_.pressure_hpa = pressure_at_altitude_hpa(altitude_ft_);
-    inputs_.vsi_fpm = 0.0;
-    inputs_.oat_c = oat_c;
-    reading_ = sensor_counts(inputs_, model_);
+    measure({pressure_at_altitude_hpa(altitude_ft_), 0.0, oat_c});
 }
 
 bool ProfileSource::next_counts(SensorCounts& counts)
@@ -71,10 +68,7 @@ bool ProfileSource::next_counts(SensorCounts& counts)
             vsi_fpm = planned.to_ft > planned.from_ft ? step.rate_fpm : -step.rate_fpm;
         }
     }
-    inputs_.pressure_hpa = pressure_at_altitude_hpa(altitude_ft_);
-    inputs_.vsi_fpm = vsi_fpm;
-    reading_ = sensor_counts(inputs_, model_);
-    counts = reading_.counts;
+    counts = measure({pressure_at_altitude_hpa(altitude_ft_), vsi_fpm, last_inputs().oat_c});
     return true;
 }
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/inputs/input_sources.h"
 #include "core/formats/profile.h"
+#include "core/inputs/input_sources.h"
 #include "core/sensors/sensor_model.h"
 
 class ProfileSource final : public PlayedSource {
@@ -49,9 +49,6 @@ public:
     std::string status_text() const;
 
     double altitude_ft() const { return altitude_ft_; }
-    const PhysicalInputs& last_inputs() const { return inputs_; }
-    const SensorReading& last_reading() const override { return reading_; }
-    const SensorModelSettings& model() const { return model_; }
 
 private:
     // Each step on the profile's time line, laid out once from the start altitude.
@@ -63,14 +60,11 @@ private:
     };
 
     Profile profile_;
-    SensorModelSettings model_;
     std::vector<PlannedStep> plan_;
     double end_ft_;
     std::size_t current_ = 0;
     std::size_t started_ = 0;
     double altitude_ft_;
-    PhysicalInputs inputs_;
-    SensorReading reading_;
 };
 
 // The profile from where the converter inputs stand now (the altitude of the pressure count, the

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/text/outside_text.h"
 #include "core/inputs/profile_source.h"
 #include "core/sensors/set_point.h"
+#include "core/text/outside_text.h"
 #include "measure/measurements.h"
 
 namespace {
@@ -33,17 +33,14 @@ double ramp_altitude_ft(double from_ft, double to_ft, int64_t duration_ms, int64
 }
 
 Ramp::Ramp(double from_ft, double to_ft, double rate_fpm, double oat_c, SensorModelSettings model)
-    : from_ft_(from_ft),
+    : PlayedSource(model),
+      from_ft_(from_ft),
       to_ft_(to_ft),
       rate_fpm_(std::clamp(std::fabs(rate_fpm), RAMP_MIN_RATE_FPM, RAMP_MAX_RATE_FPM)),
-      model_(model),
       altitude_ft_(from_ft)
 {
     set_duration_ms(ramp_duration_ms(from_ft, to_ft, rate_fpm_));
-    inputs_.pressure_hpa = pressure_at_altitude_hpa(from_ft);
-    inputs_.vsi_fpm = 0.0;
-    inputs_.oat_c = oat_c;
-    reading_ = sensor_counts(inputs_, model_);
+    measure({pressure_at_altitude_hpa(from_ft), 0.0, oat_c});
 }
 
 bool Ramp::next_counts(SensorCounts& counts)
@@ -53,10 +50,8 @@ bool Ramp::next_counts(SensorCounts& counts)
 
     altitude_ft_ = ramp_altitude_ft(from_ft_, to_ft_, duration_ms(), answer_ms);
     const bool moving = answer_ms < duration_ms();
-    inputs_.pressure_hpa = pressure_at_altitude_hpa(altitude_ft_);
-    inputs_.vsi_fpm = !moving ? 0.0 : to_ft_ > from_ft_ ? rate_fpm_ : -rate_fpm_;
-    reading_ = sensor_counts(inputs_, model_);
-    counts = reading_.counts;
+    const double vsi_fpm = !moving ? 0.0 : to_ft_ > from_ft_ ? rate_fpm_ : -rate_fpm_;
+    counts = measure({pressure_at_altitude_hpa(altitude_ft_), vsi_fpm, last_inputs().oat_c});
     return true;
 }
 

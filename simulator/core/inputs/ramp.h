@@ -45,9 +45,6 @@ public:
     double rate_fpm() const { return rate_fpm_; }
     // Pressure altitude of the last answer (the start before the first).
     double altitude_ft() const { return altitude_ft_; }
-    const PhysicalInputs& last_inputs() const { return inputs_; }
-    const SensorReading& last_reading() const override { return reading_; }
-    const SensorModelSettings& model() const { return model_; }
 
     // "ramp to 10000 ft at 500 fpm · 12:34 left", then "... · at the target": in the units it
     // was asked in.
@@ -58,12 +55,9 @@ private:
     double from_ft_;
     double to_ft_;
     double rate_fpm_;
-    SensorModelSettings model_;
     double altitude_ft_;
     SensorUnit altitude_unit_ = SensorUnit::Feet;
     SensorUnit rate_unit_ = SensorUnit::FeetPerMinute;
-    PhysicalInputs inputs_;
-    SensorReading reading_;
 };
 
 // A ramp from where the converter inputs stand now (the altitude of the pressure count, the

@@ -17,13 +17,14 @@ double between(double a, double b, double fraction)
 
 }  // namespace
 
-Replay::Replay(FlightLog log, SensorModelSettings model) : log_(std::move(log)), model_(model)
+Replay::Replay(FlightLog log, SensorModelSettings model) : PlayedSource(model), log_(std::move(log))
 {
+    PhysicalInputs first;
     if (!log_.samples.empty()) {
         set_duration_ms(std::llround(log_.samples.back().time_s * MS_PER_S));
-        inputs_ = log_.samples.front().inputs;
+        first = log_.samples.front().inputs;
     }
-    reading_ = sensor_counts(inputs_, model_);
+    measure(first);
 }
 
 void Replay::rewind()
@@ -38,6 +39,7 @@ bool Replay::next_counts(SensorCounts& counts)
     const int64_t answer_ms = advance_clock();
 
     const auto& samples = log_.samples;
+    PhysicalInputs inputs = last_inputs();
     if (samples.size() >= 2) {
         const double now_s = static_cast<double>(answer_ms) / MS_PER_S;
         // The clock only moves forward: walk on from the present segment, never search.
@@ -48,12 +50,11 @@ bool Replay::next_counts(SensorCounts& counts)
         const FlightSample& b = samples[segment_ + 1];
         const double span = b.time_s - a.time_s;
         const double fraction = span > 0.0 ? std::clamp((now_s - a.time_s) / span, 0.0, 1.0) : 1.0;
-        inputs_.pressure_hpa = between(a.inputs.pressure_hpa, b.inputs.pressure_hpa, fraction);
-        inputs_.vsi_fpm = between(a.inputs.vsi_fpm, b.inputs.vsi_fpm, fraction);
-        inputs_.oat_c = between(a.inputs.oat_c, b.inputs.oat_c, fraction);
+        inputs.pressure_hpa = between(a.inputs.pressure_hpa, b.inputs.pressure_hpa, fraction);
+        inputs.vsi_fpm = between(a.inputs.vsi_fpm, b.inputs.vsi_fpm, fraction);
+        inputs.oat_c = between(a.inputs.oat_c, b.inputs.oat_c, fraction);
     }
-    reading_ = sensor_counts(inputs_, model_);
-    counts = reading_.counts;
+    counts = measure(inputs);
     return true;
 }
 

@@ -32,18 +32,12 @@ public:
     // The window's menu entry.
     std::string stop_text() const override { return "Stop replay"; }
 
-    const PhysicalInputs& last_inputs() const { return inputs_; }
-    const SensorReading& last_reading() const override { return reading_; }
     const FlightLog& log() const { return log_; }
-    const SensorModelSettings& model() const { return model_; }
 
     // Back to t0: the next answer is the first sample's again.
     void rewind();
 
 private:
     FlightLog log_;
-    SensorModelSettings model_;
     std::size_t segment_ = 0;  // samples[segment_] is at or before the present time
-    PhysicalInputs inputs_;
-    SensorReading reading_;
 };

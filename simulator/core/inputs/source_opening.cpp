@@ -31,16 +31,16 @@ bool too_large(double size_bytes, std::uintmax_t limit)
 }
 
 template <class Source>
-Opening<Source> failed(std::string error)
+Opening<Source> failed(std::string error, std::string reason)
 {
-    return {nullptr, std::move(error)};
+    return {nullptr, std::move(error), std::move(reason)};
 }
 
 // `origin` is how the file was named (a path, or the page's file name), for the tooltip.
 Opening<Replay> replay_of(FlightLogRead read, std::string_view file_name, std::string_view origin)
 {
     if (!read.ok()) {
-        return failed<Replay>(replay_error(file_name, read.error));
+        return failed<Replay>(replay_error(file_name, read.error), read.error);
     }
     auto replay = std::make_unique<Replay>(std::move(read.log));
     replay->set_origin(std::string(origin));
@@ -50,7 +50,7 @@ Opening<Replay> replay_of(FlightLogRead read, std::string_view file_name, std::s
 Opening<ProfileSource> profile_of(ProfileRead read, std::string_view file_name, std::string_view origin)
 {
     if (!read.ok()) {
-        return failed<ProfileSource>(profile_error(file_name, read.error));
+        return failed<ProfileSource>(profile_error(file_name, read.error), read.error);
     }
     auto profile = profile_from_present_inputs(std::move(read.profile));
     profile->set_origin(std::string(origin));
@@ -64,7 +64,7 @@ Opening<Source> live(const Address& address, std::string (*error_of)(std::string
     auto source = std::make_unique<Source>();
     std::string why;
     if (!source->open(address, why)) {
-        return failed<Source>(error_of(why));
+        return failed<Source>(error_of(why), why);
     }
     return {std::move(source), {}};
 }
@@ -96,6 +96,11 @@ std::string flightgear_error(std::string_view why)
     return joined("Cannot follow FlightGear: ", why);
 }
 
+std::string ramp_error(std::string_view why)
+{
+    return joined("Cannot start the ramp: ", why);
+}
+
 Opening<Replay> open_replay(std::string_view bytes, std::string_view file_name)
 {
     return replay_of(read_flight_log(bytes, file_name), file_name, file_name);
@@ -117,7 +122,7 @@ Opening<ProfileSource> open_profile(std::string_view bytes, std::string_view fil
 {
     const std::string refused = profile_refusal(static_cast<double>(bytes.size()), file_name);
     if (!refused.empty()) {
-        return failed<ProfileSource>(refused);
+        return failed<ProfileSource>(refused, too_large_text(file_name, profile_limit_text()));
     }
     return profile_of(read_profile(bytes), file_name, file_name);
 }
@@ -164,4 +169,9 @@ Opening<FlightgearWebInput> open_flightgear_web(std::string_view host)
 Opening<FlightgearPushInput> open_flightgear_push(std::string_view host)
 {
     return live<FlightgearPushInput>(host, flightgear_error);
+}
+
+Opening<DrivingSource> open_source(SourceKind kind, const SourceText& text)
+{
+    return source_kind_row(kind).open(text);
 }

@@ -15,13 +15,16 @@
 #include "core/inputs/profile_source.h"
 #include "core/inputs/ramp.h"
 #include "core/inputs/replay.h"
+#include "core/inputs/source_kind.h"
 #include "core/inputs/xplane_input.h"
 
-// The source, or why it could not be opened: exactly one of the two.
+// The source, or why it could not be opened: exactly one of the two. `reason` is the why alone,
+// for a front end that names the source its own way (a command line's "--feed: WHY").
 template <class Source>
 struct Opening {
     std::unique_ptr<Source> source;
     std::string error;
+    std::string reason = {};
     bool ok() const { return source != nullptr; }
 };
 
@@ -30,7 +33,7 @@ struct Opening {
 template <class Base, class Source>
 Opening<Base> opening_as(Opening<Source>&& opening)
 {
-    return {std::move(opening.source), std::move(opening.error)};
+    return {std::move(opening.source), std::move(opening.error), std::move(opening.reason)};
 }
 
 // The failure lines, for a front end that refuses before opening (a file too large to read, an
@@ -40,6 +43,7 @@ std::string profile_error(std::string_view file_name, std::string_view why);
 std::string feed_error(std::string_view why);
 std::string xplane_error(std::string_view why);
 std::string flightgear_error(std::string_view why);
+std::string ramp_error(std::string_view why);
 
 // A flight log (IGC or CSV) from its bytes; `file_name` names it in the error and tells the
 // format when the bytes do not.
@@ -70,3 +74,7 @@ Opening<XplaneInput> open_xplane(std::string_view host);
 // through pushes the front end hands in.
 Opening<FlightgearWebInput> open_flightgear_web(std::string_view host);
 Opening<FlightgearPushInput> open_flightgear_push(std::string_view host);
+
+// A source of any kind from text, by its kind's row (source_kind.h): what every front end's one
+// start goes through.
+Opening<DrivingSource> open_source(SourceKind kind, const SourceText& text);

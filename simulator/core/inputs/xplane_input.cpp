@@ -7,7 +7,7 @@ PhysicalInputs xplane_physical_inputs(const XplaneSample& sample)
 
 bool XplaneInput::open(std::string_view host, std::string& error)
 {
-    has_sample_ = false;
+    forget_sample();
     return client_.open(host, error);
 }
 
@@ -17,9 +17,7 @@ bool XplaneInput::next_counts(SensorCounts& counts)
     if (!client_.poll(XplaneClient::Clock::now(), sample)) {
         return false;
     }
-    reading_ = sensor_counts(xplane_physical_inputs(sample), model_);
-    has_sample_ = true;
-    counts = reading_.counts;
+    take_sample(xplane_physical_inputs(sample), counts);
     return true;
 }
 

@@ -8,37 +8,32 @@
 #include <string_view>
 
 #include "core/inputs/input_sources.h"
-#include "core/sensors/sensor_model.h"
 #include "core/net/xplane_client.h"
+#include "core/sensors/sensor_model.h"
 
 class XplaneInput final : public LiveFeed {
 public:
-
-    explicit XplaneInput(SensorModelSettings model = {}) : model_(model) {}
+    explicit XplaneInput(SensorModelSettings model = {}) : LiveFeed(model) {}
 
     // Asks X-Plane at "[HOST][:PORT]" (127.0.0.1:49000 by default); `error` is one line.
     bool open(std::string_view host, std::string& error);
     // Tells X-Plane to stop sending and closes; the last counts stay.
-    void stop() { client_.stop(); }
+    void stop() override { client_.stop(); }
+    void stop_from_signal() const noexcept override { client_.send_stop_requests(); }
 
     bool next_counts(SensorCounts& counts) override;
 
     SourceKind kind() const override { return SourceKind::Xplane; }
     // "X-Plane 127.0.0.1:49000: live, 20 samples/s, 0 rejected", and the held inputs of the newest values.
     std::string strip_text(Clock::time_point now) const override;
+    std::string address() const override { return client_.host_text(); }
     std::string standing_by_name() const override { return "X-Plane at " + client_.host_text(); }
     FeedState state() const override { return client_.state(); }
     uint64_t rejected_total() const override { return client_.rejected_total(); }
     const XplaneClient& client() const { return client_; }
-    // The counts of X-Plane's newest values (with whether any lay beyond 0..4096).
-    const SensorReading& last_reading() const override { return reading_; }
-    bool has_sample() const override { return has_sample_; }
 
 private:
     XplaneClient client_;
-    SensorModelSettings model_;
-    SensorReading reading_;
-    bool has_sample_ = false;
 };
 
 // The instrument's inputs for X-Plane's values.
