@@ -41,6 +41,7 @@ Opening<DrivingSource> open_ramp_text(const SourceText& text)
         open_ramp(to_base(to, altitude_unit), to_base(rate, rate_unit), altitude_unit, rate_unit));
 }
 
+#ifndef __EMSCRIPTEN__
 Opening<DrivingSource> open_feed_text(const SourceText& text)
 {
     return opening_as<DrivingSource>(open_feed(text.text));
@@ -56,6 +57,26 @@ Opening<DrivingSource> open_flightgear_web_text(const SourceText& text)
     return text.carried ? opening_as<DrivingSource>(open_flightgear_push(text.text))
                         : opening_as<DrivingSource>(open_flightgear_web(text.text));
 }
+#else
+// The page opens no socket of its own (the browser gives it none): it carries FlightGear's
+// WebSocket itself, and has no UDP to listen or ask on.
+constexpr std::string_view NO_UDP = "the page has no UDP";
+
+Opening<DrivingSource> open_feed_text(const SourceText&)
+{
+    return {nullptr, feed_error(NO_UDP), std::string(NO_UDP)};
+}
+
+Opening<DrivingSource> open_xplane_text(const SourceText&)
+{
+    return {nullptr, xplane_error(NO_UDP), std::string(NO_UDP)};
+}
+
+Opening<DrivingSource> open_flightgear_web_text(const SourceText& text)
+{
+    return opening_as<DrivingSource>(open_flightgear_push(text.text));
+}
+#endif
 
 // The address of a live source as its own reader gives it back, with the opener's line when it
 // is no address.
