@@ -14,6 +14,7 @@
 #include "core/instrument/instrument.h"
 #include "core/instrument/panel_input.h"
 #include "core/pictures/frame_image.h"
+#include "core/report/run_report.h"
 #include "core/script/script_verdicts.h"
 #include "core/script/state_fields.h"
 #include "run/runner_panel.h"
@@ -53,6 +54,10 @@ Interpreter::Interpreter(RunnerPanel& panel, std::ostream& out, std::ostream& er
 
 Interpreter::~Interpreter()
 {
+    // The script's report outlives its session: the program writes it once the script has ended.
+    if (options_.report != nullptr) {
+        *options_.report = session_.report();
+    }
     // The feed belongs to the program and serves its next script: let go of it, and of the
     // replay, before the owner goes.
     session_.sources().clear();

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -22,6 +23,8 @@
 #include "core/instrument/instrument_memory.h"
 #include "core/instrument/serial_line.h"
 #include "core/inputs/xplane_input.h"
+#include "core/report/run_report.h"
+#include "core/text/file_bytes.h"
 #include "core/text/file_save.h"
 #include "run/script.h"
 
@@ -51,6 +54,11 @@ struct ProgramOptions {
     bool artifacts_given = false;  // only then does a failed script leave a recording
     std::string junit;
     std::string memory;  // the instrument's memory file, or empty to keep none
+    std::string report;  // the run report's HTML file, or empty for none
+    std::string sheet_csv;
+    std::string sheet_junit;
+    std::string tolerance;  // ft, as given; empty: the profile's or 125
+    std::string decode;     // a captured line to decode instead of running scripts
     std::vector<std::string> scripts;
 };
 
@@ -63,7 +71,7 @@ struct Option {
     void (*apply)(ProgramOptions&, std::string_view value);
 };
 
-constexpr std::array<Option, 12> options_table = {{
+constexpr std::array<Option, 17> options_table = {{
     {'h', "help", "", "Displays help on commandline options.",
      [](ProgramOptions& o, std::string_view) { o.help = true; }},
     {'v', "version", "", "Displays version information.",
@@ -107,6 +115,22 @@ constexpr std::array<Option, 12> options_table = {{
      "Keeps the instrument's memory (its VSI zero) in FILE: read before the first script, written after "
      "the last. Without it every script starts as the instrument's first run.",
      [](ProgramOptions& o, std::string_view value) { o.memory = value; }},
+    {'\0', "report", "FILE",
+     "Writes the run report of the script to FILE, one HTML page to print: the set-up, a plot of the "
+     "altitudes over the run and, for a check-point profile, the check sheet of its holds.",
+     [](ProgramOptions& o, std::string_view value) { o.report = value; }},
+    {'\0', "sheet-csv", "FILE", "Writes the check sheet's rows to FILE as CSV, one line per hold.",
+     [](ProgramOptions& o, std::string_view value) { o.sheet_csv = value; }},
+    {'\0', "sheet-junit", "FILE", "Writes the check sheet to FILE as JUnit XML, one case per hold.",
+     [](ProgramOptions& o, std::string_view value) { o.sheet_junit = value; }},
+    {'\0', "tolerance", "FT",
+     "How far the sent altitude may lie from the shown one at a hold of the check sheet (default: the "
+     "profile's tolerance line, else 125 ft).",
+     [](ProgramOptions& o, std::string_view value) { o.tolerance = value; }},
+    {'\0', "decode", "FILE",
+     "Decodes the sentences captured in FILE (- for standard input) as a receiver reads them, one line each, "
+     "and runs no script. Exit status 1 when any is refused.",
+     [](ProgramOptions& o, std::string_view value) { o.decode = value; }},
     {'\0', "paced", "",
      "Runs the splash frames and cycles at 20 a second in real time, as the instrument does.",
      [](ProgramOptions& o, std::string_view) { o.paced = true; }},
@@ -469,6 +493,89 @@ std::string junit_report(const std::vector<ScriptRecord>& records)
     return xml;
 }
 
+// ---- the receiver's side --------------------------------------------------------------------
+
+// "3: #AL +00403T+25D8<CR>: 403 ft, GARMIN AT", or the reason it is refused.
+std::string decoded_line(std::size_t number, std::string_view sentence)
+{
+    const DecodedSentence d = decode_sentence(sentence);
+    std::string line = std::to_string(number) + ": " + printable_sentence(sentence) + ": ";
+    if (!d.ok) {
+        return line + "refused: " + d.error + "\n";
+    }
+    line += std::to_string(d.altitude_ft) + " ft, " + receiver_format_name(d.format);
+    if (d.has_qnh) {
+        line += ", QNH altitude " + std::to_string(d.qnh_altitude_ft) + " ft, QNH " + std::to_string(d.qnh_hpa) +
+                " hPa, " + (d.vsi_fpm > 0 ? "+" : "") + std::to_string(d.vsi_fpm) + " ft/min";
+    }
+    return line + "\n";
+}
+
+int decode_capture(const std::string& path, std::istream& in, std::ostream& out, std::ostream& err)
+{
+    std::string bytes;
+    if (path == "-") {
+        char buffer[4096];
+        while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+            bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+            if (bytes.size() > CAPTURE_MAX_BYTES) {
+                err << PROGRAM << ": --decode: standard input is larger than " << CAPTURE_MAX_BYTES / (1024 * 1024)
+                    << " MB\n";
+                return EXIT_BAD_INPUT;
+            }
+        }
+    } else {
+        std::string error;
+        if (!read_file_bytes(path, CAPTURE_MAX_BYTES, std::to_string(CAPTURE_MAX_BYTES / (1024 * 1024)) + " MB", bytes,
+                             error)) {
+            err << PROGRAM << ": --decode: " << error << '\n';
+            return EXIT_BAD_INPUT;
+        }
+    }
+    std::size_t number = 0;
+    std::size_t refused = 0;
+    for (const std::string_view sentence : split_captured_sentences(bytes)) {
+        const std::string line = decoded_line(++number, sentence);
+        refused += decode_sentence(sentence).ok ? 0 : 1;
+        out << line;
+    }
+    out << number << (number == 1 ? " sentence" : " sentences") << ": " << number - refused << " read, " << refused
+        << " refused\n";
+    out.flush();
+    return refused == 0 && number > 0 ? EXIT_OK : EXIT_FAILED;
+}
+
+// "2027-01-04 05:30 UTC", now.
+std::string utc_date_text()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &utc);
+    return text;
+}
+
+// The report's files, each named by an option; false with `error` at the first it cannot write.
+bool write_report_files(const ProgramOptions& program, const RunReport& report, double tolerance_ft, std::string& error)
+{
+    ReportSetup setup;
+    setup.tolerance_ft = tolerance_ft;
+    setup.program = std::string(PROGRAM) + " " + ZR50_VERSION;
+    setup.date = utc_date_text();
+    setup.line = program.line;
+    const std::pair<const std::string*, std::string (*)(const RunReport&, const ReportSetup&)> files[] = {
+        {&program.report, report_html}, {&program.sheet_csv, report_csv}, {&program.sheet_junit, report_junit}};
+    for (const auto& [path, write] : files) {
+        std::string reason;
+        if (!path->empty() && !save_file_bytes(*path, write(report, setup), reason)) {
+            error = "cannot write the report " + quote_path(*path) + ": " + reason;
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err)
@@ -487,9 +594,25 @@ int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
         out << PROGRAM << ' ' << ZR50_VERSION << '\n';
         return EXIT_OK;
     }
+    if (!program.decode.empty()) {
+        return decode_capture(program.decode, in, out, err);
+    }
     if (program.scripts.empty()) {
         program.scripts.emplace_back("-");
     }
+    const bool reporting = !program.report.empty() || !program.sheet_csv.empty() || !program.sheet_junit.empty();
+    double tolerance_ft = 0;
+    if (!program.tolerance.empty() &&
+        (read_number(program.tolerance, tolerance_ft) != DecimalStatus::Ok || !(tolerance_ft >= 1.0) ||
+         tolerance_ft > 1000.0)) {
+        err << PROGRAM << ": --tolerance " << quote_word(program.tolerance) << ": expected 1 to 1000 ft\n";
+        return EXIT_BAD_INPUT;
+    }
+    if (reporting && program.scripts.size() > 1) {
+        err << PROGRAM << ": --report, --sheet-csv and --sheet-junit take one script: the report is of one run\n";
+        return EXIT_BAD_INPUT;
+    }
+    RunReport report;
     SerialLine line;
     FeedInput feed;
     XplaneInput xplane;  // tells X-Plane to stop sending when the program ends
@@ -537,6 +660,7 @@ int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
         options.paced = program.paced;
         options.stop = &stop_signal;
         options.memory = program.memory.empty() ? nullptr : &memory;
+        options.report = reporting ? &report : nullptr;
         if (several) {
             options.artifact_prefix = std::filesystem::path(name).stem().string() + "_";
         }
@@ -570,6 +694,10 @@ int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
                 << '\n';
             status = EXIT_BAD_INPUT;
         }
+    }
+    if (reporting && !write_report_files(program, report, tolerance_ft, error)) {
+        err << PROGRAM << ": " << error << '\n';
+        status = EXIT_BAD_INPUT;
     }
     if (!program.junit.empty()) {
         std::string reason;

@@ -52,6 +52,7 @@
 #include "core/script/script_reader.h"
 
 class LiveFeed;
+class RunReport;
 class SerialLine;
 
 namespace zr50run {
@@ -105,6 +106,9 @@ struct RunOptions {
     bool paced = false;
     // Shared with run_main's SIGINT and SIGTERM handler (null: signals are not looked at).
     StopSignal* stop = nullptr;
+    // Where the session's run report (--report) is left when the script ends (not owned). Null:
+    // none is wanted.
+    RunReport* report = nullptr;
     // The instrument's memory (--memory): the script's program start finds it, and its end leaves
     // the memory there for the next. Null: every script starts as the instrument's first run.
     InstrumentMemory* memory = nullptr;

@@ -12,9 +12,9 @@ endif()
 
 # core's folders from the bottom up: text readers and writers; the sensors and their units; the
 # instrument run on the PC; pictures of the LCD; the network; file formats; the input sources that
-# drive the instrument; scripts and their checks; the session that runs one instrument for a front
-# end.
-set(CORE_ORDER text sensors instrument pictures net formats inputs script session)
+# drive the instrument; scripts and their checks; the run report and the receiver's decoder; the
+# session that runs one instrument for a front end.
+set(CORE_ORDER text sensors instrument pictures net formats inputs script report session)
 
 set(layers firmware core)
 set(dir_firmware firmware)

@@ -7,6 +7,10 @@ namespace {
 
 constexpr std::string_view HOLD_USAGE = "hold ALTITUDE ft|m DURATION s|min";
 constexpr std::string_view RAMP_USAGE = "ramp to ALTITUDE ft|m at RATE fpm|m/s";
+constexpr std::string_view TOLERANCE_USAGE = "tolerance ALTITUDE ft|m";
+// Tighter than a converter count or wider than a flight level helps no check.
+constexpr double TOLERANCE_MIN_FT = 1.0;
+constexpr double TOLERANCE_MAX_FT = 1000.0;
 
 bool read_hold(const TextWords& words, ProfileStep& step, std::string& why)
 {
@@ -32,6 +36,22 @@ bool read_ramp(const TextWords& words, ProfileStep& step, std::string& why)
     const bool ok = r.ramp(1, step.altitude, step.altitude_unit, step.rate, step.rate_unit);
     step.altitude_ft = to_base(step.altitude, step.altitude_unit);
     step.rate_fpm = to_base(step.rate, step.rate_unit);
+    why = r.why();
+    return ok;
+}
+
+bool read_tolerance(const TextWords& words, double& tolerance_ft, std::string& why)
+{
+    StepWords r(words, TOLERANCE_USAGE);
+    double written = 0.0;
+    SensorUnit unit = SensorUnit::Feet;
+    const bool ok = r.quantity(1, Quantity::Altitude, "tolerance", written, unit) && r.end(3) &&
+                    r.check(tolerance_ft == 0.0, "a second tolerance") &&
+                    r.check(to_base(written, unit) >= TOLERANCE_MIN_FT && to_base(written, unit) <= TOLERANCE_MAX_FT,
+                            "a tolerance of " + format_quantity(written, unit) + " is not within 1 to 1000 ft");
+    if (ok) {
+        tolerance_ft = to_base(written, unit);
+    }
     why = r.why();
     return ok;
 }
@@ -91,6 +111,11 @@ ProfileRead read_profile(std::string_view bytes)
             if (!read_ramp(words, step, why)) {
                 return failed_at(number, why);
             }
+        } else if (words[0] == "tolerance") {
+            if (!read_tolerance(words, read.profile.tolerance_ft, why)) {
+                return failed_at(number, why);
+            }
+            continue;
         } else {
             return failed_at(number,
                              "unknown step " + quote_text(words[0]) + "; expected " + std::string(HOLD_USAGE) + " or " +

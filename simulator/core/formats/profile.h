@@ -4,10 +4,11 @@
 //     hold 400 ft 20 s
 //     ramp to 2000 ft at 500 fpm
 //     hold 2000 ft 1 min
+//     tolerance 50 ft
 //
 // `hold ALTITUDE ft|m DURATION s|min` jumps to the altitude and stands there; `ramp to ALTITUDE
 // ft|m at RATE fpm|m/s` climbs or descends to it from where the step before ended (the first step
-// from where the inputs stand). Words are separated by blanks; `#` at the start of a line or after a
+// from where the inputs stand). `tolerance ALTITUDE ft|m`, once, is no step: the check sheet's. Words are separated by blanks; `#` at the start of a line or after a
 // blank starts a comment (outside_text.h, as in scripts); blank lines
 // are skipped. The reader takes bytes and gives the steps, or the first malformed line's number
 // and what was wrong with it: a profile with any bad line is refused whole. Only load_profile
@@ -48,6 +49,9 @@ std::string profile_step_short_text(const ProfileStep& step);
 
 struct Profile {
     std::vector<ProfileStep> steps;
+    // From a `tolerance ALTITUDE ft|m` line: how far the reported altitude may lie from the
+    // altimeter's at each hold for the check sheet to pass; 0 when the profile names none.
+    double tolerance_ft = 0.0;
 };
 
 // Altitudes within +-200,000 ft (beyond the converter, they hold at its end), holds up to a day,

@@ -38,6 +38,7 @@ void Session::reset()
     memory_told_ = FIRST_RUN_MEMORY;
     profile_ = nullptr;
     profile_steps_told_ = 0;
+    report_.clear();
 }
 
 // ---- power and the event point ----
@@ -77,6 +78,7 @@ void Session::at_event_point()
     if (profile_ != nullptr) {
         tell_profile_steps();
     }
+    report_.at_event_point(&sources_);
 }
 
 // ---- time ----

@@ -20,6 +20,7 @@
 #include "core/instrument/instrument_memory.h"
 #include "core/instrument/vsi_zeroing.h"
 #include "core/pictures/lcd_recorder.h"
+#include "core/report/run_report.h"
 #include "core/session/blink_clock.h"
 
 class Panel;
@@ -63,7 +64,8 @@ public:
     // off or has just gone off. A zeroing that the OFF cut short ends then, and says so.
     bool advance();
     // Everything that happens at an event point, in this order: the recordings take the frame,
-    // the zeroing presses its next key, a followed profile tells the steps begun. power_on and
+    // the zeroing presses its next key, a followed profile tells the steps begun, the run report
+    // takes what was shown and sent. power_on and
     // advance call it; nothing else should.
     void at_event_point();
 
@@ -117,6 +119,10 @@ public:
     // True, with the memory's text, when it changed since it was restored or last asked.
     bool memory_changed(std::string& text);
 
+    // ---- the run report ----
+    // What the instrument showed and sent since the session started (or was reset).
+    const RunReport& report() const { return report_; }
+
     // ---- what it tells ----
     // Hears every event; none by default, and the events are then dropped.
     void set_listener(Listener listener) { listener_ = std::move(listener); }
@@ -138,5 +144,6 @@ private:
     // gone) and how many of its steps have been told.
     const ProfileSource* profile_ = nullptr;
     std::size_t profile_steps_told_ = 0;
+    RunReport report_;
     Listener listener_;
 };

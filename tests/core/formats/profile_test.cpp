@@ -158,6 +158,18 @@ INSTANTIATE_TEST_SUITE_P(
                 0,
                 "no steps; expected lines of hold ALTITUDE ft|m DURATION s|min or ramp to ALTITUDE ft|m at RATE "
                 "fpm|m/s"},
+        BadCase{"ToleranceWithoutUnit",
+                GOOD "tolerance 50\n",
+                2,
+                "line 2: missing the tolerance unit (ft or m); expected tolerance ALTITUDE ft|m"},
+        BadCase{"ToleranceTwice",
+                "tolerance 50 ft\n" GOOD "tolerance 60 ft\n",
+                3,
+                "line 3: a second tolerance; expected tolerance ALTITUDE ft|m"},
+        BadCase{"ToleranceOfNothing",
+                GOOD "tolerance 0 ft\n",
+                2,
+                "line 2: a tolerance of 0 ft is not within 1 to 1000 ft; expected tolerance ALTITUDE ft|m"},
         BadCase{"Empty",
                 "",
                 0,
@@ -168,6 +180,15 @@ INSTANTIATE_TEST_SUITE_P(
 #undef GOOD
 #undef HOLD_EXPECTED
 #undef RAMP_EXPECTED
+
+TEST(ProfileReader, AToleranceLineIsTheSheetsNotAStep)
+{
+    const ProfileRead read = read_profile("hold 400 ft 20 s\ntolerance 15 m   # the shop's own\nhold 900 ft 20 s\n");
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(read.profile.steps.size(), 2u);
+    EXPECT_NEAR(read.profile.tolerance_ft, 15.0 / 0.3048, 1e-9);
+    EXPECT_EQ(read_profile("hold 400 ft 20 s\n").profile.tolerance_ft, 0.0);
+}
 
 TEST(ProfileReader, ALineLongerThanTheLimitIsRefused)
 {
