@@ -8,11 +8,11 @@
 //
 // `hold ALTITUDE ft|m DURATION s|min` jumps to the altitude and stands there; `ramp to ALTITUDE
 // ft|m at RATE fpm|m/s` climbs or descends to it from where the step before ended (the first step
-// from where the inputs stand). `tolerance ALTITUDE ft|m`, once, is no step: the check sheet's. Words are separated by blanks; `#` at the start of a line or after a
-// blank starts a comment (outside_text.h, as in scripts); blank lines
-// are skipped. The reader takes bytes and gives the steps, or the first malformed line's number
-// and what was wrong with it: a profile with any bad line is refused whole. Only load_profile
-// touches a file.
+// from where the inputs stand). `tolerance ALTITUDE ft|m`, once, is no step: the check sheet's.
+// Words are separated by blanks; `#` at the start of a line or after a blank starts a comment
+// (outside_text.h, as in scripts); blank lines are skipped. The reader takes bytes and gives the
+// steps, or the first malformed line's number and what was wrong with it: a profile with any bad
+// line is refused whole. Only load_profile touches a file.
 #pragma once
 
 #include <cstddef>

@@ -122,21 +122,35 @@ public:
 
     std::string svg() const
     {
-        std::string s = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 720 250\" role=\"img\" "
-                        "aria-label=\"Altitudes and vertical speed over the run\">\n";
+        std::string s =
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 720 250\" role=\"img\" "
+            "aria-label=\"Altitudes and vertical speed over the run\">\n";
         grid(s);
         const auto& samples = report_.samples();
-        series(s, [](const ReportSample& p) { return p.has_source; }, [](const ReportSample& p) { return p.source_ft; },
-               false, "stroke=\"#999\" stroke-width=\"4\" stroke-opacity=\"0.6\"");
-        series(s, [](const ReportSample&) { return true; },
-               [](const ReportSample& p) { return static_cast<double>(p.shown_ft); }, false,
-               "stroke=\"#1f4e9c\" stroke-width=\"1.4\"");
-        series(s, [](const ReportSample& p) { return p.has_sent; },
-               [](const ReportSample& p) { return static_cast<double>(p.sent_ft); }, false,
-               "stroke=\"#d06000\" stroke-width=\"1.2\" stroke-dasharray=\"5 3\"");
-        series(s, [](const ReportSample&) { return true; },
-               [](const ReportSample& p) { return static_cast<double>(p.vsi_fpm); }, true,
-               "stroke=\"#2a7a2a\" stroke-width=\"0.9\" stroke-dasharray=\"1.5 2\"");
+        series(
+            s,
+            [](const ReportSample& p) { return p.has_source; },
+            [](const ReportSample& p) { return p.source_ft; },
+            false,
+            "stroke=\"#999\" stroke-width=\"4\" stroke-opacity=\"0.6\"");
+        series(
+            s,
+            [](const ReportSample&) { return true; },
+            [](const ReportSample& p) { return static_cast<double>(p.shown_ft); },
+            false,
+            "stroke=\"#1f4e9c\" stroke-width=\"1.4\"");
+        series(
+            s,
+            [](const ReportSample& p) { return p.has_sent; },
+            [](const ReportSample& p) { return static_cast<double>(p.sent_ft); },
+            false,
+            "stroke=\"#d06000\" stroke-width=\"1.2\" stroke-dasharray=\"5 3\"");
+        series(
+            s,
+            [](const ReportSample&) { return true; },
+            [](const ReportSample& p) { return static_cast<double>(p.vsi_fpm); },
+            true,
+            "stroke=\"#2a7a2a\" stroke-width=\"0.9\" stroke-dasharray=\"1.5 2\"");
         marks(s);
         legend(s);
         if (samples.empty()) {
@@ -152,7 +166,10 @@ private:
     {
         return TOP + (PLOT_H - TOP - BOTTOM) * (altitude_.high - ft) / (altitude_.high - altitude_.low);
     }
-    double y_vsi(double fpm) const { return TOP + (PLOT_H - TOP - BOTTOM) * (vsi_.high - fpm) / (vsi_.high - vsi_.low); }
+    double y_vsi(double fpm) const
+    {
+        return TOP + (PLOT_H - TOP - BOTTOM) * (vsi_.high - fpm) / (vsi_.high - vsi_.low);
+    }
 
     void grid(std::string& s) const
     {
@@ -175,8 +192,8 @@ private:
                  grouped(static_cast<long>(std::lround(a))) + "</text>\n";
         }
         for (double v = vsi_.low; v <= vsi_.high + 1e-6; v += vsi_.step) {
-            s += "<text x=\"" + number(PLOT_W - RIGHT + 4) + "\" y=\"" + number(y_vsi(v) + 3.5) + "\" fill=\"#2a7a2a\">" +
-                 signed_grouped(static_cast<long>(std::lround(v))) + "</text>\n";
+            s += "<text x=\"" + number(PLOT_W - RIGHT + 4) + "\" y=\"" + number(y_vsi(v) + 3.5) +
+                 "\" fill=\"#2a7a2a\">" + signed_grouped(static_cast<long>(std::lround(v))) + "</text>\n";
         }
         for (double t = 0; t <= t_end_ + 1e-6; t += time_step_) {
             s += "<text x=\"" + number(x(static_cast<int64_t>(t))) + "\" y=\"" + number(bottom + 13) +
@@ -271,10 +288,12 @@ void sheet(std::string& html, const RunReport& report, const ReportSetup& setup)
         html += "<p class=\"none\">The profile had no hold the instrument stood at while on.</p>\n</section>\n";
         return;
     }
-    html += "<table class=\"sheet\">\n<thead><tr><th>Step</th><th class=\"n\">Set altitude</th>"
-            "<th class=\"n\">Shown at 1013.25&nbsp;hPa</th><th>Sentence sent</th><th class=\"n\">Decoded</th>"
-            "<th class=\"n\">Differ&shy;ence</th><th>Result at &plusmn;" +
-            grouped(std::lround(tolerance)) + "&nbsp;ft</th><th class=\"receiver\">Receiver shows</th></tr></thead>\n<tbody>\n";
+    html +=
+        "<table class=\"sheet\">\n<thead><tr><th>Step</th><th class=\"n\">Set altitude</th>"
+        "<th class=\"n\">Shown at 1013.25&nbsp;hPa</th><th>Sentence sent</th><th class=\"n\">Decoded</th>"
+        "<th class=\"n\">Differ&shy;ence</th><th>Result at &plusmn;" +
+        grouped(std::lround(tolerance)) +
+        "&nbsp;ft</th><th class=\"receiver\">Receiver shows</th></tr></thead>\n<tbody>\n";
     std::size_t passed = 0;
     const HoldRow* highest = nullptr;
     for (const HoldRow& row : rows) {
@@ -284,8 +303,8 @@ void sheet(std::string& html, const RunReport& report, const ReportSetup& setup)
             highest = &row;
         }
         html += "<tr><td class=\"n\">" + std::to_string(row.step) + "</td><td class=\"n\">" +
-                xml_escaped(row.set_text) + "</td><td class=\"n\">" + grouped(row.shown_ft) + "&nbsp;ft</td><td><code>" +
-                xml_escaped(printable_sentence(row.sentence)) + "</code></td>";
+                xml_escaped(row.set_text) + "</td><td class=\"n\">" + grouped(row.shown_ft) +
+                "&nbsp;ft</td><td><code>" + xml_escaped(printable_sentence(row.sentence)) + "</code></td>";
         if (row.decoded.ok) {
             html += "<td class=\"n\">" + grouped(row.decoded.altitude_ft) + "&nbsp;ft</td><td class=\"n\">" +
                     signed_grouped(row.decoded.altitude_ft - row.shown_ft) + "&nbsp;ft</td>";
@@ -305,8 +324,9 @@ void sheet(std::string& html, const RunReport& report, const ReportSetup& setup)
             "</strong> holds pass at &plusmn;" + grouped(std::lround(tolerance)) +
             "&nbsp;ft. Highest altitude tested: <strong>" + xml_escaped(highest->set_text) + "</strong> (step " +
             std::to_string(highest->step) + ").</p>\n";
-    html += "<div class=\"sign\"><div>Receiver (make, model, serial number)</div><div>Altitude source (serial "
-            "number)</div><div>Tested by (name, certificate number)</div><div>Date and signature</div></div>\n";
+    html +=
+        "<div class=\"sign\"><div>Receiver (make, model, serial number)</div><div>Altitude source (serial "
+        "number)</div><div>Tested by (name, certificate number)</div><div>Date and signature</div></div>\n";
     html += "</section>\n";
 }
 
@@ -314,14 +334,18 @@ void sheet(std::string& html, const RunReport& report, const ReportSetup& setup)
 
 std::string report_html(const RunReport& report, const ReportSetup& setup)
 {
-    std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                       "<title>ZR-50 run report</title>\n<style>";
+    std::string html =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<title>ZR-50 run report</title>\n<style>";
     html += STYLE;
     html += "</style>\n</head>\n<body>\n<header><h1>ZR-50 run report</h1><p class=\"made\">" +
             xml_escaped(setup.program) + " &middot; " + xml_escaped(setup.date) + "</p></header>\n";
 
     html += "<section>\n<h2>Set-up</h2>\n<table class=\"setup\">\n";
-    setup_row(html, "Serial format", report_format_name(report.serial_protocol()), "Resolution",
+    setup_row(html,
+              "Serial format",
+              report_format_name(report.serial_protocol()),
+              "Resolution",
               std::to_string(report_resolution_ft(report.serial_resolution())) + "&nbsp;ft");
     std::string sources;
     for (const std::string& name : report.sources()) {
@@ -332,9 +356,10 @@ std::string report_html(const RunReport& report, const ReportSetup& setup)
     html += "</table>\n</section>\n";
 
     html += "<section>\n<h2>Altitudes over the run</h2>\n<figure>\n" + Plot(report).svg();
-    html += "<figcaption>Altitudes in ft on the left: the source's pressure altitude, the altitude the LCD "
-            "shows (against QNH) and the pressure altitude decoded from each sentence; vertical speed on the "
-            "right.";
+    html +=
+        "<figcaption>Altitudes in ft on the left: the source's pressure altitude, the altitude the LCD "
+        "shows (against QNH) and the pressure altitude decoded from each sentence; vertical speed on the "
+        "right.";
     if (report.marks_dropped() > 0) {
         html += " " + std::to_string(report.marks_dropped()) + " later marks are not drawn.";
     }

@@ -47,7 +47,8 @@ std::string report_csv(const RunReport& report, const ReportSetup& setup)
         csv += std::to_string(row.step) + "," + number + "," + std::to_string(row.shown_ft) + "," +
                csv_quoted(printable_sentence(row.sentence)) + ",";
         if (row.decoded.ok) {
-            csv += std::to_string(row.decoded.altitude_ft) + "," + std::to_string(row.decoded.altitude_ft - row.shown_ft);
+            csv +=
+                std::to_string(row.decoded.altitude_ft) + "," + std::to_string(row.decoded.altitude_ft - row.shown_ft);
         } else {
             csv += ",";
         }
@@ -79,6 +80,6 @@ std::string report_junit(const RunReport& report, const ReportSetup& setup)
     const std::string counts =
         "tests=\"" + std::to_string(rows.size()) + "\" failures=\"" + std::to_string(failures) + "\" errors=\"0\"";
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"check sheet\" " + counts +
-           ">\n  <testsuite name=\"" + xml_escaped(setup.program) + " check sheet\" " + counts +
-           " skipped=\"0\">\n" + cases + "  </testsuite>\n</testsuites>\n";
+           ">\n  <testsuite name=\"" + xml_escaped(setup.program) + " check sheet\" " + counts + " skipped=\"0\">\n" +
+           cases + "  </testsuite>\n</testsuites>\n";
 }

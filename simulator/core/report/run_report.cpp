@@ -1,6 +1,5 @@
 #include "core/report/run_report.h"
 
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -71,12 +70,17 @@ HoldVerdict judge_hold(const HoldRow& row, double tolerance_ft)
 {
     char text[160];
     if (row.pressure_held) {
-        std::snprintf(text, sizeof text, "beyond the converter's range: the input held at %ld ft",
+        std::snprintf(text,
+                      sizeof text,
+                      "beyond the converter's range: the input held at %ld ft",
                       static_cast<long>(row.shown_ft));
         return {false, text};
     }
     if (row.cut_short) {
-        std::snprintf(text, sizeof text, "cut short: stood %ld of %ld s", static_cast<long>(row.held_ms / 1000),
+        std::snprintf(text,
+                      sizeof text,
+                      "cut short: stood %ld of %ld s",
+                      static_cast<long>(row.held_ms / 1000),
                       static_cast<long>(row.hold_ms / 1000));
         return {false, text};
     }
@@ -90,7 +94,10 @@ HoldVerdict judge_hold(const HoldRow& row, double tolerance_ft)
     }
     const double shown_off = std::fabs(row.shown_ft - row.set_ft);
     if (shown_off > tolerance_ft) {
-        std::snprintf(text, sizeof text, "the altimeter shows %.0f ft from the set altitude, over %.0f ft", shown_off,
+        std::snprintf(text,
+                      sizeof text,
+                      "the altimeter shows %.0f ft from the set altitude, over %.0f ft",
+                      shown_off,
                       tolerance_ft);
         return {false, text};
     }

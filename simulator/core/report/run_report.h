@@ -30,11 +30,11 @@ constexpr double DEFAULT_TOLERANCE_FT = 125.0;
 
 // One hold of a profile as the instrument stood at its last event point.
 struct HoldRow {
-    std::size_t step = 0;       // from 1
-    std::string set_text;       // "400 ft", as the profile wrote it
+    std::size_t step = 0;  // from 1
+    std::string set_text;  // "400 ft", as the profile wrote it
     double set_ft = 0;
-    int32_t shown_ft = 0;       // the altimeter at 1013.25 hPa: the pressure altitude
-    std::string sentence;       // the bytes sent
+    int32_t shown_ft = 0;  // the altimeter at 1013.25 hPa: the pressure altitude
+    std::string sentence;  // the bytes sent
     DecodedSentence decoded;
     bool pressure_held = false;  // the set altitude lay beyond the converter's range
     bool cut_short = false;      // the run or the profile ended before the hold did
@@ -56,7 +56,7 @@ struct ReportSample {
     double source_ft = 0;  // the source's pressure altitude
     int32_t shown_ft = 0;  // the LCD's altitude (against QNH), in ft
     bool has_sent = false;
-    int32_t sent_ft = 0;   // decoded from the sentence
+    int32_t sent_ft = 0;  // decoded from the sentence
     int32_t vsi_fpm = 0;
 };
 

@@ -198,7 +198,10 @@ DecodedSentence decode_microair(std::string_view bytes)
     FieldReader r(bytes);
     DecodedSentence d;
     d.format = ReceiverFormat::Microair;
-    r.literal(std::string_view("\x02" "a=", 3), "start mark");
+    r.literal(std::string_view("\x02"
+                               "a=",
+                               3),
+              "start mark");
     r.five_places(d.altitude_ft, "altitude");
     r.end(ETX, "ETX");
     return finish(r, d);
@@ -241,7 +244,8 @@ DecodedSentence decode_sentence(std::string_view bytes)
         return decode_microair(bytes);
     }
     DecodedSentence refused;
-    refused.error = bytes.empty() ? "no sentence" : "unknown start mark '" + printable_sentence(bytes.substr(0, 4)) + "'";
+    refused.error =
+        bytes.empty() ? "no sentence" : "unknown start mark '" + printable_sentence(bytes.substr(0, 4)) + "'";
     return refused;
 }
 

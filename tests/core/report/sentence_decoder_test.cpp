@@ -71,7 +71,8 @@ std::vector<ListedSentence> listed_sentences()
         }
         const std::vector<std::string> cells = cells_of(line);
         ListedSentence s;
-        if (cells.size() == 4 && cells[0].find(" ft") != std::string::npos && cells[1].find(" ft") != std::string::npos) {
+        if (cells.size() == 4 && cells[0].find(" ft") != std::string::npos &&
+            cells[1].find(" ft") != std::string::npos) {
             s.bytes = bytes_of_hex(cells[3]);
             s.altitude_ft = rounded(std::stoi(cells[0]), std::stoi(cells[1]));
             s.name = section + " " + cells[0] + " at " + cells[1];
@@ -181,20 +182,36 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSentence{"AltSixBytes", "ALT 012385\r", "no CR"},
                       BadSentence{"AltLineFeed", "ALT 01238\n", "no CR"},
                       BadSentence{"QndMissingSeparator", "ALT+01238+01238L1013+0000XCA\r", "separator"},
-                      BadSentence{"MicroairNoEtx", std::string("\x02" "a=01238", 8), "no ETX"},
-                      BadSentence{"MicroairCrForEtx", std::string("\x02" "a=01238\r", 9), "no ETX"},
+                      BadSentence{"MicroairNoEtx",
+                                  std::string("\x02"
+                                              "a=01238",
+                                              8),
+                                  "no ETX"},
+                      BadSentence{"MicroairCrForEtx",
+                                  std::string("\x02"
+                                              "a=01238\r",
+                                              9),
+                                  "no ETX"},
                       BadSentence{"Empty", "", "no sentence"},
                       BadSentence{"Unknown", "$GPGGA,1\r", "unknown start mark"}),
     [](const ::testing::TestParamInfo<BadSentence>& info) { return std::string(info.param.name); });
 
 TEST(CapturedSentences, SplitAtCrAndAtEtxSkippingLineFeeds)
 {
-    const std::string capture = std::string("#AL +00403T+25D8\r\nALT 01238\r") + "\x02" "a=00400" "\x03" + "ALT 0";
+    const std::string capture = std::string("#AL +00403T+25D8\r\nALT 01238\r") +
+                                "\x02"
+                                "a=00400"
+                                "\x03" +
+                                "ALT 0";
     const std::vector<std::string_view> pieces = split_captured_sentences(capture);
     ASSERT_EQ(pieces.size(), 4u);
     EXPECT_EQ(pieces[0], "#AL +00403T+25D8\r");
     EXPECT_EQ(pieces[1], "ALT 01238\r");
-    EXPECT_EQ(pieces[2], std::string_view("\x02" "a=00400" "\x03", 9));
+    EXPECT_EQ(pieces[2],
+              std::string_view("\x02"
+                               "a=00400"
+                               "\x03",
+                               9));
     EXPECT_EQ(pieces[3], "ALT 0");
     EXPECT_TRUE(decode_sentence(pieces[2]).ok);
     EXPECT_FALSE(decode_sentence(pieces[3]).ok);
@@ -202,7 +219,11 @@ TEST(CapturedSentences, SplitAtCrAndAtEtxSkippingLineFeeds)
 
 TEST(CapturedSentences, PrintableNamesControlBytes)
 {
-    EXPECT_EQ(printable_sentence(std::string("\x02" "a=-0050" "\x03\r\n\x7f", 12)), "<STX>a=-0050<ETX><CR><LF><7F>");
+    EXPECT_EQ(printable_sentence(std::string("\x02"
+                                             "a=-0050"
+                                             "\x03\r\n\x7f",
+                                             12)),
+              "<STX>a=-0050<ETX><CR><LF><7F>");
 }
 
 }  // namespace
