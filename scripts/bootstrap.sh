@@ -13,6 +13,7 @@ packages=(
   xvfb xauth                # the window under a virtual X server
   clang libclang-rt-14-dev  # libFuzzer target
   time                      # whole-process time and peak memory in the benchmark script
+  libre2-dev                # script patterns (expect text, wait serial...) match in linear time
   libssl-dev                # the tests' stand-in FlightGear web server checks the handshake with
                             # OpenSSL's SHA-1 and base64, not with the client's own
   libxml2-utils             # xmllint: checks the protocol file and the JUnit reports

@@ -111,6 +111,13 @@ private slots:
         QTest::newRow("a text that is not there") << SETTLED + "expect text ^MAIN MENU\n" << 1 << QByteArray();
         QTest::newRow("no selected row on a flight page") << SETTLED + "expect selected .\n" << 1 << QByteArray();
         QTest::newRow("a text wait that is not met") << SETTLED + "wait text ZERO VSI within 10\n" << 1 << QByteArray();
+        // A backtracking engine takes minutes or forever over these; each program ends at once.
+        QTest::newRow("a nested star that finds no Q") << SETTLED + "expect text (.*)*Q\n" << 1 << QByteArray();
+        QTest::newRow("nested words without the word, at every event point")
+            << SETTLED + "wait text (\\S+\\s*)*ERROR within 40\n"
+            << 1 << QByteArray();
+        QTest::newRow("nested words with the word") << SETTLED + "wait text (\\S+\\s*)*ft within 40\ndump\n"
+                                                    << 0 << QByteArray();
         QTest::newRow("a frame file that is not there")
             << QByteArray("expect frame no-such-frame.txt\n") << 2
             << QByteArray(

@@ -2,12 +2,8 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-// GCC 12 with the sanitizers warns of an uninitialised std::function inside libstdc++'s regex
-// compiler, where none is: a false positive in the library's code, not in ours.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <regex>
+
+#include <re2/re2.h>
 
 #include "core/script/script_words.h"
 
@@ -75,8 +71,7 @@ bool read_within(std::string_view within, std::string_view count, uint32_t& limi
     return parse_count(count, MAX_SCRIPT_COUNT, limit, error);
 }
 
-
-// Longer patterns are refused: the regex compiler recurses on them.
+// A line of the LCD or a sentence is far shorter; a longer pattern is a mistake.
 constexpr std::size_t MAX_REGEX_LENGTH = 256;
 
 bool compile_pattern(std::string_view pattern, ScriptCommand& command, std::string& error)
@@ -88,7 +83,7 @@ bool compile_pattern(std::string_view pattern, ScriptCommand& command, std::stri
     std::string reason;
     if (!ScriptPattern::compile(pattern, command.pattern, reason)) {
         error = "bad regular expression " + quote_word(pattern) + ": " + reason +
-                "; expected an ECMAScript regular expression";
+                "; expected an ECMAScript regular expression without backreferences or lookaround";
         return false;
     }
     command.text = pattern;
@@ -218,17 +213,53 @@ bool ScriptCondition::holds(std::string_view value) const
     return (word == value) == (op == ScriptOp::Eq);
 }
 
+// RE2 matches in time linear in the text, whatever the pattern: a script cannot hang on
+// `(.*)*Q`. Its dialect has no backreferences and no lookaround, which need backtracking.
 struct ScriptPattern::Compiled {
-    std::regex regex;
+    explicit Compiled(std::string_view pattern) : regex(pattern, options()) {}
+
+    static RE2::Options options()
+    {
+        RE2::Options options;
+        // A character is a byte, as it always was here: a pattern or a line that is no valid
+        // UTF-8 still matches byte for byte.
+        options.set_encoding(RE2::Options::EncodingLatin1);
+        // The reason goes into the script's own error line, not onto standard error.
+        options.set_log_errors(false);
+        return options;
+    }
+
+    RE2 regex;
 };
+
+namespace {
+
+// What RE2 refuses that an ECMAScript engine takes, said as such rather than as a bad escape or
+// a bad operator.
+std::string pattern_error_reason(std::string_view pattern, const RE2& regex)
+{
+    const std::string& arg = regex.error_arg();
+    if (regex.error_code() == RE2::ErrorBadEscape && arg.size() == 2 && arg[0] == '\\' && arg[1] >= '1' &&
+        arg[1] <= '9') {
+        return "this dialect has no backreferences (" + arg + ")";
+    }
+    // RE2 names only "(?<" of a lookbehind: the operator is read from the pattern itself.
+    for (const std::string_view op : {"(?=", "(?!", "(?<=", "(?<!"}) {
+        const bool named = arg.rfind(op, 0) == 0 || op.rfind(arg, 0) == 0;
+        if (named && !arg.empty() && pattern.find(op) != std::string_view::npos) {
+            return "this dialect has no lookahead or lookbehind (" + std::string(op) + ")";
+        }
+    }
+    return regex.error();
+}
+
+}  // namespace
 
 bool ScriptPattern::compile(std::string_view pattern, ScriptPattern& compiled, std::string& reason)
 {
-    auto made = std::make_shared<Compiled>();
-    try {
-        made->regex.assign(pattern.begin(), pattern.end(), std::regex::ECMAScript);
-    } catch (const std::regex_error& e) {
-        reason = e.what();
+    auto made = std::make_shared<const Compiled>(pattern);
+    if (!made->regex.ok()) {
+        reason = pattern_error_reason(pattern, made->regex);
         return false;
     }
     compiled.compiled_ = std::move(made);
@@ -237,5 +268,5 @@ bool ScriptPattern::compile(std::string_view pattern, ScriptPattern& compiled, s
 
 bool ScriptPattern::search(const std::string& text) const
 {
-    return compiled_ == nullptr || std::regex_search(text, compiled_->regex);
+    return compiled_ == nullptr || RE2::PartialMatch(text, compiled_->regex);
 }

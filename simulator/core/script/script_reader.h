@@ -36,9 +36,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/text/outside_text.h"
 #include "core/instrument/panel_input.h"
 #include "core/sensors/sensor_units.h"
+#include "core/text/outside_text.h"
 #include "ui/keys.h"
 
 constexpr std::size_t MAX_SCRIPT_LINE_LENGTH = 4096;
@@ -163,15 +163,16 @@ struct ScriptCondition {
     bool holds(std::string_view value) const;
 };
 
-// The REGEX of `wait serial`, compiled once when the line is read (ECMAScript syntax).
+// The REGEX of the text and serial checks, compiled once when the line is read: ECMAScript's
+// syntax without backreferences and lookaround, matched in time linear in the text.
 class ScriptPattern {
 public:
     // Whether it matches anywhere in `text`. An empty pattern matches anything, and so does one
     // never compiled.
     bool search(const std::string& text) const;
 
-    // Compiles `pattern` into `compiled`; false, with the regex library's reason, when it is no
-    // ECMAScript regular expression.
+    // Compiles `pattern` into `compiled`; false, with the reason, when it is no regular
+    // expression of this dialect.
     static bool compile(std::string_view pattern, ScriptPattern& compiled, std::string& reason);
 
 private:
@@ -205,7 +206,9 @@ enum class ScriptLineKind : uint8_t { Command, Blank, Error };
 
 // Reads one line (without its '\n'): a command into `command`, nothing for a blank line or a
 // comment, or the one-line message of what is wrong into `error`.
-ScriptLineKind read_script_line(std::string_view line, const ScriptDialect& dialect, ScriptCommand& command,
+ScriptLineKind read_script_line(std::string_view line,
+                                const ScriptDialect& dialect,
+                                ScriptCommand& command,
                                 std::string& error);
 
 // ---- messages of what both programs carry out -------------------------------------------------

@@ -44,7 +44,9 @@ TEST(ScriptLines, ALineOverTheLimitIsRefusedUnread)
 TEST(ScriptWords, SentenceEscapes)
 {
     std::string line;
-    const char sentence[] = "\x02" "AB\\C\r\x03\n\x7f\xe9";
+    const char sentence[] =
+        "\x02"
+        "AB\\C\r\x03\n\x7f\xe9";
     append_escaped(line, sentence, sizeof sentence - 1);
     EXPECT_EQ(line, "\\x02AB\\\\C\\r\\x03\\x0a\\x7f\\xe9");
 }
@@ -82,11 +84,13 @@ constexpr ScriptDialect window{ScriptProgram::Window, test_fields};
 
 std::string verb_name(ScriptVerb verb)
 {
-    static const char* const names[] = {"On", "Off", "Key", "Slider", "Calibrate", "Keyfast", "Tick", "Run",
-                                        "RunForever", "Frame", "Record", "RecordOff", "Dump", "Serial", "Replay",
-                                        "ReplayOff", "Set", "Ramp", "RampOff", "Profile", "ProfileOff", "Expect",
-                                        "ExpectSerial", "ExpectFrame", "Wait", "WaitSerial", "Free", "Screenshot",
-                                        "Rss", "Cpu", "Startup", "Close", "ExpectText", "ExpectSelected", "WaitText", "ZeroVsi"};
+    static const char* const names[] = {
+        "On",      "Off",        "Key",        "Slider",         "Calibrate",    "Keyfast",
+        "Tick",    "Run",        "RunForever", "Frame",          "Record",       "RecordOff",
+        "Dump",    "Serial",     "Replay",     "ReplayOff",      "Set",          "Ramp",
+        "RampOff", "Profile",    "ProfileOff", "Expect",         "ExpectSerial", "ExpectFrame",
+        "Wait",    "WaitSerial", "Free",       "Screenshot",     "Rss",          "Cpu",
+        "Startup", "Close",      "ExpectText", "ExpectSelected", "WaitText",     "ZeroVsi"};
     const auto index = static_cast<std::size_t>(verb);
     return index < std::size(names) ? names[index] : "?";
 }
@@ -111,7 +115,7 @@ std::string summary(const ScriptCommand& c)
     case ScriptVerb::Wait:
         return s + " [" + c.condition.text + "] field " + std::to_string(c.condition.field.index) +
                (c.condition.field.known_word != nullptr ? " word " + std::string(c.condition.word)
-                                                         : " number " + std::to_string(c.condition.number)) +
+                                                        : " number " + std::to_string(c.condition.number)) +
                (c.verb == ScriptVerb::Wait ? " within " + std::to_string(c.count) : "");
     case ScriptVerb::WaitSerial:
     case ScriptVerb::WaitText:
@@ -154,21 +158,29 @@ constexpr ScriptProgram RUN = ScriptProgram::Runner;
 constexpr ScriptProgram WIN = ScriptProgram::Window;
 
 INSTANTIATE_TEST_SUITE_P(
-    Lines, ScriptReadsCommand,
+    Lines,
+    ScriptReadsCommand,
     ::testing::Values(
-        GoodLine{"On", RUN, "on", "On"}, GoodLine{"OffAmongBlanks", WIN, " \toff \r", "Off"},
+        GoodLine{"On", RUN, "on", "On"},
+        GoodLine{"OffAmongBlanks", WIN, " \toff \r", "Off"},
         GoodLine{"ZeroVsiInTheRunner", RUN, "zero vsi", "ZeroVsi"},
         GoodLine{"ZeroVsiInTheWindow", WIN, " zero\tvsi\r", "ZeroVsi"},
-        GoodLine{"KeyCw", RUN, "key cw", "Key 2"}, GoodLine{"KeyF2", WIN, "key f2", "Key 5"},
+        GoodLine{"KeyCw", RUN, "key cw", "Key 2"},
+        GoodLine{"KeyF2", WIN, "key f2", "Key 5"},
         GoodLine{"SliderAtItsTop", RUN, "slider vsi 4096", "Slider 1 4096"},
         GoodLine{"SliderLeadingZeros", WIN, "slider oat 007", "Slider 2 7"},
         GoodLine{"CalibrateOn", WIN, "calibrate on", "Calibrate on"},
-        GoodLine{"KeyfastOff", RUN, "keyfast off", "Keyfast off"}, GoodLine{"SerialOff", RUN, "serial off", "Serial off"},
-        GoodLine{"TickOnce", WIN, "tick", "Tick 1"}, GoodLine{"TickAtTheLimit", WIN, "tick 100000000", "Tick 100000000"},
-        GoodLine{"RunZero", RUN, "run 0", "Run 0"}, GoodLine{"RunForever", RUN, "run forever", "RunForever"},
-        GoodLine{"FrameAsText", WIN, "frame", "Frame"}, GoodLine{"FrameFile", RUN, "frame a.png", "Frame [a.png]"},
+        GoodLine{"KeyfastOff", RUN, "keyfast off", "Keyfast off"},
+        GoodLine{"SerialOff", RUN, "serial off", "Serial off"},
+        GoodLine{"TickOnce", WIN, "tick", "Tick 1"},
+        GoodLine{"TickAtTheLimit", WIN, "tick 100000000", "Tick 100000000"},
+        GoodLine{"RunZero", RUN, "run 0", "Run 0"},
+        GoodLine{"RunForever", RUN, "run forever", "RunForever"},
+        GoodLine{"FrameAsText", WIN, "frame", "Frame"},
+        GoodLine{"FrameFile", RUN, "frame a.png", "Frame [a.png]"},
         GoodLine{"Replay", WIN, "replay flight.igc", "Replay [flight.igc]"},
-        GoodLine{"ReplayOff", RUN, "replay off", "ReplayOff [off]"}, GoodLine{"Dump", RUN, "dump", "Dump"},
+        GoodLine{"ReplayOff", RUN, "replay off", "ReplayOff [off]"},
+        GoodLine{"Dump", RUN, "dump", "Dump"},
         GoodLine{"Record", RUN, "record lcd.gif", "Record [lcd.gif]"},
         GoodLine{"RecordOffInTheWindow", WIN, "record off", "RecordOff [off]"},
         GoodLine{"SetAltitudeInFeet", RUN, "set altitude 5000 ft", "Set 5000 ft"},
@@ -183,15 +195,16 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{"RampInFeet", RUN, "ramp altitude to 10000 ft at 500 fpm", "Ramp to 10000 ft at 500 fpm"},
         GoodLine{"RampInMetres", WIN, "ramp altitude to 3000 m at 2.5 m/s", "Ramp to 3000 m at 2.5 m/s"},
         GoodLine{"RampOff", RUN, "ramp off", "RampOff"},
-        GoodLine{"Profile", WIN, "profile docs/profiles/checkpoints.profile",
-                 "Profile [docs/profiles/checkpoints.profile]"},
+        GoodLine{
+            "Profile", WIN, "profile docs/profiles/checkpoints.profile", "Profile [docs/profiles/checkpoints.profile]"},
         GoodLine{"ProfileOff", RUN, "profile off", "ProfileOff [off]"},
         GoodLine{"ExpectNegativeNumber", RUN, "expect qnh >= -12", "Expect [qnh >= -12] field 7 number -12"},
         GoodLine{"ExpectWord", RUN, "expect  power  !=  off", "Expect [power != off] field 11 word off"},
-        GoodLine{"ExpectSerialKeepsBlanksInside", RUN, "expect serial #AL  +00000T\\r \r",
-                 "ExpectSerial [#AL  +00000T\\r]"},
+        GoodLine{
+            "ExpectSerialKeepsBlanksInside", RUN, "expect serial #AL  +00000T\\r \r", "ExpectSerial [#AL  +00000T\\r]"},
         GoodLine{"ExpectFrame", RUN, "expect frame f.pbm", "ExpectFrame [f.pbm]"},
-        GoodLine{"Wait", RUN, "wait power == running within 80", "Wait [power == running] field 11 word running within 80"},
+        GoodLine{
+            "Wait", RUN, "wait power == running within 80", "Wait [power == running] field 11 word running within 80"},
         GoodLine{"WaitSerialWithBlanks", RUN, "wait serial ^#AL  \\+0 within 3", "WaitSerial [^#AL  \\+0] within 3"},
         GoodLine{"ExpectTextWithBlanks", RUN, "expect text ^VSI SETUP /  ", "ExpectText [^VSI SETUP /]"},
         GoodLine{"ExpectSelected", RUN, "expect selected ^ZERO VSI$", "ExpectSelected [^ZERO VSI$]"},
@@ -203,9 +216,12 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{"SerialOnInTheWindow", WIN, "serial on", "Serial on"},
         GoodLine{"RunForeverInTheWindow", WIN, "run forever", "RunForever"},
         GoodLine{"ExpectSelectedInTheWindow", WIN, "expect selected ^ZERO VSI$", "ExpectSelected [^ZERO VSI$]"},
-        GoodLine{"Free", WIN, "free", "Free"}, GoodLine{"Screenshot", WIN, "screenshot w.png", "Screenshot [w.png]"},
-        GoodLine{"Rss", WIN, "rss", "Rss"}, GoodLine{"Cpu", WIN, "cpu", "Cpu"},
-        GoodLine{"Startup", WIN, "startup", "Startup"}, GoodLine{"Close", WIN, "close", "Close"}),
+        GoodLine{"Free", WIN, "free", "Free"},
+        GoodLine{"Screenshot", WIN, "screenshot w.png", "Screenshot [w.png]"},
+        GoodLine{"Rss", WIN, "rss", "Rss"},
+        GoodLine{"Cpu", WIN, "cpu", "Cpu"},
+        GoodLine{"Startup", WIN, "startup", "Startup"},
+        GoodLine{"Close", WIN, "close", "Close"}),
     [](const ::testing::TestParamInfo<GoodLine>& info) { return std::string(info.param.name); });
 
 TEST(ScriptReader, BlankLinesAndCommentsAreNoCommand)
@@ -222,7 +238,8 @@ TEST(ScriptReader, TheSerialPatternIsCompiledOnceAndSearches)
 {
     ScriptCommand command;
     std::string error;
-    ASSERT_EQ(read_script_line("wait serial ^#AL \\+0\\d{4}T within 5", runner, command, error), ScriptLineKind::Command);
+    ASSERT_EQ(read_script_line("wait serial ^#AL \\+0\\d{4}T within 5", runner, command, error),
+              ScriptLineKind::Command);
     EXPECT_TRUE(command.pattern.search("#AL +01234T+25E4\\r"));
     EXPECT_FALSE(command.pattern.search("#AL -01234T+25E4\\r"));
     EXPECT_FALSE(command.pattern.search(" #AL +01234T"));
@@ -234,9 +251,12 @@ TEST(ScriptReader, AConditionHoldsExactlyAsItsOperatorSays)
         const char* line;
         long long below, at, above;  // whether it holds for the value 1 below, at and above 5
     };
-    for (const Case& c : {Case{"expect qnh == 5", 0, 1, 0}, Case{"expect qnh != 5", 1, 0, 1},
-                          Case{"expect qnh < 5", 1, 0, 0}, Case{"expect qnh <= 5", 1, 1, 0},
-                          Case{"expect qnh > 5", 0, 0, 1}, Case{"expect qnh >= 5", 0, 1, 1}}) {
+    for (const Case& c : {Case{"expect qnh == 5", 0, 1, 0},
+                          Case{"expect qnh != 5", 1, 0, 1},
+                          Case{"expect qnh < 5", 1, 0, 0},
+                          Case{"expect qnh <= 5", 1, 1, 0},
+                          Case{"expect qnh > 5", 0, 0, 1},
+                          Case{"expect qnh >= 5", 0, 1, 1}}) {
         ScriptCommand command;
         std::string error;
         ASSERT_EQ(read_script_line(c.line, runner, command, error), ScriptLineKind::Command) << error;
@@ -289,13 +309,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"UnknownCommandInTheRunner", RUN, "bogus", "unknown command 'bogus'; expected " + RUNNER_COMMANDS},
         BadLine{"ZeroOfNoVsi", WIN, "zero oat", "nothing to zero called 'oat'; expected zero vsi"},
         BadLine{"ZeroOfNothing", RUN, "zero", "'zero' is missing a word; expected zero vsi"},
-        BadLine{"UnknownCommandInTheWindowListsTheSame", WIN, "bogus",
+        BadLine{"UnknownCommandInTheWindowListsTheSame",
+                WIN,
+                "bogus",
                 "unknown command 'bogus'; expected " + RUNNER_COMMANDS},
         BadLine{"WindowCommandInTheRunner",
                 RUN,
                 "screenshot a.png",
                 "'screenshot' is a command of zr50-sim --script only; expected " + RUNNER_COMMANDS},
-        BadLine{"SignedTick", WIN, "tick +5",
+        BadLine{"SignedTick",
+                WIN,
+                "tick +5",
                 "'+5' is not a whole decimal number; expected a whole decimal number 0..100000000"},
         BadLine{"TickAboveTheLimit",
                 WIN,
@@ -332,11 +356,17 @@ INSTANTIATE_TEST_SUITE_P(
                 RUN,
                 "wait serial AL within",
                 "'wait serial' is missing a word; expected wait serial REGEX within N"},
-        BadLine{"WaitTextWithoutWithin", RUN, "wait text MAIN MENU",
+        BadLine{"WaitTextWithoutWithin",
+                RUN,
+                "wait text MAIN MENU",
                 "'wait text' is missing a word; expected wait text REGEX within N"},
-        BadLine{"ExpectTextPatternTooLong", RUN, "expect text " + std::string(257, 'a'),
+        BadLine{"ExpectTextPatternTooLong",
+                RUN,
+                "expect text " + std::string(257, 'a'),
                 "regular expression too long; expected at most 256 characters"},
-        BadLine{"WaitSerialPatternTooLong", RUN, "wait serial " + std::string(257, 'a') + " within 3",
+        BadLine{"WaitSerialPatternTooLong",
+                RUN,
+                "wait serial " + std::string(257, 'a') + " within 3",
                 "regular expression too long; expected at most 256 characters"},
         BadLine{"ExpectFrameWithTwoFiles", RUN, "expect frame a b", "unexpected word 'b'; expected expect frame FILE"},
         BadLine{"WindowCommandWithAWord", WIN, "rss now", "unexpected word 'now'; expected rss"},
@@ -414,6 +444,97 @@ TEST(ScriptReader, ABadPatternGivesTheRegexLibrarysReason)
     EXPECT_EQ(error.rfind("bad regular expression '([': ", 0), 0u) << error;
     EXPECT_NE(error.find("; expected an ECMAScript regular expression"), std::string::npos) << error;
 }
+
+// ---- the pattern dialect --------------------------------------------------------------------
+
+struct RefusedPattern {
+    const char* name;
+    std::string pattern;
+    std::string reason;  // what follows "bad regular expression 'PATTERN': " (the pattern quoted)
+};
+
+class PatternRefused : public ::testing::TestWithParam<RefusedPattern> {};
+
+// Syntax errors an ECMAScript engine refused too stay errors; what only backtracking can match
+// says that this dialect has no such thing.
+TEST_P(PatternRefused, WithTheReasonAndTheDialectExpected)
+{
+    const RefusedPattern& c = GetParam();
+    ScriptCommand command;
+    std::string error;
+    ASSERT_EQ(read_script_line("expect text " + c.pattern, runner, command, error), ScriptLineKind::Error);
+    const std::string said =
+        ": " + c.reason + "; expected an ECMAScript regular expression without backreferences or lookaround";
+    EXPECT_EQ(error.rfind("bad regular expression '", 0), 0u) << error;
+    ASSERT_GE(error.size(), said.size()) << error;
+    EXPECT_EQ(error.substr(error.size() - said.size()), said);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns,
+    PatternRefused,
+    ::testing::Values(
+        RefusedPattern{"UnclosedClass", "([", "missing ]: ["},
+        RefusedPattern{"UnclosedGroup", "(ab", "missing ): (ab"},
+        RefusedPattern{"UnopenedGroup", "ab)", "unexpected ): ab)"},
+        RefusedPattern{"NothingToRepeat", "*a", "no argument for repetition operator: *"},
+        RefusedPattern{"RepeatOutOfOrder", "a{2,1}", "invalid repetition size: {2,1}"},
+        RefusedPattern{"Backreference", "(a)\\1", "this dialect has no backreferences (\\1)"},
+        RefusedPattern{"Lookahead", "FT(?= )", "this dialect has no lookahead or lookbehind ((?=)"},
+        RefusedPattern{"NegativeLookahead", "(?!MAIN)", "this dialect has no lookahead or lookbehind ((?!)"},
+        RefusedPattern{"Lookbehind", "(?<=VSI)0", "this dialect has no lookahead or lookbehind ((?<=)"},
+        RefusedPattern{"NegativeLookbehind", "(?<!-)1", "this dialect has no lookahead or lookbehind ((?<!)"}),
+    [](const ::testing::TestParamInfo<RefusedPattern>& info) { return std::string(info.param.name); });
+
+struct PatternMatch {
+    const char* name;
+    const char* pattern;
+    std::string text;
+    bool found;
+};
+
+class PatternSearch : public ::testing::TestWithParam<PatternMatch> {};
+
+TEST_P(PatternSearch, FindsWhatTheScriptMeans)
+{
+    const PatternMatch& c = GetParam();
+    ScriptCommand command;
+    std::string error;
+    ASSERT_EQ(read_script_line(std::string("expect text ") + c.pattern, runner, command, error),
+              ScriptLineKind::Command)
+        << error;
+    EXPECT_EQ(command.pattern.search(c.text), c.found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns,
+    PatternSearch,
+    ::testing::Values(PatternMatch{"AnchoredAtTheStart", "^MAIN MENU", "MAIN MENU / > EXIT MENU", true},
+                      PatternMatch{"AnchorNotInTheMiddle", "^EXIT", "MAIN MENU / > EXIT MENU", false},
+                      PatternMatch{"AnchoredAtTheEnd", "MENU$", "MAIN MENU / > EXIT MENU", true},
+                      PatternMatch{"DigitsAndSpaces", "VSI:\\s*\\+\\d+ ft", "VSI: +0 ft/m", true},
+                      PatternMatch{"WordBoundary", "\\bft\\b", "5000 ft", true},
+                      PatternMatch{"NoWordBoundaryInsideAWord", "\\bft\\b", "5000 left", false},
+                      PatternMatch{"LazyRepeat", "A.*?M", "ALTIMETER", true},
+                      PatternMatch{"Alternation", "QNH|BARO", "BARO 1013", true},
+                      // A byte that is no UTF-8 on its own still matches itself.
+                      PatternMatch{"ByteForByte",
+                                   "\xb0"
+                                   "C",
+                                   "15\xb0"
+                                   "C",
+                                   true},
+                      PatternMatch{"DotIsOneByte",
+                                   "^15.C$",
+                                   "15\xb0"
+                                   "C",
+                                   true},
+                      // These backtrack without bound in an ECMAScript engine; here they are a pass over the text.
+                      PatternMatch{"NestedStarWithoutItsLetter", "(.*)*Q", std::string(2000, 'a'), false},
+                      PatternMatch{
+                          "NestedWordsWithoutTheWord", "(\\S+\\s*)*ERROR", std::string(2000, 'x') + " ERRO", false},
+                      PatternMatch{"NestedWordsWithTheWord", "(\\S+\\s*)*ERROR", "MAIN MENU / ERROR", true}),
+    [](const ::testing::TestParamInfo<PatternMatch>& info) { return std::string(info.param.name); });
 
 TEST(ScriptReader, FrameWriteErrorNamesTheFileAndWhatWasExpected)
 {
