@@ -84,6 +84,8 @@ void FlightgearWebClient::stop()
 void FlightgearWebClient::connect_now(Clock::time_point now)
 {
     last_attempt_ = now;
+    heard_at_ = now;
+    pinged_ = false;
     ++attempts_total_;
     answer_.clear();
     out_.clear();
@@ -159,7 +161,7 @@ void FlightgearWebClient::finish_connect()
     flush();
 }
 
-void FlightgearWebClient::read_answer()
+void FlightgearWebClient::read_answer(Clock::time_point now)
 {
     std::array<char, READ_CHUNK> chunk{};
     while (link_ == Link::Upgrading) {
@@ -174,6 +176,7 @@ void FlightgearWebClient::read_answer()
             drop(size == 0 ? "closed by FlightGear before the WebSocket opened" : lowered(std::strerror(errno)));
             return;
         }
+        heard_at_ = now;
         answer_.append(chunk.data(), static_cast<std::size_t>(size));
         std::size_t header_size = 0;
         std::string why;
@@ -196,7 +199,7 @@ void FlightgearWebClient::read_answer()
     }
 }
 
-void FlightgearWebClient::read_frames(bool& heard)
+void FlightgearWebClient::read_frames(Clock::time_point now, bool& heard)
 {
     std::size_t read_total = 0;
     bool more = true;
@@ -244,6 +247,8 @@ void FlightgearWebClient::read_frames(bool& heard)
             drop(size == 0 ? "closed by FlightGear" : lowered(std::strerror(errno)));
             return;
         }
+        heard_at_ = now;
+        pinged_ = false;
         read_total += static_cast<std::size_t>(size);
         reader_.feed(chunk.data(), static_cast<std::size_t>(size));
     }
@@ -274,18 +279,44 @@ bool FlightgearWebClient::poll(Clock::time_point now, FeedSample& sample)
         flush();
     }
     if (link_ == Link::Upgrading) {
-        read_answer();
+        read_answer(now);
     }
     bool heard = false;
     if (link_ == Link::Subscribed) {
-        read_frames(heard);
+        read_frames(now, heard);
     }
+    check_deadlines(now);
     liveness_.update(now, heard);
     if (!properties_.take_sample(sample)) {
         return false;
     }
     ++samples_total_;
     return true;
+}
+
+void FlightgearWebClient::check_deadlines(Clock::time_point now)
+{
+    const auto seconds = [](Clock::duration d) {
+        return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(d).count()) + " s";
+    };
+    // The whole handshake counts from the try's start, so a peer that answers a byte at a time
+    // is cut off too.
+    if ((link_ == Link::Connecting || link_ == Link::Upgrading) && now - last_attempt_ >= FLIGHTGEAR_ANSWER_WITHIN) {
+        drop(std::string(link_ == Link::Connecting ? "no answer to the connection" : "no WebSocket answer") +
+             " within " + seconds(FLIGHTGEAR_ANSWER_WITHIN));
+        return;
+    }
+    if (link_ != Link::Subscribed) {
+        return;
+    }
+    const Clock::duration silent = now - heard_at_;
+    if (silent >= FLIGHTGEAR_SILENT_AFTER) {
+        drop("nothing from FlightGear for " + seconds(FLIGHTGEAR_SILENT_AFTER));
+    } else if (silent >= FEED_LOST_AFTER && !pinged_) {
+        pinged_ = true;
+        send_frame(WebSocketOpcode::Ping, "zr50");
+        flush();
+    }
 }
 
 std::string flightgear_web_link_text(const FlightgearWebClient& client)

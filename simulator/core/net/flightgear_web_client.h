@@ -2,7 +2,11 @@
 // over a non-blocking TCP connection, polled at every event point like the UDP feed's receiver.
 // It connects, upgrades, subscribes to the properties and reads their pushes; when the
 // connection is refused or closes it tries again every FLIGHTGEAR_RETRY_AFTER, so a FlightGear
-// started later or restarted is found again. Liveness and rejects are the UDP feed's
+// started later or restarted is found again. Every step has a deadline: a connection or a
+// WebSocket answer that has not come FLIGHTGEAR_ANSWER_WITHIN after the try began, or a
+// subscribed connection silent for FLIGHTGEAR_SILENT_AFTER (a ping goes out after
+// FEED_LOST_AFTER of silence, in case the peer only holds still), ends the connection as a
+// refused one does, and it is tried again. Liveness and rejects are the UDP feed's
 // (FeedLiveness): lost after FEED_LOST_AFTER without a good push. Qt-free, so zr50-run and the
 // window use this one client.
 #pragma once
@@ -20,6 +24,11 @@
 #include "core/net/websocket.h"
 
 constexpr std::chrono::steady_clock::duration FLIGHTGEAR_RETRY_AFTER = std::chrono::seconds(3);
+// A peer that accepts but never answers is lost when the feed would call it lost anyway.
+constexpr std::chrono::steady_clock::duration FLIGHTGEAR_ANSWER_WITHIN = FEED_LOST_AFTER;
+// A running FlightGear pushes its elapsed time every frame; this long without a byte, even a pong,
+// the connection is dead or FlightGear is paused, and a new connection finds out which.
+constexpr std::chrono::steady_clock::duration FLIGHTGEAR_SILENT_AFTER = std::chrono::seconds(10);
 
 class FlightgearWebClient {
 public:
@@ -80,8 +89,10 @@ private:
     bool flush();
     void send_frame(WebSocketOpcode opcode, std::string_view payload);
     void finish_connect();
-    void read_answer();
-    void read_frames(bool& heard);
+    void read_answer(Clock::time_point now);
+    void read_frames(Clock::time_point now, bool& heard);
+    // Ends a try or a connection whose step has run past its deadline.
+    void check_deadlines(Clock::time_point now);
 
     FlightgearWebHost host_;
     std::string host_text_;
@@ -89,6 +100,8 @@ private:
     int fd_ = -1;
     Link link_ = Link::Off;
     Clock::time_point last_attempt_{};
+    Clock::time_point heard_at_{};  // the last byte from the server, or the try's start
+    bool pinged_ = false;           // a ping went out for the present silence
     std::string last_error_;
     std::string key_;
     std::string answer_;  // the handshake's answer so far

@@ -2,6 +2,9 @@
 // WebSocket over real TCP). Bytes travel for real and every wait has a deadline; the times given
 // to poll for liveness are made up where silence is checked, so no test sleeps for seconds.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -222,6 +225,102 @@ TEST(FlightgearWebClient, NothingListeningIsRefusedAndTriedAgainEvery3s)
     EXPECT_EQ(client.state(), FeedState::Lost);
     client.poll(t0 + 3500ms, unused);
     EXPECT_EQ(client.attempts_total(), 2u);
+}
+
+// A peer on 127.0.0.1 that takes connections and never says a word: the kernel completes the
+// TCP handshake from the listen queue, and nothing is ever read or written.
+class SilentPeer {
+public:
+    SilentPeer()
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof at;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0 || ::listen(fd_, 8) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&at), &length) != 0) {
+            ADD_FAILURE() << "cannot listen on 127.0.0.1";
+        }
+        port_ = ntohs(at.sin_port);
+    }
+    ~SilentPeer() { ::close(fd_); }
+    SilentPeer(const SilentPeer&) = delete;
+    SilentPeer& operator=(const SilentPeer&) = delete;
+    std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+
+private:
+    int fd_ = -1;
+    uint16_t port_ = 0;
+};
+
+TEST(FlightgearWebClient, APeerThatNeverAnswersTheUpgradeIsLostAndTriedAgain)
+{
+    const SilentPeer peer;
+    FlightgearWebClient client;
+    std::string error;
+    ASSERT_TRUE(client.open(peer.address(), error)) << error;
+    const auto t0 = Clock::now();
+    FeedSample unused;
+    const auto deadline = t0 + 5s;
+    while (client.link() != FlightgearWebClient::Link::Upgrading && Clock::now() < deadline) {
+        client.poll(Clock::now(), unused);
+    }
+    ASSERT_EQ(client.link(), FlightgearWebClient::Link::Upgrading);
+    client.poll(t0 + 1900ms, unused);
+    EXPECT_EQ(client.link(), FlightgearWebClient::Link::Upgrading) << "the answer may still come";
+    client.poll(t0 + 2100ms, unused);
+    EXPECT_EQ(client.link(), FlightgearWebClient::Link::Waiting);
+    EXPECT_EQ(client.last_error(), "no WebSocket answer within 2 s");
+    EXPECT_EQ(client.state(), FeedState::Lost);
+    EXPECT_EQ(client.attempts_total(), 1u);
+    client.poll(t0 + 3100ms, unused);
+    EXPECT_EQ(client.attempts_total(), 2u) << "tried again as a refused connection is";
+    // The second try gets the same deadline from its own start.
+    while (client.link() != FlightgearWebClient::Link::Upgrading && Clock::now() < deadline) {
+        client.poll(t0 + 3100ms, unused);
+    }
+    client.poll(t0 + 5200ms, unused);
+    EXPECT_EQ(client.link(), FlightgearWebClient::Link::Waiting);
+    EXPECT_EQ(client.connections_total(), 0u);
+}
+
+TEST_F(FlightgearWebClientTest, ASubscribedConnectionSilentTooLongIsPingedThenDroppedAndTriedAgain)
+{
+    ASSERT_TRUE(subscribed());
+    const auto t0 = Clock::now();
+    FeedSample unused;
+    client.poll(t0 + 2500ms, unused);
+    EXPECT_EQ(client.link(), FlightgearWebClient::Link::Subscribed) << "a quiet FlightGear is asked first";
+    EXPECT_EQ(client.state(), FeedState::Lost);
+    client.poll(t0 + 9500ms, unused);
+    EXPECT_EQ(client.link(), FlightgearWebClient::Link::Subscribed);
+    client.poll(t0 + 10500ms, unused);
+    EXPECT_EQ(client.link(), FlightgearWebClient::Link::Waiting);
+    EXPECT_EQ(client.last_error(), "nothing from FlightGear for 10 s");
+    client.poll(t0 + 13600ms, unused);
+    EXPECT_EQ(client.attempts_total(), 2u);
+    ASSERT_TRUE(flightgear.wait_for_connections(2, Clock::now() + 5s)) << "connected again";
+    EXPECT_TRUE(poll_until([&] { return client.link() == FlightgearWebClient::Link::Subscribed; }));
+}
+
+TEST_F(FlightgearWebClientTest, AnyByteFromTheServerKeepsTheConnection)
+{
+    ASSERT_TRUE(subscribed());
+    const auto t0 = Clock::now();
+    FeedSample unused;
+    client.poll(t0 + 8s, unused);
+    // Heard at t0 + 8 s: silence counts again from there.
+    flightgear.send_text(FlightgearStandIn::push_json("/sim/time/elapsed-sec", 1.0));
+    const auto deadline = Clock::now() + 5s;
+    while (client.updates_total() == 0 && Clock::now() < deadline) {
+        client.poll(t0 + 8s, unused);
+    }
+    ASSERT_EQ(client.updates_total(), 1u);
+    client.poll(t0 + 17s, unused);
+    EXPECT_EQ(client.link(), FlightgearWebClient::Link::Subscribed);
+    client.poll(t0 + 18100ms, unused);
+    EXPECT_EQ(client.link(), FlightgearWebClient::Link::Waiting);
 }
 
 TEST(FlightgearWebClient, BadHostIsAnErrorAndLeavesItOff)
