@@ -23,8 +23,8 @@
 #include "main_window.h"
 #include "pcmain.h"
 #include "script_runner.h"
-#include "source_controls.h"
 #include "serial_output.h"
+#include "source_controls.h"
 #include "window_setup.h"
 
 namespace {
@@ -42,7 +42,8 @@ int read_command_line(int argc, char* argv[], SimOptions& options, bool& run_win
         std::fputs(qPrintable(parsed.usage), stdout);
         return 0;
     case CommandLineOutcome::Version:
-        std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()),
+        std::printf("%s %s\n",
+                    qPrintable(QCoreApplication::applicationName()),
                     qPrintable(QCoreApplication::applicationVersion()));
         return 0;
     case CommandLineOutcome::Error:
@@ -101,14 +102,20 @@ private:
     int m_received = 0;
 };
 // The window's set-up from its settings file, unless --no-settings; problems are notes only.
-WindowSetup remembered_setup(const SimOptions& options)
+// `save` says whether the file may be written at close.
+WindowSetup remembered_setup(const SimOptions& options, bool& save)
 {
+    save = !options.noSettings;
     if (options.noSettings) {
         return WindowSetup{};
     }
-    QSettings settings;
     QStringList notes;
-    const WindowSetup setup = read_window_setup(settings, notes);
+    save = set_aside_unreadable_settings(window_settings_path(), notes);
+    WindowSetup setup;
+    if (save) {
+        QSettings settings(window_settings_path(), QSettings::IniFormat);
+        setup = read_window_setup(settings, notes);
+    }
     for (const QString& note : notes) {
         std::fprintf(stderr, "zr50-sim: note: %s\n", qPrintable(note));
     }
@@ -122,7 +129,8 @@ int run(const SimOptions& options, bool& signal_ends_cleanly)
     // The menu bar over the instrument's area; Form1 is the area, as it always was.
     MainWindow window;
     TForm1& Form1 = window.form();
-    apply_window_setup(Form1, remembered_setup(options), options);
+    bool save_settings = false;
+    apply_window_setup(Form1, remembered_setup(options, save_settings), options);
     if (options.unpaced) {
         Form1.driver().setPaced(false);
     }
@@ -153,8 +161,10 @@ int run(const SimOptions& options, bool& signal_ends_cleanly)
         QFile file(options.script);
         if (!file.open(QIODevice::ReadOnly)) {
             // zr50-run's words for a script it cannot open.
-            std::fprintf(stderr, "zr50-sim: cannot open script %s: %s; expected a readable script file\n",
-                         quote_path(file.fileName().toStdString()).c_str(), qPrintable(file.errorString()));
+            std::fprintf(stderr,
+                         "zr50-sim: cannot open script %s: %s; expected a readable script file\n",
+                         quote_path(file.fileName().toStdString()).c_str(),
+                         qPrintable(file.errorString()));
             return 2;
         }
         script = std::make_unique<ScriptRunner>(Form1, file.readAll());
@@ -162,14 +172,19 @@ int run(const SimOptions& options, bool& signal_ends_cleanly)
     }
 
     window.show();
+    // Known while the window is open, not only in a note at close: its set-up will not be kept.
+    if (save_settings) {
+        QSettings settings(window_settings_path(), QSettings::IniFormat);
+        show_settings_write_failure(Form1, settings);
+    }
     const int status = QApplication::exec();
     signal_ends_cleanly = script && script->runsForever();
-    if (!options.noSettings) {
-        QSettings settings;
+    if (save_settings) {
+        QSettings settings(window_settings_path(), QSettings::IniFormat);
         write_window_setup(settings, window_setup_of(Form1));
         if (settings.status() != QSettings::NoError) {
-            std::fprintf(stderr, "zr50-sim: note: the settings file %s cannot be written\n",
-                         qPrintable(settings.fileName()));
+            std::fprintf(
+                stderr, "zr50-sim: note: the settings file %s cannot be written\n", qPrintable(settings.fileName()));
         }
     }
     return status;

@@ -139,6 +139,8 @@ public:
 
     // What the timer does: the sliders and the strip show the source's state now.
     void refresh();
+    // `message` in the strip as an error, while the sliders are the inputs or for a while.
+    void showMessage(const QString& message);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -148,7 +150,6 @@ private:
     void startMenuFeed();
     void chooseAndStartXplane();
     void chooseAndStartFlightgearWeb();
-    void showMessage(const QString& message);
     // A source that could not be started: `why` shown and handed back in `error`; false.
     bool refuse(const std::string& why, QString& error);
     void sourceChanged();

@@ -1,15 +1,23 @@
 #include "window_setup.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
+#include <QStandardPaths>
 
+#include <cstdint>
 #include <string>
 
 #include "comm_window_menu.h"
 #include "command_line.h"
+#include "core/formats/settings_file.h"
 #include "core/net/feed.h"
 #include "core/net/property_listener.h"
+#include "core/text/file_bytes.h"
+#include "core/text/file_save.h"
 #include "firmware_driver.h"
 #include "pcmain.h"
 #include "serial_output.h"
@@ -42,7 +50,73 @@ std::optional<int> read_int(QSettings& settings, const char* name)
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
+// A set-up is a few hundred bytes; a file much larger is not one.
+constexpr std::uintmax_t SETTINGS_MAX_BYTES = 1024 * 1024;
+
 }  // namespace
+
+QString window_settings_path()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
+           QCoreApplication::organizationName() + QLatin1Char('/') + QCoreApplication::applicationName() +
+           QStringLiteral(".conf");
+}
+
+bool set_aside_unreadable_settings(const QString& path, QStringList& notes)
+{
+    const std::string file = QFile::encodeName(path).toStdString();
+    if (!QFile::exists(path) && !QFileInfo(path).isSymLink()) {
+        return true;  // the first run
+    }
+    // Checked before anything opens it: reading a FIFO waits for a writer that may never come.
+    if (const std::string kind = special_file_kind(file); !kind.empty()) {
+        notes << QStringLiteral("the settings file %1: %2, not a file; the window starts as new and leaves it alone")
+                     .arg(path, QString::fromStdString(kind));
+        return false;
+    }
+    std::string bytes;
+    std::string why;
+    if (!read_file_bytes(file, SETTINGS_MAX_BYTES, "1 MB", bytes, why)) {
+        notes << QStringLiteral("the settings file cannot be read (%1); the window starts as new and leaves it alone")
+                     .arg(QString::fromStdString(why));
+        return false;
+    }
+    const SettingsFileCheck check = check_settings_file(bytes, WINDOW_SETUP_FORMAT);
+    if (check.verdict == SettingsFileVerdict::Readable) {
+        return true;
+    }
+    const QString what = check.verdict == SettingsFileVerdict::NewerVersion ? QStringLiteral("is a later version's")
+                                                                            : QStringLiteral("cannot be read");
+    std::string aside;
+    if (!set_file_aside(file, settings_set_aside_suffix(check.verdict), aside, why)) {
+        notes << QStringLiteral(
+                     "the settings file %1 %2 (%3) and cannot be set aside (%4); the window starts as new "
+                     "and leaves it alone")
+                     .arg(path, what, QString::fromStdString(check.why), QString::fromStdString(why));
+        return false;
+    }
+    notes << QStringLiteral("the settings file %1 %2 (%3); it is kept as %4 and the window starts as new")
+                 .arg(path, what, QString::fromStdString(check.why), QFile::decodeName(aside.c_str()));
+    return true;
+}
+
+QString settings_write_failure(QSettings& settings)
+{
+    // Written back as they are: the format line marks the file changed, so sync() writes it.
+    settings.setValue(key(FORMAT), WINDOW_SETUP_FORMAT);
+    settings.sync();
+    if (settings.status() == QSettings::NoError) {
+        return {};
+    }
+    return QStringLiteral("Settings cannot be saved: %1 cannot be written").arg(settings.fileName());
+}
+
+void show_settings_write_failure(TForm1& window, QSettings& settings)
+{
+    if (const QString failure = settings_write_failure(settings); !failure.isEmpty()) {
+        window.sources().showMessage(failure);
+    }
+}
 
 WindowSetup read_window_setup(QSettings& settings, QStringList& notes)
 {
@@ -139,7 +213,20 @@ WindowSetup read_window_setup(QSettings& settings, QStringList& notes)
 
 void write_window_setup(QSettings& settings, const WindowSetup& setup)
 {
-    settings.clear();
+    // Only the keys this version writes are replaced: a key it does not know stays for the
+    // version that wrote it.
+    for (const char* name : {ZOOM,
+                             X,
+                             Y,
+                             SERIAL_DESTINATION,
+                             SERIAL_LINE,
+                             REPLAY_SPEED,
+                             FEED_ADDRESS,
+                             FLIGHTGEAR_WEB_HOST,
+                             MEMORY,
+                             FOLDERS_GROUP}) {
+        settings.remove(key(name));
+    }
     settings.setValue(key(FORMAT), WINDOW_SETUP_FORMAT);
     settings.setValue(key(ZOOM), setup.zoom);
     if (setup.position) {

@@ -44,11 +44,30 @@ inline constexpr const char* COMM_LOG = "comm-log";
 // The format written by this version; a file of another format is left alone.
 constexpr int WINDOW_SETUP_FORMAT = 1;
 
+// Where the window keeps its set-up: QSettings' own place for it, ~/.config/zr50sim/zr50-sim.conf
+// (under XDG_CONFIG_HOME when that is set).
+QString window_settings_path();
+
+// Readies the settings file at `path` before QSettings reads it. A file the window cannot read
+// (core/formats/settings_file.h: a later version's, one without its format line, binary, empty,
+// all NUL, cut off) is set aside under a free name that says why, NAME.newer-version or
+// NAME.unreadable, with a note naming it; the window then starts as new. False when the file must
+// not be written at close: a folder, FIFO or device, a file that cannot be read, or one that could
+// not be set aside (each with a note).
+bool set_aside_unreadable_settings(const QString& path, QStringList& notes);
+
+// Whether the set-up can be saved, found by writing `settings` back as they are. Empty when it
+// can, else the line the strip shows.
+QString settings_write_failure(QSettings& settings);
+// At start: a set-up that cannot be saved is said in the window's strip, while there is still time
+// to do something about it, not only in a note at close.
+void show_settings_write_failure(TForm1& window, QSettings& settings);
+
 // Reads the set-up from `settings`. A file that cannot be read, that is not this program's or that
 // holds values out of range gives the defaults for what is wrong and a note for each, never an
 // error: the window always starts.
 WindowSetup read_window_setup(QSettings& settings, QStringList& notes);
-// Writes `setup` over what `settings` held.
+// Writes `setup` over what `settings` held of it; keys it does not know (a later version's) stay.
 void write_window_setup(QSettings& settings, const WindowSetup& setup);
 
 // Sets the window up as `setup` says (the instrument's memory too), except where the command line (`options.given`)

@@ -14,6 +14,7 @@
 #include "comm_window_menu.h"
 #include "command_line.h"
 #include "serial_output.h"
+#include "source_strip.h"
 #include "window_fixture.h"
 #include "window_setup.h"
 
@@ -129,6 +130,48 @@ private slots:
         QVERIFY2(run.status == 0, run.err.constData());
         QCOMPARE(run.shot, QSize(621, 404));
         QVERIFY2(run.err.contains("zr50-sim: note: the settings file " + settingsFile().toUtf8()), run.err.constData());
+    }
+
+    // A later version's settings survive a start and a close byte for byte, beside the file this
+    // version writes, and the note says where they are.
+    void aLaterVersionsSettingsSurviveAStartAndClose()
+    {
+        QVERIFY(QDir().mkpath(m_home.filePath(QStringLiteral("zr50sim"))));
+        const QByteArray later("[General]\nformat=2\n[window]\nzoom=2\nlayout=wide\n[replay]\nspeed=30\n");
+        QFile file(settingsFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(later);
+        file.close();
+        const Run run = start({});
+        QVERIFY2(run.status == 0, run.err.constData());
+        const QString aside = settingsFile() + QStringLiteral(".newer-version");
+        QVERIFY2(run.err.contains("zr50-sim: note: the settings file " + settingsFile().toUtf8() +
+                                  " is a later version's (it is format 2, newer than this version's 1); it is kept "
+                                  "as " +
+                                  aside.toUtf8() + " and the window starts as new\n"),
+                 run.err.constData());
+        QCOMPARE(run.shot, QSize(621, 404));  // zoom 1: the later file's zoom was not taken
+        QFile kept(aside);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), later);
+        QCOMPARE(saved("format").toInt(), 1);
+        QVERIFY(!QSettings(settingsFile(), QSettings::IniFormat).contains(QStringLiteral("window/layout")));
+    }
+
+    // A set-up that cannot be saved (a file stands where its folder would be) is said in the strip
+    // at start; at close a note says it again.
+    void aSetupThatCannotBeSavedShowsInTheStrip()
+    {
+        f.open();
+        const QString blocker = m_home.filePath(QStringLiteral("blocker"));
+        QFile block(blocker);
+        QVERIFY(block.open(QIODevice::WriteOnly));
+        block.close();
+        QSettings settings(blocker + QStringLiteral("/zr50-sim.conf"), QSettings::IniFormat);
+        show_settings_write_failure(*f.window, settings);
+        const QString strip = f.find<SourceStrip>("sourceStrip")->text();
+        QVERIFY2(strip.startsWith(QStringLiteral("Settings cannot be saved: ")) && strip.contains(blocker),
+                 qPrintable(strip));
     }
 
     // A device remembered from an earlier run that is no longer there is not opened: the caption

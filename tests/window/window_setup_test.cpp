@@ -1,10 +1,13 @@
 // The window's remembered set-up as it is kept in its settings file: what is written comes back,
 // and a file that is damaged, foreign or holds bad values gives defaults and a note, never a stop.
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 #include "window_setup.h"
 
@@ -125,6 +128,110 @@ private slots:
         QVERIFY(read.feedAddress.isEmpty());
         QCOMPARE(read.serialDestination, QStringLiteral("pty"));
         QCOMPARE(read.folders.value(QString::fromLatin1(dialog_folder::REPLAY)), QStringLiteral("/srv/logs"));
+    }
+
+    // What the window cannot read is set aside, byte for byte, under a name that says why, and the
+    // note names that place; what it can read stays where it is.
+    void unreadableFilesAreSetAsideWhole_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("suffix");
+        const QByteArray written("[General]\nformat=1\n[window]\nzoom=2\n[replay]\nspeed=10\n");
+        QTest::newRow("a later version's")
+            << QByteArray("[General]\nformat=2\n[window]\nzoom=3\nscale=4\n") << QStringLiteral(".newer-version");
+        QTest::newRow("no format line") << QByteArray("[window]\nzoom=2\n") << QStringLiteral(".unreadable");
+        QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\xff\x01", 10) << QStringLiteral(".unreadable");
+        QTest::newRow("empty") << QByteArray() << QStringLiteral(".unreadable");
+        QTest::newRow("all NUL") << QByteArray(300, '\0') << QStringLiteral(".unreadable");
+        QTest::newRow("cut off") << written.left(written.size() - 3) << QStringLiteral(".unreadable");
+        QTest::newRow("this version's") << written << QString();
+    }
+
+    void unreadableFilesAreSetAsideWhole()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, suffix);
+        const QString path = newPath();
+        writeFile(path, bytes);
+        QStringList notes;
+        QVERIFY(set_aside_unreadable_settings(path, notes));
+        if (suffix.isEmpty()) {
+            QCOMPARE(notes, QStringList());
+            QVERIFY(QFile::exists(path));
+            return;
+        }
+        QCOMPARE(notes.size(), 1);
+        QVERIFY2(notes.front().contains(QStringLiteral("kept as ") + path + suffix), qPrintable(notes.front()));
+        QVERIFY(!QFile::exists(path));
+        QFile aside(path + suffix);
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), bytes);
+    }
+
+    // A second unreadable file goes beside the first one set aside, never over it.
+    void aSecondFileSetAsideKeepsTheFirst()
+    {
+        const QString path = newPath();
+        QStringList notes;
+        writeFile(path, "[General]\nformat=2\nfirst=1\n");
+        QVERIFY(set_aside_unreadable_settings(path, notes));
+        writeFile(path, "[General]\nformat=3\nsecond=1\n");
+        QVERIFY(set_aside_unreadable_settings(path, notes));
+        QCOMPARE(notes.size(), 2);
+        QVERIFY2(notes.back().contains(path + QStringLiteral(".newer-version.2")), qPrintable(notes.back()));
+        QFile first(path + QStringLiteral(".newer-version"));
+        QVERIFY(first.open(QIODevice::ReadOnly));
+        QCOMPARE(first.readAll(), QByteArray("[General]\nformat=2\nfirst=1\n"));
+    }
+
+    // A FIFO is neither opened (that would wait for a writer) nor written at close.
+    void aFifoIsLeftAlone()
+    {
+        const QString path = newPath();
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        QStringList notes;
+        QVERIFY(!set_aside_unreadable_settings(path, notes));
+        QCOMPARE(notes.size(), 1);
+        QVERIFY2(notes.front().contains(QStringLiteral("it is a FIFO")), qPrintable(notes.front()));
+        QVERIFY(QFileInfo(path).isFile() == false && QFileInfo::exists(path));
+    }
+
+    // Keys this version does not know, in its groups or in groups of their own, stay at a write.
+    void unknownKeysAreKeptAtAWrite()
+    {
+        const QString path = newPath();
+        writeFile(path,
+                  "[General]\nformat=1\ntheme=dark\n[window]\nzoom=2\nscale=4\nx=1\ny=2\n"
+                  "[folders]\nold=/tmp/gone\n[later]\nthing=7\n");
+        WindowSetup setup;
+        setup.zoom = 1.5;
+        setup.folders.insert(QString::fromLatin1(dialog_folder::REPLAY), QStringLiteral("/srv/logs"));
+        {
+            QSettings settings(path, QSettings::IniFormat);
+            write_window_setup(settings, setup);
+        }
+        QSettings settings(path, QSettings::IniFormat);
+        QCOMPARE(settings.value(QStringLiteral("theme")).toString(), QStringLiteral("dark"));
+        QCOMPARE(settings.value(QStringLiteral("window/scale")).toInt(), 4);
+        QCOMPARE(settings.value(QStringLiteral("later/thing")).toInt(), 7);
+        QCOMPARE(settings.value(QStringLiteral("window/zoom")).toDouble(), 1.5);
+        // What this version writes is its own: a place or folder it no longer has goes.
+        QVERIFY(!settings.contains(QStringLiteral("window/x")));
+        QVERIFY(!settings.contains(QStringLiteral("folders/old")));
+        QCOMPARE(settings.value(QStringLiteral("folders/replay")).toString(), QStringLiteral("/srv/logs"));
+    }
+
+    // A folder that cannot hold the file (a file stands in its place) is found before the close.
+    void aSettingsFileThatCannotBeWrittenIsFound()
+    {
+        const QString blocker = newPath();
+        writeFile(blocker, "a file where the folder would be\n");
+        QSettings settings(blocker + QStringLiteral("/zr50-sim.conf"), QSettings::IniFormat);
+        const QString failure = settings_write_failure(settings);
+        QVERIFY2(failure.startsWith(QStringLiteral("Settings cannot be saved: ")), qPrintable(failure));
+        QVERIFY2(failure.contains(blocker), qPrintable(failure));
+        QSettings good(newPath(), QSettings::IniFormat);
+        QCOMPARE(settings_write_failure(good), QString());
     }
 };
 

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/text/outside_text.h"
+
 namespace {
 
 // Written in blocks of this size, so a GIF's many small pieces cost few system calls.
@@ -248,4 +250,32 @@ bool save_file_bytes(const std::string& path, std::string_view bytes, std::strin
     }
     save.write(bytes);
     return save.commit(error);
+}
+
+bool set_file_aside(const std::string& path, std::string_view suffix, std::string& aside, std::string& error)
+{
+    constexpr int NAMES_TRIED = 100;
+    for (int n = 1; n <= NAMES_TRIED; ++n) {
+        aside = path + std::string(suffix) + (n == 1 ? std::string() : "." + std::to_string(n));
+        // RENAME_NOREPLACE: an earlier file set aside under that name is never replaced.
+#ifdef RENAME_NOREPLACE
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+            return true;
+        }
+#else
+        // Without renameat2 (the page's libc): a check, then the rename; the page never sets aside.
+        struct stat taken {};
+        if (::lstat(aside.c_str(), &taken) == 0) {
+            errno = EEXIST;
+        } else if (::rename(path.c_str(), aside.c_str()) == 0) {
+            return true;
+        }
+#endif
+        if (errno != EEXIST) {
+            error = std::strerror(errno);
+            return false;
+        }
+    }
+    error = "every name up to " + quote_path(aside) + " is taken";
+    return false;
 }

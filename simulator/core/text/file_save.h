@@ -61,3 +61,7 @@ bool save_file_bytes(const std::string& path,
 // Why `path` is no file to read or replace: "it is a folder", "it is a FIFO", "it is a device", "it
 // is a socket"; empty when it is a regular file (through links) or does not exist.
 std::string special_file_kind(const std::string& path);
+
+// Renames `path` to PATH + `suffix`, or PATH + `suffix` + ".2", ".3"... when that is taken: never
+// over another file. True with the new name in `aside`; false with the reason in `error`.
+bool set_file_aside(const std::string& path, std::string_view suffix, std::string& aside, std::string& error);

@@ -127,4 +127,21 @@ TEST_F(FileSaveTest, AMissingFolderIsAnErrorAtOpen)
     EXPECT_FALSE(save.commit(error));
 }
 
+TEST_F(FileSaveTest, AFileSetAsideNeverReplacesAnotherSetAside)
+{
+    const std::string first = make("zr50-sim.conf", "first");
+    std::string aside;
+    std::string error;
+    ASSERT_TRUE(set_file_aside(first, ".unreadable", aside, error)) << error;
+    EXPECT_EQ(aside, first + ".unreadable");
+    make("zr50-sim.conf", "second");
+    ASSERT_TRUE(set_file_aside(first, ".unreadable", aside, error)) << error;
+    EXPECT_EQ(aside, first + ".unreadable.2");
+    EXPECT_EQ(bytes_of(first + ".unreadable"), "first");
+    EXPECT_EQ(bytes_of(first + ".unreadable.2"), "second");
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_FALSE(set_file_aside(path("missing"), ".unreadable", aside, error));
+    EXPECT_EQ(error, "No such file or directory");
+}
+
 }  // namespace
