@@ -97,6 +97,11 @@ const char* draw_font8(uint8_t x, uint8_t y, const char* text, uint8_t tall, uin
             x = static_cast<uint8_t>(x + FONT8_ADVANCE);
             continue;
         }
+        if (tall != 1 && !whole_cell) {
+            lcd_set_columns(x, y, &font8_glyphs[8 * index], FONT8_ADVANCE);
+            x = static_cast<uint8_t>(x + FONT8_ADVANCE);
+            continue;
+        }
         for (int k = 0; k < 8; ++k) {
             const uint8_t b = font8_glyphs[8 * index + k];
             if (whole_cell) {
@@ -110,8 +115,6 @@ const char* draw_font8(uint8_t x, uint8_t y, const char* text, uint8_t tall, uin
                         lcd_pixel(x, static_cast<uint8_t>(y + 2 * r + 1), ink);
                     });
                 }
-            } else {
-                lcd_set_column_bits(x, y, b);
             }
             x = static_cast<uint8_t>(x + 1);
         }
@@ -132,11 +135,10 @@ const char* draw_digits18(uint8_t x, uint8_t y, const char* text)
         } else if (c >= '0' && c <= '9') {
             const int d = c - '0';
             for (int page = 0; page < 3; ++page) {
-                for (int k = 0; k < DIGITS18_ADVANCE; ++k) {
-                    lcd_set_column_bits(static_cast<uint8_t>(x + k),
-                                        static_cast<uint8_t>(y + 8 * page),
-                                        digits18_glyphs[DIGITS18_STRIP * page + DIGITS18_ADVANCE * d + k]);
-                }
+                lcd_set_columns(x,
+                                static_cast<uint8_t>(y + 8 * page),
+                                &digits18_glyphs[DIGITS18_STRIP * page + DIGITS18_ADVANCE * d],
+                                DIGITS18_ADVANCE);
             }
         }
         x = static_cast<uint8_t>(x + DIGITS18_ADVANCE);
@@ -169,11 +171,10 @@ const char* draw_digits22(uint8_t x, uint8_t y, const char* text)
         } else if (c >= '0' && c <= '9') {
             const int slot = c - DIGITS22_FIRST;
             for (int page = 0; page < 4; ++page) {
-                for (int k = 0; k < DIGITS22_ADVANCE; ++k) {
-                    lcd_set_column_bits(static_cast<uint8_t>(x + k),
-                                        static_cast<uint8_t>(y + 8 * page),
-                                        digits22_glyphs[DIGITS22_SLOT_BYTES * slot + DIGITS22_ADVANCE * page + k]);
-                }
+                lcd_set_columns(x,
+                                static_cast<uint8_t>(y + 8 * page),
+                                &digits22_glyphs[DIGITS22_SLOT_BYTES * slot + DIGITS22_ADVANCE * page],
+                                DIGITS22_ADVANCE);
             }
         }
         x = static_cast<uint8_t>(x + DIGITS22_ADVANCE);

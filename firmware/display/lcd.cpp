@@ -23,6 +23,34 @@ void lcd_clear()
     }
 }
 
+void lcd_set_columns(uint8_t x, uint8_t y, const uint8_t* bits, uint8_t count)
+{
+    if (y >= LCD_HEIGHT || x + count > LCD_WIDTH) {  // rows that wrap or clip, columns past the edge
+        for (uint8_t k = 0; k < count; ++k) {
+            lcd_set_column_bits(static_cast<uint8_t>(x + k), y, bits[k]);
+        }
+        return;
+    }
+    const int page = y / 8;
+    const int shift = y % 8;
+    uint8_t* upper = &lcd_frame.bytes[LCD_WIDTH * page + x];
+    if (shift == 0) {
+        for (uint8_t k = 0; k < count; ++k) {
+            upper[k] = static_cast<uint8_t>(upper[k] | bits[k]);
+        }
+        return;
+    }
+    for (uint8_t k = 0; k < count; ++k) {
+        upper[k] = static_cast<uint8_t>(upper[k] | (bits[k] << shift));
+    }
+    if (page + 1 < LCD_PAGES) {
+        uint8_t* lower = upper + LCD_WIDTH;
+        for (uint8_t k = 0; k < count; ++k) {
+            lower[k] = static_cast<uint8_t>(lower[k] | (bits[k] >> (8 - shift)));
+        }
+    }
+}
+
 // Bresenham, walked from (x0, y0): the minor coordinate moves only when the decision value is
 // strictly positive, so a tie favours the major axis and the pixels depend on the direction.
 // Each plotted coordinate keeps its low 8 bits, which is how negative points wrap off-screen.

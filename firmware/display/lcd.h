@@ -68,6 +68,11 @@ inline void lcd_set_column_bits(uint8_t x, uint8_t y, uint8_t bits)
     }
 }
 
+// ORs `count` glyph columns into rows y .. y + 7 from column x on, exactly as lcd_set_column_bits
+// on each column in turn (columns wrap modulo 256). A glyph's page is one call: the columns then
+// need no clipping of their own and the loop is plain enough for any compiler to unroll.
+void lcd_set_columns(uint8_t x, uint8_t y, const uint8_t* bits, uint8_t count);
+
 // The one reader of the page layout: presentation, image writers and tests use it.
 inline bool lcd_frame_pixel(const LcdFrame& frame, int x, int y)
 {

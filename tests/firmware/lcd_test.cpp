@@ -74,22 +74,23 @@ TEST_P(LineTest, LightsExactlyTheBresenhamPixels)
     EXPECT_EQ(lit_points(), Points(c.expected.begin(), c.expected.end()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, LineTest,
-    ::testing::Values(LineCase{0, 0, 4, 2, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}}},
-                      LineCase{4, 2, 0, 0, {{4, 2}, {3, 2}, {2, 1}, {1, 1}, {0, 0}}},
-                      LineCase{5, 5, 5, 5, {{5, 5}}},
-                      LineCase{0, 0, 3, 3, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
-                      LineCase{2, 0, 0, 4, {{2, 0}, {2, 1}, {1, 2}, {1, 3}, {0, 4}}},
-                      LineCase{0, 4, 2, 0, {{0, 4}, {0, 3}, {1, 2}, {1, 1}, {2, 0}}},
-                      // points above row 0 wrap to rows 252..255 and are clipped
-                      LineCase{0, 2, 4, -2, {{0, 2}, {1, 1}, {2, 0}}},
-                      // a coordinate of 256 + n lands on n
-                      LineCase{258, 1, 260, 1, {{2, 1}, {3, 1}, {4, 1}}}),
-    [](const ::testing::TestParamInfo<LineCase>& info) {
-        const LineCase& c = info.param;
-        return "From" + signed_name(c.x0) + "_" + signed_name(c.y0) + "To" + signed_name(c.x1) + "_" + signed_name(c.y1);
-    });
+INSTANTIATE_TEST_SUITE_P(Lines,
+                         LineTest,
+                         ::testing::Values(LineCase{0, 0, 4, 2, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}}},
+                                           LineCase{4, 2, 0, 0, {{4, 2}, {3, 2}, {2, 1}, {1, 1}, {0, 0}}},
+                                           LineCase{5, 5, 5, 5, {{5, 5}}},
+                                           LineCase{0, 0, 3, 3, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
+                                           LineCase{2, 0, 0, 4, {{2, 0}, {2, 1}, {1, 2}, {1, 3}, {0, 4}}},
+                                           LineCase{0, 4, 2, 0, {{0, 4}, {0, 3}, {1, 2}, {1, 1}, {2, 0}}},
+                                           // points above row 0 wrap to rows 252..255 and are clipped
+                                           LineCase{0, 2, 4, -2, {{0, 2}, {1, 1}, {2, 0}}},
+                                           // a coordinate of 256 + n lands on n
+                                           LineCase{258, 1, 260, 1, {{2, 1}, {3, 1}, {4, 1}}}),
+                         [](const ::testing::TestParamInfo<LineCase>& info) {
+                             const LineCase& c = info.param;
+                             return "From" + signed_name(c.x0) + "_" + signed_name(c.y0) + "To" + signed_name(c.x1) +
+                                    "_" + signed_name(c.y1);
+                         });
 
 TEST_F(LcdTest, LineWithNegativeEndDrawsOnlyItsVisiblePoints)
 {
@@ -217,6 +218,40 @@ TEST(LcdColumnBits, MatchesPixelByPixelForEveryRowAndPattern)
                 lcd_set_column_bits(static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(bits));
                 ASSERT_EQ(std::memcmp(expected.bytes, lcd_frame.bytes, sizeof expected.bytes), 0)
                     << "x " << x << " y " << y << " bits " << bits;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A glyph page drawn as one run must light what its columns drawn one by one light, over a
+// ground that is already drawn on (the run ORs, never overwrites): every start column, including
+// runs that cross the right edge and wrap past 255, every row, and the three glyph widths.
+TEST(LcdColumnRun, MatchesColumnByColumnForEveryPlaceAndWidth)
+{
+    uint8_t bits[22];
+    for (int k = 0; k < 22; ++k) {
+        bits[k] = static_cast<uint8_t>(k % 5 == 0 ? 0 : 37 * k + 11);
+    }
+    LcdFrame ground;
+    for (int i = 0; i < LCD_FRAME_BYTES; ++i) {
+        ground.bytes[i] = static_cast<uint8_t>(i % 3 == 0 ? 0x5A : 0);
+    }
+    for (int count : {1, 8, 18, 22}) {
+        for (int x = 0; x < 256; ++x) {
+            for (int y = 0; y < 256; ++y) {
+                lcd_frame = ground;
+                for (int k = 0; k < count; ++k) {
+                    lcd_set_column_bits(static_cast<uint8_t>(x + k), static_cast<uint8_t>(y), bits[k]);
+                }
+                const LcdFrame expected = lcd_frame;
+                lcd_frame = ground;
+                lcd_set_columns(static_cast<uint8_t>(x), static_cast<uint8_t>(y), bits, static_cast<uint8_t>(count));
+                ASSERT_EQ(std::memcmp(expected.bytes, lcd_frame.bytes, sizeof expected.bytes), 0)
+                    << "x " << x << " y " << y << " count " << count;
             }
         }
     }
