@@ -7,6 +7,7 @@
 #include "display/lcd_text.h"
 #include "measure/measurements.h"
 #include "tables/vsi_tables.h"
+#include "ui/decimal_text.h"
 #include "ui/hooks.h"
 #include "ui/keys.h"
 #include "ui/panel_state.h"
@@ -45,7 +46,13 @@ constexpr uint8_t UNIT_LABEL_X = 100;
 using PageFunction = void (*)();
 
 constexpr PageFunction PAGES[FLIGHT_PAGE_COUNT] = {
-    page_altimeter, page_vsi, page_deviation, page_relative, page_density, page_oat, page_combined,
+    page_altimeter,
+    page_vsi,
+    page_deviation,
+    page_relative,
+    page_density,
+    page_oat,
+    page_combined,
 };
 
 uint8_t page_shown()
@@ -88,7 +95,7 @@ void tall_text(uint8_t x, uint8_t y, const char* text)
 void format_vsi_value(char* text, int size)
 {
     if (settings.vsi_unit_ms == 0) {
-        std::snprintf(text, size, "%+5d", static_cast<int>(measurements.vsi_shown));
+        decimal_text(text, size, measurements.vsi_shown, 5, true);
     } else {
         std::snprintf(text, size, "%+6.2f", metres_per_second(measurements.vsi_shown));
     }
@@ -100,7 +107,7 @@ void format_qnh(char* text, int size, uint32_t thousandths_mb)
     if (settings.qnh_unit_inhg == 1) {
         std::snprintf(text, size, "%.2f", inches_of_mercury(thousandths_mb));
     } else {
-        std::snprintf(text, size, "%u", static_cast<unsigned>(thousandths_mb / 1000));
+        decimal_text(text, size, thousandths_mb / 1000, 0, false);
     }
     append_qnh_unit(text, static_cast<std::size_t>(size));
 }
@@ -127,7 +134,7 @@ void draw_barometer_line()
     if (settings.qnh_unit_inhg == 1) {
         std::snprintf(text, TEXT_SIZE, "%.2f", inches_of_mercury(measurements.static_pressure));
     } else {
-        std::snprintf(text, TEXT_SIZE, "%d", static_cast<int>(measurements.static_pressure / 1000));
+        decimal_text(text, TEXT_SIZE, static_cast<int>(measurements.static_pressure / 1000), 0, false);
     }
     append_qnh_unit(text, TEXT_SIZE);
     normal_text(0, 49, text);
@@ -142,7 +149,7 @@ void draw_unit_label()
 void draw_large_number(long value)
 {
     char text[TEXT_SIZE];
-    std::snprintf(text, TEXT_SIZE, "%5ld", value);
+    decimal_text(text, TEXT_SIZE, value, 5, false);
     digits22_text(3, 17, text);
 }
 
@@ -150,7 +157,7 @@ void draw_large_number(long value)
 void draw_altitude_footer(long value)
 {
     char text[TEXT_SIZE];
-    std::snprintf(text, TEXT_SIZE, "%ld", value);
+    decimal_text(text, TEXT_SIZE, value, 0, false);
     append_alt_unit(text, TEXT_SIZE);
     normal_text(0, 49, text);
 }
@@ -267,7 +274,7 @@ void page_vsi()
     const uint32_t m = magnitude(measurements.vsi_shown);
     char text[TEXT_SIZE];
     if (settings.vsi_unit_ms == 0) {
-        std::snprintf(text, TEXT_SIZE, "%4d", static_cast<int>(m));
+        decimal_text(text, TEXT_SIZE, static_cast<int>(m), 4, false);
         digits22_text(27, 17, text);
         tall_text(67, 50, "ft/min");
     } else {
@@ -285,7 +292,7 @@ void page_deviation()
     normal_text(0, 0, "Dev:");
     font8_text(35, 0, settings.dev_alarm_on == 1 ? "ON" : "OFF", 0, 1, 1);
     char text[TEXT_SIZE];
-    std::snprintf(text, TEXT_SIZE, "%5u", static_cast<unsigned>(settings.dev_band));
+    decimal_text(text, TEXT_SIZE, static_cast<unsigned>(settings.dev_band), 5, false);
     normal_text(73, 0, text);
     draw_vsi_line();
     if (measurements.dev_alarm_active == 1 && blink_phase == 0) {
@@ -323,8 +330,7 @@ void page_density()
         font8_text_centred(CENTRE_X, 31, "ERROR", 0, 1, 0);
     } else {
         char text[TEXT_SIZE];
-        std::snprintf(text, TEXT_SIZE, "%5d",
-                      static_cast<int>(density_altitude_ft(measurements.altitude_ft, oat)));
+        decimal_text(text, TEXT_SIZE, static_cast<int>(density_altitude_ft(measurements.altitude_ft, oat)), 5, false);
         digits22_text(3, 17, text);
     }
     draw_altitude_footer(measurements.altitude_shown);
@@ -350,7 +356,7 @@ void page_oat()
     } else {
         tall_text(89, 24, fahrenheit ? "|F" : "|C");
         char text[TEXT_SIZE];
-        std::snprintf(text, TEXT_SIZE, "%+4d", static_cast<int>(t));
+        decimal_text(text, TEXT_SIZE, static_cast<int>(t), 4, true);
         digits22_text(0, 21, text);
     }
 }
@@ -366,7 +372,7 @@ void page_combined()
         font8_text_centred(102, 42, "m/s", 0, 1, 0);
     }
     page_vsi_bars();
-    std::snprintf(text, TEXT_SIZE, "%5ld", static_cast<long>(measurements.altitude_shown));
+    decimal_text(text, TEXT_SIZE, static_cast<long>(measurements.altitude_shown), 5, false);
     digits18_text(25, 2, text);
     font8_text_centred(106, 27, settings.alt_unit_m == 1 ? "m" : "ft", 0, 1, 0);
     page_qnh_line();

@@ -1,6 +1,5 @@
 #include "ui/units.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "ui/settings.h"
@@ -13,7 +12,11 @@ void append(char* text, std::size_t size, const char* suffix)
     if (used + 1 >= size) {
         return;
     }
-    std::snprintf(text + used, size - used, "%s", suffix);
+    std::size_t n = 0;
+    for (; suffix[n] != '\0' && used + n + 1 < size; ++n) {
+        text[used + n] = suffix[n];
+    }
+    text[used + n] = '\0';
 }
 
 }  // namespace
