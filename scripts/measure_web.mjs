@@ -3,9 +3,9 @@
 //   size        the built page's files, as they are and gzip -9
 //   load        navigation to the first frame drawn on the LCD, ON clicked as soon as the page
 //               has its controls (median of 5 fresh loads)
-//   processor   the worker thread's share of a core at 20 cycles a second, from the kernel's count
-//               of its processor time (/proc), over 30 s on the altimeter page; the page's own
-//               thread and the whole browser beside it
+//   processor   the worker thread's share of a core at x1 (20 cycles a second) and at x60
+//               (1200), from the kernel's count of its processor time (/proc), over 30 s on the
+//               altimeter page; the page's own thread and the whole browser beside it
 //   memory      the renderer's resident memory, the worker's WebAssembly memory and the page's
 //               JavaScript heap, sampled over a run at x60 (MINUTES, default 3: as many cycles as
 //               3 hours at 20 a second); between the browser's own collections the resident
@@ -13,7 +13,8 @@
 //               start and at the end; all of the browser's processes together, as resident
 //               sizes and as proportional ones (PSS, a shared page counted once); a memory dump
 //               of every process at each sample names the allocators that grew most
-//   cycle       firmware_cycle calls a second, the same loop natively and as WebAssembly in node
+//   cycle       firmware_cycle calls a second, the same loop natively and as WebAssembly in node,
+//               alternately, and the one as a share of the other
 // Usage: node scripts/measure_web.mjs NATIVE_CYCLE_LOOP WASM_CYCLE_LOOP_JS [MINUTES]
 // (ZR50_MEASURE=memory,load or the like measures only those; ZR50_MEASURE_SPEED=1 runs the
 // memory run at x1 instead of x60; ZR50_MEASURE_IDLE=1 runs it with the instrument left OFF and
@@ -148,10 +149,21 @@ async function startInstrument(browser, switchOn = true) {
   return page;
 }
 
+// At x1 (20 cycles a second) and at x60 (1200): the share a cycle costs shows at x60.
 async function processor() {
+  for (const speed of [1, 60]) {
+    await processorAt(speed);
+  }
+}
+
+async function processorAt(speed) {
   const browser = await openBrowser();
   try {
-    await startInstrument(browser);
+    const page = await startInstrument(browser);
+    if (speed !== 1) {
+      await page.getByRole('combobox', { name: 'Speed', exact: true }).selectOption(String(speed));
+      await page.waitForTimeout(2000);
+    }
     const seconds = 30;
     const before = browserThreads(browser.profile);
     await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
@@ -171,7 +183,7 @@ async function processor() {
     const worker = share((p, thread) => p.renderer && thread.endsWith('/DedicatedWorker'));
     const main = share((p, thread) => p.renderer && thread.split('/')[0] === thread.split('/')[1]);
     const all = share(() => true);
-    console.log(`processor at 20 cycles a second, ${seconds} s: worker ${worker.toFixed(2)} % of a core, the page's ` +
+    console.log(`processor at x${speed} (${20 * speed} cycles a second), ${seconds} s: worker ${worker.toFixed(2)} % of a core, the page's ` +
       `thread ${main.toFixed(2)} %, the whole browser ${all.toFixed(2)} %`);
   } finally {
     await browser.close();
@@ -335,17 +347,23 @@ async function memory() {
   }
 }
 
+// Alternately, so both see the same machine (other builds come and go on it); the best of each
+// over ZR50_CYCLE_ROUNDS rounds (default 5), each round itself the best of 5 runs of 200,000.
 function cycles() {
   const run = (command, args) => Number(/cycles_per_s (\d+)/.exec(execFileSync(command, args, { encoding: 'utf8' }))[1]);
+  const rounds = Number(process.env.ZR50_CYCLE_ROUNDS ?? 5);
   let native = 0;
   let wasm = 0;
-  // Alternately, so both see the same machine; the best of each.
-  for (let i = 0; i < 3; ++i) {
-    native = Math.max(native, run(nativeLoop, ['200000']));
-    wasm = Math.max(wasm, run(process.execPath, ['--no-experimental-fetch', wasmLoop, '200000']));
+  for (let i = 0; i < rounds; ++i) {
+    const n = run(nativeLoop, ['200000']);
+    const w = run(process.execPath, ['--no-experimental-fetch', wasmLoop, '200000']);
+    console.log(`  round ${i + 1}: native ${n}, WebAssembly ${w} (${((100 * w) / n).toFixed(0)} %)`);
+    native = Math.max(native, n);
+    wasm = Math.max(wasm, w);
   }
   console.log(`cycle: native ${native} firmware cycles a second, WebAssembly in node ${wasm}: ` +
-    `${((100 * wasm) / native).toFixed(0)} % of native`);
+    `${((100 * wasm) / native).toFixed(0)} % of native (best of ${rounds}; load average ` +
+    `${readFileSync('/proc/loadavg', 'latin1').split(' ').slice(0, 3).join(' ')})`);
 }
 
 const parts = (process.env.ZR50_MEASURE ?? 'size,cycle,load,processor,memory').split(',');
