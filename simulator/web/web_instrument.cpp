@@ -1,5 +1,6 @@
 // The instrument inside the page's Web Worker: the Panel the firmware cycle talks to, and the
-// calls the worker's script makes between event points. The worker owns the pace; every call
+// calls the worker's script makes between event points. The worker wakes on its timer and hands
+// the session its clock (zr50_wake): the session's pace and blink decide what runs. Every call
 // here is made at an event point (or while the instrument is off), where the window's handlers
 // and zr50-run's commands act too, so the same inputs give the same frames and sentences.
 //
@@ -36,6 +37,7 @@
 #include "core/pictures/frame_image.h"
 #include "core/sensors/sensor_units.h"
 #include "core/sensors/set_point.h"
+#include "core/session/session.h"
 #include "core/text/outside_text.h"
 #include "display/lcd.h"
 #include "measure/measurements.h"
@@ -91,15 +93,13 @@ private:
 };
 
 WebPanel panel;
-// The page has sliders, replays and profiles; the owner applies the same rule as in the window and
-// zr50-run.
-InputSources sources;
+// The page's instrument: its pace and blink on the worker's clock, its sources (sliders,
+// replays, profiles, FlightGear; the owner applies the same rule as in the window and zr50-run),
+// zeroing, recording and memory.
+Session session;
+InputSources& sources = session.sources();
 // What the last call that reports text or bytes made: a message, the replay's notes, a PNG.
 std::string result;
-// "Zero VSI at rest", stepped at every event point while it runs.
-VsiZeroing zeroing;
-// The memory the worker was last told of: it posts the memory to the page when it changes.
-InstrumentMemory memory_told;
 
 // The page's key names in the order of zr50_key's codes.
 constexpr std::array<KeyCode, 5> KEYS = {KEY_SELECT, KEY_KNOB_CW, KEY_KNOB_CCW, KEY_F1, KEY_F2};
@@ -203,10 +203,8 @@ constexpr std::array<Slider, 3> CHANNEL_SLIDERS = {Slider::Pressure, Slider::Vsi
 constexpr std::array<Quantity, 4> SET_QUANTITIES = {
     Quantity::Altitude, Quantity::Pressure, Quantity::VerticalSpeed, Quantity::Temperature};
 
-// The worker's pace: the window's and zr50-run --paced's rule, on the page's clock
-// (performance.now(), milliseconds with a fraction).
-EventPacer pacer;
-
+// The session's pace and blink run on the page's clock: performance.now(), milliseconds with a
+// fraction.
 std::chrono::nanoseconds page_time(double ms)
 {
     return std::chrono::nanoseconds(std::llround(ms * 1e6));
@@ -263,40 +261,37 @@ int start_played(const char* bytes,
 
 }  // namespace
 
+Session& web_session()
+{
+    return session;
+}
+
 extern "C" {
 
 // Program start: every piece of firmware state zero, the instrument off, the lamp red.
 EMSCRIPTEN_KEEPALIVE void zr50_init()
 {
-    sources.clear();
-    firmware_reset_all();
     panel = WebPanel{};
-    instrument_attach_panel(&panel);
-    zeroing.cancel();
-    memory_told = FIRST_RUN_MEMORY;
+    session.attach(&panel);
+    session.reset();
 }
 
 EMSCRIPTEN_KEEPALIVE void zr50_on()
 {
-    instrument_on();
+    session.power_on();
 }
 
 EMSCRIPTEN_KEEPALIVE void zr50_off()
 {
-    instrument_off();
+    session.power_off();
 }
 
 // Goes on for up to `count` event points; returns how many were taken (fewer once it is off).
 EMSCRIPTEN_KEEPALIVE int zr50_advance(int count)
 {
     int taken = 0;
-    while (taken < count && instrument_advance()) {
-        web_recording_event_point();
+    while (taken < count && session.advance()) {
         ++taken;
-        zeroing.step();
-    }
-    if (zeroing.running() && power_state == PowerState::Off) {
-        zeroing.step();  // it went off half-way: the zeroing ends, and says so
     }
     return taken;
 }
@@ -336,9 +331,7 @@ EMSCRIPTEN_KEEPALIVE void zr50_keyfast(int checked)
 // `count` ticks of the 100 ms blink timer.
 EMSCRIPTEN_KEEPALIVE void zr50_tick(int count)
 {
-    for (int i = 0; i < count; ++i) {
-        blink_timer_tick();
-    }
+    session.blink_tick(count);
 }
 
 // 1 red, 0 maroon.
@@ -507,8 +500,8 @@ EMSCRIPTEN_KEEPALIVE int zr50_describe()
         "{\"speeds\":" + json_list(PACE_SPEEDS, [](int speed) { return std::to_string(speed); }) +
         ",\"keys\":" + json_words(KEY_NAMES) + ",\"power\":" + json_words(POWER_NAMES) +
         ",\"zeroVsi\":" + json_words(ZERO_VSI_NAMES) + ",\"frameBytes\":" + std::to_string(sizeof(LcdFrame::bytes)) +
-        ",\"replayState\":" + json_words(REPLAY_FIELD_NAMES) +
-        ",\"playedKinds\":" + json_list(PLAYED_SOURCE_KINDS, [](SourceKind kind) { return json_word(source_kind_name(kind)); }) +
+        ",\"replayState\":" + json_words(REPLAY_FIELD_NAMES) + ",\"playedKinds\":" +
+        json_list(PLAYED_SOURCE_KINDS, [](SourceKind kind) { return json_word(source_kind_name(kind)); }) +
         ",\"setPoint\":" + json_words(SET_FIELD_NAMES) + ",\"inputs\":{\"counts\":" + std::to_string(INPUT_COUNTS) +
         ",\"units\":" + json_list(units, json_word) + "}}";
     return static_cast<int>(result.size());
@@ -661,8 +654,7 @@ EMSCRIPTEN_KEEPALIVE int zr50_memory_restore(const char* text, int length)
 {
     const InstrumentMemoryRead read = read_instrument_memory(
         text != nullptr && length > 0 ? std::string_view(text, static_cast<std::size_t>(length)) : std::string_view());
-    instrument_memory_restore(read.memory);
-    memory_told = read.memory;
+    session.restore_memory(read.memory);
     result = read.note;
     return read.note.empty() ? 1 : 0;
 }
@@ -670,19 +662,15 @@ EMSCRIPTEN_KEEPALIVE int zr50_memory_restore(const char* text, int length)
 // "Forget instrument memory": a first run again.
 EMSCRIPTEN_KEEPALIVE void zr50_memory_forget()
 {
-    zeroing.cancel();
-    instrument_memory_restore(FIRST_RUN_MEMORY);
+    session.forget_memory();
 }
 
 // The memory's text into zr50_result() when it changed since last asked (its length), else 0.
 EMSCRIPTEN_KEEPALIVE int zr50_memory_changed()
 {
-    const InstrumentMemory now = instrument_memory_now();
-    if (now == memory_told) {
+    if (!session.memory_changed(result)) {
         return 0;
     }
-    memory_told = now;
-    result = instrument_memory_text(now);
     return static_cast<int>(result.size());
 }
 
@@ -696,19 +684,18 @@ EMSCRIPTEN_KEEPALIVE int zr50_vsi_zeroed()
 EMSCRIPTEN_KEEPALIVE int zr50_zero_vsi_start()
 {
     std::string error;
-    if (!zeroing.start(error)) {
+    if (!session.start_zeroing(error)) {
         result = error;
         return 0;
     }
-    zeroing.step();
     return 1;
 }
 
 // 0 idle, 1 running, 2 done, 3 failed (the reason in zr50_result()).
 EMSCRIPTEN_KEEPALIVE int zr50_zero_vsi_state()
 {
-    result = zeroing.message();
-    return static_cast<int>(zeroing.state());
+    result = session.zeroing().message();
+    return static_cast<int>(session.zeroing().state());
 }
 
 // ---- the pace ----
@@ -719,7 +706,7 @@ EMSCRIPTEN_KEEPALIVE int zr50_event_point_ms()
     return static_cast<int>(EVENT_POINT_MS);
 }
 
-// Beyond this backlog a wake-up drops what it missed (the worker's blink timer follows it too).
+// Beyond this backlog a wake-up drops what it missed (the blink timer's too).
 EMSCRIPTEN_KEEPALIVE int zr50_pace_longest_backlog_ms()
 {
     return static_cast<int>(EventPacer::LONGEST_BACKLOG.count());
@@ -728,32 +715,57 @@ EMSCRIPTEN_KEEPALIVE int zr50_pace_longest_backlog_ms()
 // 20 x `factor` event points a second; the pace starts again from `now_ms`.
 EMSCRIPTEN_KEEPALIVE void zr50_pace_restart(int factor, double now_ms)
 {
-    pacer.set_speed(factor);
-    pacer.restart(page_time(now_ms));
+    session.pacer().set_speed(factor);
+    session.restart_pace(page_time(now_ms));
 }
 
 // How often the worker wakes while the instrument runs: a period, or the shared wait at the
 // speeds whose period is shorter.
 EMSCRIPTEN_KEEPALIVE int zr50_pace_start_interval_ms()
 {
-    return static_cast<int>(pacer.start_interval().count());
+    return static_cast<int>(session.pacer().start_interval().count());
 }
 
 // How many event points are due at `now_ms`; the worker calls zr50_pace_ran for each it runs.
 EMSCRIPTEN_KEEPALIVE int zr50_pace_due(double now_ms)
 {
-    return pacer.due(page_time(now_ms));
+    return session.pacer().due(page_time(now_ms));
 }
 
 EMSCRIPTEN_KEEPALIVE void zr50_pace_ran()
 {
-    pacer.ran();
+    session.pacer().ran();
 }
 
 // Milliseconds to wait after a wake-up that ends at `now_ms`.
 EMSCRIPTEN_KEEPALIVE int zr50_pace_wait_ms(double now_ms)
 {
-    return static_cast<int>(pacer.wait(page_time(now_ms)).count());
+    return static_cast<int>(session.pacer().wait(page_time(now_ms)).count());
+}
+
+// How often the blink timer ticks: the worker wakes at least this often.
+EMSCRIPTEN_KEEPALIVE int zr50_blink_period_ms()
+{
+    return static_cast<int>(BlinkClock::BLINK_PERIOD.count());
+}
+
+// The blink timer starts over: its next tick is a period after `now_ms`.
+EMSCRIPTEN_KEEPALIVE void zr50_blink_restart(double now_ms)
+{
+    session.restart_blink(page_time(now_ms));
+}
+
+// Where the blink timer stands in its 2.2 s cycle: blink_phase x 11 + blink_ticks, 0..21.
+EMSCRIPTEN_KEEPALIVE int zr50_blink_position()
+{
+    return blink_phase * 11 + blink_ticks;
+}
+
+// The worker's wake-up at `now_ms`: the blink ticks due, then, when `cycling` is not 0, every
+// event point due, by the rule of the window and zr50-run --paced. Returns the event points taken.
+EMSCRIPTEN_KEEPALIVE int zr50_wake(double now_ms, int cycling)
+{
+    return session.wake(page_time(now_ms), cycling != 0).event_points;
 }
 
 }  // extern "C"

@@ -5,21 +5,21 @@
 #include <string>
 
 #include "core/pictures/lcd_recorder.h"
+#include "core/session/session.h"
 #include "display/lcd.h"
 
 namespace {
 
-LcdRecorder recorder;
+// The session's: it takes the frame at every event point.
+LcdRecorder& recorder()
+{
+    return web_session().recorder();
+}
 // The GIF while it is written; after zr50_record_stop, the whole file, until the next start.
 std::string gif;
 std::string failure;
 
 }  // namespace
-
-void web_recording_event_point()
-{
-    recorder.frame(lcd_frame);
-}
 
 extern "C" {
 
@@ -28,31 +28,31 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int zr50_record_start()
 {
     std::string ignored;
-    recorder.finish(ignored);
+    recorder().finish(ignored);
     gif.clear();
     gif.shrink_to_fit();
-    return recorder.start_in_memory(gif, lcd_frame, failure) ? 1 : 0;
+    return recorder().start_in_memory(gif, lcd_frame, failure) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int zr50_recording()
 {
-    return recorder.recording() ? 1 : 0;
+    return recorder().recording() ? 1 : 0;
 }
 
 // Event points recorded so far.
 EMSCRIPTEN_KEEPALIVE double zr50_record_event_points()
 {
-    return static_cast<double>(recorder.event_points());
+    return static_cast<double>(recorder().event_points());
 }
 
 // Finishes the recording, as `record off` does; the GIF's length (its bytes at zr50_record_gif),
 // or -1 when it failed or none ran.
 EMSCRIPTEN_KEEPALIVE int zr50_record_stop()
 {
-    if (!recorder.recording()) {
+    if (!recorder().recording()) {
         return -1;
     }
-    return recorder.finish(failure) ? static_cast<int>(gif.size()) : -1;
+    return recorder().finish(failure) ? static_cast<int>(gif.size()) : -1;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* zr50_record_gif()
@@ -63,7 +63,7 @@ EMSCRIPTEN_KEEPALIVE const char* zr50_record_gif()
 // Lets the finished GIF's memory go once the page has copied it.
 EMSCRIPTEN_KEEPALIVE void zr50_record_release()
 {
-    if (!recorder.recording()) {
+    if (!recorder().recording()) {
         gif.clear();
         gif.shrink_to_fit();
     }

@@ -208,6 +208,36 @@ test('the module paces a 2 s stall as the window and zr50-run do', () => {
   assert.equal(zr50._zr50_pace_due(period / 2), 1, 'x2 halves the period');
 });
 
+// The worker's wake-up hands the session the clock: the blink timer and the event points follow
+// the window's and zr50-run --paced's rule, so a 2 s stall runs one blink tick and one event
+// point, and both go on from there.
+test('a wake-up after a 2 s stall runs one blink tick and one event point', () => {
+  zr50._zr50_init();
+  const blinkMs = zr50._zr50_blink_period_ms();
+  assert.equal(blinkMs, 100);
+  const blinkTicks = () => zr50._zr50_blink_position();
+  const start = 5000.5;
+  zr50._zr50_blink_restart(start);
+  zr50._zr50_on();
+  zr50._zr50_pace_restart(1, start);
+  let taken = 0;
+  for (let now = start + 50; now <= start + 500; now += 50) {
+    taken += zr50._zr50_wake(now, 1);
+  }
+  assert.equal(taken, 10, 'half a second on time: ten event points');
+  assert.equal(blinkTicks(), 5, 'and five blink ticks');
+  const stalled = start + 2500;
+  assert.equal(zr50._zr50_wake(stalled, 1), 1);
+  assert.equal(blinkTicks(), 6, 'one tick for the stall');
+  assert.equal(zr50._zr50_wake(stalled + 50, 1), 1);
+  assert.equal(zr50._zr50_wake(stalled + 60, 1), 0);
+  assert.equal(zr50._zr50_wake(stalled + 100, 1), 1);
+  assert.equal(blinkTicks(), 7, 'the next a period after the stall');
+  // Not cycling (paused, off, held): the blink goes on alone.
+  assert.equal(zr50._zr50_wake(stalled + 310, 0), 0);
+  assert.equal(blinkTicks(), 9);
+});
+
 // The record the page's worker reads once instead of numbers of its own (zr50_describe): read
 // through it, the module's answers say what they should.
 function described() {

@@ -25,10 +25,9 @@
 const wasmResponse = fetch('zr50.wasm');
 importScripts('zr50.js', 'flightgear_link.js');
 
-const BLINK_MS = 100;   // the blink timer, running from the moment the page opens
-// The event points' pace is the module's (the window's and zr50-run --paced's rule): how many are
-// due at a wake-up, how often to wake, and the backlog dropped after a stall, which the blink timer
-// drops too.
+// The pace of the event points and the 100 ms blink timer, running from the moment the page
+// opens, are the module's session's (the window's and zr50-run --paced's rule): a wake-up hands it
+// the clock and it runs what is due, the blink ticks and the event points caught up after a stall.
 // Five batches a second for the communication window; every cycle while a receiver listens.
 const LINES_INTERVAL_MS = 200;
 const REPLAY_STATE_INTERVAL_MS = 250;
@@ -51,7 +50,6 @@ let held = new URLSearchParams(self.location.search).has('test');
 let paused = false;
 let speed = 1;
 let serialLive = false;
-let nextBlinkDue = 0;
 let timer = 0;
 let timerInterval = 0;  // of the repeating timer that runs, 0 when none
 
@@ -234,7 +232,8 @@ function postMemory() {
 function schedule() {
   let interval = 0;
   if (!held) {
-    interval = cycling() ? Math.min(BLINK_MS, zr50._zr50_pace_start_interval_ms()) : BLINK_MS;
+    const blinkMs = zr50._zr50_blink_period_ms();
+    interval = cycling() ? Math.min(blinkMs, zr50._zr50_pace_start_interval_ms()) : blinkMs;
   }
   if (interval === timerInterval) {
     return;
@@ -245,30 +244,14 @@ function schedule() {
 }
 
 function wake() {
-  const now = performance.now();
-  if (now - nextBlinkDue > zr50._zr50_pace_longest_backlog_ms()) {
-    nextBlinkDue = now;
-  }
-  while (nextBlinkDue <= now) {
-    zr50._zr50_tick(1);
-    nextBlinkDue += BLINK_MS;
-  }
-  if (cycling()) {
-    const due = zr50._zr50_pace_due(now);
-    for (let ran = 0; ran < due; ++ran) {
-      zr50._zr50_pace_ran();
-      if (advance(1) === 0) {
-        break;
-      }
-    }
-  }
+  eventPoints += zr50._zr50_wake(performance.now(), cycling() ? 1 : 0);
   publish(false);
   schedule();
 }
 
 function restartClocks() {
   restartPace();
-  nextBlinkDue = performance.now() + BLINK_MS;
+  zr50._zr50_blink_restart(performance.now());
 }
 
 // ---- what comes from the page ----
