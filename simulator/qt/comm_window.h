@@ -6,8 +6,7 @@
 #include <QStringList>
 #include <QTimer>
 
-// The newest lines kept; older ones are dropped so a long run does not grow the memory.
-constexpr int COMM_WINDOW_LINES = 1000;
+#include "core/instrument/serial_line.h"  // COMM_WINDOW_LINES
 
 // The sentence as text to show. Its control characters are part of what the receiver gets (STX,
 // ETX, the closing CR), so each is shown as its Unicode control picture (U+2400 + code, U+2421

@@ -33,6 +33,7 @@
 #include "core/instrument/lcd_reading.h"
 #include "core/instrument/panel.h"
 #include "core/instrument/panel_input.h"
+#include "core/instrument/serial_line.h"
 #include "core/instrument/vsi_zeroing.h"
 #include "core/pictures/frame_image.h"
 #include "core/sensors/sensor_units.h"
@@ -157,12 +158,6 @@ std::array<int32_t, REPLAY_FIELDS> replay_state{};
 int32_t clamp_ms(int64_t ms)
 {
     return ms > INT32_MAX ? INT32_MAX : static_cast<int32_t>(ms);
-}
-
-// The replay that drives the inputs, or nullptr.
-const Replay* driving_replay()
-{
-    return sources.driver() == InputSources::Driver::Played ? sources.played_as<Replay>() : nullptr;
 }
 
 // What plays and drives the inputs (a replay or a profile), or nullptr.
@@ -413,15 +408,27 @@ EMSCRIPTEN_KEEPALIVE void zr50_replay_stop()
     }
 }
 
-// The replay's notes and skipped lines, one a line, for the strip's tooltip; into zr50_result().
-EMSCRIPTEN_KEEPALIVE int zr50_replay_notes()
+// What hovering over the strip tells of what plays and drives, as the window's strip tooltip: the
+// replay's file and the reader's notes, or the profile's file, and a live feed that stands by; into
+// zr50_result(), 0 when nothing plays.
+EMSCRIPTEN_KEEPALIVE int zr50_played_tooltip()
 {
-    result.clear();
-    const Replay* replay = driving_replay();
-    if (replay == nullptr) {
-        return 0;
-    }
-    result = flight_log_notes_text(replay->log());
+    const PlayedSource* played = driving_played();
+    result = played != nullptr ? played_tooltip_text(*played, sources.feed()) : std::string();
+    return static_cast<int>(result.size());
+}
+
+// Why a file the page could not read cannot be replayed or run, as the openers word it, into
+// zr50_result().
+EMSCRIPTEN_KEEPALIVE int zr50_replay_error(const char* name, const char* why)
+{
+    result = replay_error(name != nullptr ? name : "", why != nullptr ? why : "");
+    return static_cast<int>(result.size());
+}
+
+EMSCRIPTEN_KEEPALIVE int zr50_profile_error(const char* name, const char* why)
+{
+    result = profile_error(name != nullptr ? name : "", why != nullptr ? why : "");
     return static_cast<int>(result.size());
 }
 
@@ -496,15 +503,40 @@ EMSCRIPTEN_KEEPALIVE int zr50_describe()
     for (const SensorUnit unit : INPUT_UNITS) {
         units.push_back(unit_word(unit));
     }
-    result =
-        "{\"speeds\":" + json_list(PACE_SPEEDS, [](int speed) { return std::to_string(speed); }) +
-        ",\"keys\":" + json_words(KEY_NAMES) + ",\"power\":" + json_words(POWER_NAMES) +
-        ",\"zeroVsi\":" + json_words(ZERO_VSI_NAMES) + ",\"frameBytes\":" + std::to_string(sizeof(LcdFrame::bytes)) +
-        ",\"replayState\":" + json_words(REPLAY_FIELD_NAMES) + ",\"playedKinds\":" +
-        json_list(PLAYED_SOURCE_KINDS, [](SourceKind kind) { return json_word(source_kind_name(kind)); }) +
-        ",\"setPoint\":" + json_words(SET_FIELD_NAMES) + ",\"inputs\":{\"counts\":" + std::to_string(INPUT_COUNTS) +
-        ",\"units\":" + json_list(units, json_word) + "}}";
+    const auto number = [](int value) { return std::to_string(value); };
+    const auto letter = [](char code) { return json_word(std::string_view(&code, 1)); };
+    const LineSettings line;
+    result = "{\"speeds\":" + json_list(PACE_SPEEDS, number) + ",\"keys\":" + json_words(KEY_NAMES) +
+             ",\"power\":" + json_words(POWER_NAMES) + ",\"zeroVsi\":" + json_words(ZERO_VSI_NAMES) +
+             ",\"frameBytes\":" + std::to_string(sizeof(LcdFrame::bytes)) +
+             ",\"replayState\":" + json_words(REPLAY_FIELD_NAMES) + ",\"playedKinds\":" +
+             json_list(PLAYED_SOURCE_KINDS, [](SourceKind kind) { return json_word(source_kind_name(kind)); }) +
+             ",\"setPoint\":" + json_words(SET_FIELD_NAMES) +
+             ",\"inputs\":{\"counts\":" + std::to_string(INPUT_COUNTS) + ",\"units\":" + json_list(units, json_word) +
+             "},\"sliders\":{\"min\":" + number(SLIDER_MIN) + ",\"max\":" + number(SLIDER_MAX) +
+             "},\"line\":{\"baudRates\":" + json_list(BAUD_RATES, number) +
+             ",\"dataBits\":" + json_list(DATA_BITS, number) + ",\"parities\":" + json_list(PARITIES, letter) +
+             ",\"stopBits\":" + json_list(STOP_BITS, number) + ",\"default\":{\"baudRate\":" + number(line.baud) +
+             ",\"dataBits\":" + number(line.data_bits) + ",\"parity\":" + letter(line.parity) +
+             ",\"stopBits\":" + number(line.stop_bits) + "}},\"keptLines\":" + number(COMM_WINDOW_LINES) + "}";
     return static_cast<int>(result.size());
+}
+
+// A receiver's line (baud rate, data bits, parity 'N', 'E' or 'O' as a character code, stop bits)
+// named as the window names it, "9600,8N1": 1 with the name in zr50_result(); or 0 with why the
+// line cannot be had there.
+EMSCRIPTEN_KEEPALIVE int zr50_line_text(int baud, int data_bits, int parity, int stop_bits)
+{
+    LineSettings line;
+    line.baud = baud;
+    line.data_bits = data_bits;
+    line.parity = parity > 0 && parity < 128 ? static_cast<char>(parity) : '?';
+    line.stop_bits = stop_bits;
+    if (!check_line_settings(line, result)) {
+        return 0;
+    }
+    result = format_line_settings(line);
+    return 1;
 }
 
 // A file the page has not read yet, by its size: 0 when it may be read, or the length of why it is

@@ -55,6 +55,12 @@ EMSCRIPTEN_KEEPALIVE int zr50_record_stop()
     return recorder().finish(failure) ? static_cast<int>(gif.size()) : -1;
 }
 
+// Why the last start or finish failed, NUL-terminated.
+EMSCRIPTEN_KEEPALIVE const char* zr50_record_failure()
+{
+    return failure.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE const char* zr50_record_gif()
 {
     return gif.data();

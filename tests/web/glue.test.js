@@ -339,3 +339,75 @@ test('flight times are written by the core', () => {
     assert.equal(resultText(zr50._zr50_flight_time_text(ms)), expected, `${ms} ms`);
   }
 });
+
+test('the converter range the page offers is the one the core holds a slider to', () => {
+  const { sliders } = described();
+  zr50._zr50_init();
+  const pressureCount = () => zr50.HEAPF64[zr50._zr50_inputs() >> 3];
+  for (const [position, count] of [[sliders.max + 500, sliders.max], [sliders.min - 500, sliders.min],
+    [sliders.max, sliders.max], [sliders.min + 1, sliders.min + 1]]) {
+    zr50._zr50_slider(0, position);
+    assert.equal(pressureCount(), count, `slider moved to ${position}`);
+  }
+});
+
+// zr50_line_text: the name of a line, "9600,8N1", or why the core will not have it.
+function lineText(baud, dataBits, parity, stopBits) {
+  const named = zr50._zr50_line_text(baud, dataBits, parity.charCodeAt(0) || 0, stopBits);
+  const at = zr50._zr50_result();
+  return { named: named === 1, text: text(at, zr50.HEAPU8.indexOf(0, at) - at) };
+}
+
+test('every line the page offers is one the core takes, named as the window names it', () => {
+  const { line } = described();
+  const def = line.default;
+  assert.deepEqual(lineText(def.baudRate, def.dataBits, def.parity, def.stopBits), { named: true, text: '9600,8N1' });
+  let offered = 0;
+  for (const baud of line.baudRates) {
+    for (const dataBits of line.dataBits) {
+      for (const parity of line.parities) {
+        for (const stopBits of line.stopBits) {
+          assert.deepEqual(lineText(baud, dataBits, parity, stopBits),
+            { named: true, text: `${baud},${dataBits}${parity}${stopBits}` });
+          ++offered;
+        }
+      }
+    }
+  }
+  assert.equal(offered, 8 * 2 * 3 * 2, 'the window\'s dialog offers as many');
+  assert.ok(line.baudRates.includes(def.baudRate) && line.parities.includes(def.parity));
+});
+
+const REFUSED_LINES = [
+  [[9601, 8, 'N', 1], /^baud rate 9601 is not one of 1200 .* 115200$/],
+  [[9600, 9, 'N', 1], /^data bits must be 7 or 8$/],
+  [[9600, 8, 'n', 1], /^parity must be N, E or O$/],
+  [[9600, 8, '', 1], /^parity must be N, E or O$/],
+  [[9600, 8, 'E', 0], /^stop bits must be 1 or 2$/],
+];
+
+test('a line the core does not take is refused with its reason', () => {
+  for (const [line, reason] of REFUSED_LINES) {
+    const { named, text: why } = lineText(...line);
+    assert.equal(named, false, line.join(' '));
+    assert.match(why, reason);
+  }
+});
+
+test('the strip\'s tooltip and a file\'s refusal are worded by the core', () => {
+  zr50._zr50_init();
+  assert.equal(zr50._zr50_played_tooltip(), 0, 'nothing plays');
+  assert.equal(startReplay(EXAMPLE_FLIGHT), 1);
+  assert.match(resultText(zr50._zr50_played_tooltip()), new RegExp(`^Replaying ${path.basename(EXAMPLE_FLIGHT)}\n.`));
+  assert.equal(startProfile(BENCH_PROFILE), 1);
+  assert.equal(resultText(zr50._zr50_played_tooltip()), 'Profile bench.profile');
+  zr50._zr50_profile_stop();
+  assert.equal(zr50._zr50_played_tooltip(), 0);
+
+  const name = moduleWord('gone.csv');
+  const why = moduleWord('the file is gone');
+  assert.equal(resultText(zr50._zr50_replay_error(name, why)), 'Cannot replay gone.csv: the file is gone');
+  assert.equal(resultText(zr50._zr50_profile_error(name, why)), 'Cannot run profile gone.csv: the file is gone');
+  zr50._free(name);
+  zr50._free(why);
+});

@@ -48,9 +48,15 @@ constexpr speed_t speed_code(int rate)
 static_assert(std::none_of(BAUD_RATES.begin(), BAUD_RATES.end(), [](int rate) { return speed_code(rate) == B0; }),
               "every baud rate needs its termios code");
 
+template <typename List, typename Value>
+bool one_of(const List& list, Value value)
+{
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
 bool is_baud_rate(int rate)
 {
-    return std::find(BAUD_RATES.begin(), BAUD_RATES.end(), rate) != BAUD_RATES.end();
+    return one_of(BAUD_RATES, rate);
 }
 
 // "1200 2400 ... 115200", for the messages that list them.
@@ -69,15 +75,15 @@ bool check_settings(const LineSettings& settings, std::string& error)
         error = "baud rate " + std::to_string(settings.baud) + " is not one of " + baud_rate_list();
         return false;
     }
-    if (settings.data_bits != 7 && settings.data_bits != 8) {
+    if (!one_of(DATA_BITS, settings.data_bits)) {
         error = "data bits must be 7 or 8";
         return false;
     }
-    if (settings.parity != 'N' && settings.parity != 'E' && settings.parity != 'O') {
+    if (!one_of(PARITIES, settings.parity)) {
         error = "parity must be N, E or O";
         return false;
     }
-    if (settings.stop_bits != 1 && settings.stop_bits != 2) {
+    if (!one_of(STOP_BITS, settings.stop_bits)) {
         error = "stop bits must be 1 or 2";
         return false;
     }
@@ -187,10 +193,15 @@ bool parse_line_settings(std::string_view text, LineSettings& settings, std::str
     return true;
 }
 
+bool check_line_settings(const LineSettings& settings, std::string& error)
+{
+    return check_settings(settings, error);
+}
+
 std::string format_line_settings(const LineSettings& settings)
 {
-    return std::to_string(settings.baud) + ',' + std::to_string(settings.data_bits) + settings.parity
-           + std::to_string(settings.stop_bits);
+    return std::to_string(settings.baud) + ',' + std::to_string(settings.data_bits) + settings.parity +
+           std::to_string(settings.stop_bits);
 }
 
 SerialLine::~SerialLine()
@@ -269,8 +280,8 @@ bool SerialLine::start_pty()
     }
     fd_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     char name[64] = {};
-    if (fd_ < 0 || ::grantpt(fd_) != 0 || ::unlockpt(fd_) != 0 || ::ptsname_r(fd_, name, sizeof name) != 0
-        || ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK) != 0) {
+    if (fd_ < 0 || ::grantpt(fd_) != 0 || ::unlockpt(fd_) != 0 || ::ptsname_r(fd_, name, sizeof name) != 0 ||
+        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK) != 0) {
         const int error_number = errno;
         // No hint: neither the dialout group nor an adapter has anything to do with /dev/ptmx.
         return fail(fault_of(error_number, Stage::Opening),
@@ -349,7 +360,7 @@ std::string SerialLine::describe() const
 
 SerialLine::Fault SerialLine::configure(int fd, std::string& reason)
 {
-    termios options {};
+    termios options{};
     if (::tcgetattr(fd, &options) != 0) {
         const int error_number = errno;
         SystemFault fault = system_fault("cannot read the port's settings", error_number, Stage::Configuring);
@@ -369,8 +380,8 @@ SerialLine::Fault SerialLine::configure(int fd, std::string& reason)
     }
     // cfmakeraw's VMIN 1 stays: a reader that sets nothing (cat) then waits for data in a blocking
     // read instead of taking the 0 of an empty queue for the end of the file.
-    if (::cfsetispeed(&options, speed) != 0 || ::cfsetospeed(&options, speed) != 0
-        || ::tcsetattr(fd, TCSANOW, &options) != 0) {
+    if (::cfsetispeed(&options, speed) != 0 || ::cfsetospeed(&options, speed) != 0 ||
+        ::tcsetattr(fd, TCSANOW, &options) != 0) {
         const int error_number = errno;
         SystemFault fault = system_fault("cannot set the port's settings", error_number, Stage::Configuring);
         reason = std::move(fault.text);
@@ -378,7 +389,7 @@ SerialLine::Fault SerialLine::configure(int fd, std::string& reason)
     }
     // tcsetattr succeeds when any part was taken; a port that keeps another speed is refused.
     // (A pty keeps the speed but always reports 8 data bits without parity: there is no line.)
-    termios taken {};
+    termios taken{};
     if (::tcgetattr(fd, &taken) != 0 || ::cfgetospeed(&taken) != speed) {
         reason = "the port does not take " + std::to_string(settings_.baud) + " baud";
         return Fault::BadSettings;
@@ -456,8 +467,11 @@ void SerialLine::release()
     remainder_start_ = remainder_end_ = 0;
 }
 
-bool open_serial_destination(SerialLine& line, const std::string& destination, const LineSettings& settings,
-                             std::ostream& announce, std::string& error)
+bool open_serial_destination(SerialLine& line,
+                             const std::string& destination,
+                             const LineSettings& settings,
+                             std::ostream& announce,
+                             std::string& error)
 {
     if (destination != PTY_DESTINATION) {
         return line.open_device(destination, settings, error);

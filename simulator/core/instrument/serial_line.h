@@ -16,6 +16,14 @@
 // The baud rates a line takes, slowest first: the settings' check, the termios speed codes and the
 // window's dialog all go by this list.
 inline constexpr std::array<int, 8> BAUD_RATES{1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+// The framings a line takes, in the order a front end offers them.
+inline constexpr std::array<int, 2> DATA_BITS{7, 8};
+inline constexpr std::array<char, 3> PARITIES{'N', 'E', 'O'};
+inline constexpr std::array<int, 2> STOP_BITS{1, 2};
+
+// The communication window keeps the newest this many sentences, in the window and on the page;
+// older ones go, so a long run does not grow the memory.
+inline constexpr int COMM_WINDOW_LINES = 1000;
 
 struct LineSettings {
     int baud = 9600;
@@ -27,6 +35,8 @@ struct LineSettings {
 // "9600,8N1", "1200,7E1": one of BAUD_RATES, 7 or 8 data bits, parity
 // N, E or O (either case), 1 or 2 stop bits. False with a one-line reason in `error` otherwise.
 bool parse_line_settings(std::string_view text, LineSettings& settings, std::string& error);
+// Whether `settings` are all of the lists above; false with a one-line reason in `error`.
+bool check_line_settings(const LineSettings& settings, std::string& error);
 std::string format_line_settings(const LineSettings& settings);
 
 class SerialLine {
@@ -117,5 +127,8 @@ inline constexpr std::string_view PTY_DESTINATION = "pty";
 // device at that path otherwise. A pseudo-terminal's path goes to `announce` at once, alone on its
 // line and flushed, as "serial line: PATH": a script around the program waits for it to find the
 // receiver's side. False with the line's fault in `error`, and nothing written.
-bool open_serial_destination(SerialLine& line, const std::string& destination, const LineSettings& settings,
-                             std::ostream& announce, std::string& error);
+bool open_serial_destination(SerialLine& line,
+                             const std::string& destination,
+                             const LineSettings& settings,
+                             std::ostream& announce,
+                             std::string& error);

@@ -1,8 +1,7 @@
 // The communication window: what the receiver on the serial line gets, one sentence a line, the
-// newest 1000 kept. Lines are gathered and shown at most five times a second, one layout for all
-// of them, as the window does.
+// newest of them kept, as many as the core's window keeps. Lines are gathered and shown at most
+// five times a second, one layout for all of them, as the window does.
 
-export const COMM_WINDOW_LINES = 1000;
 const FLUSH_INTERVAL_MS = 200;
 // While the view follows the newest line it lays out only this many of the newest lines: some
 // three times what the tallest view shows (201 px at 14 px a line), so a scroll of a few lines
@@ -40,7 +39,7 @@ export function visibleSentence(sentence) {
 //    whole blocks; an empty element above them is as tall as the lines it stands for, so the
 //    scroll bar is that of all of them. At x60 a flush of 240 lines then lays out 40.
 //  - Once the reader scrolls back, the lines above are laid out in one block of the same height,
-//    so nothing in view moves, and all 1000 are there to read, select and find until the view
+//    so nothing in view moves, and all that are kept are there to read, select and find until the view
 //    follows the newest line again.
 // The text of every kept line is held as data beside the blocks.
 export class CommWindow {
@@ -48,7 +47,9 @@ export class CommWindow {
     this.view = view;
     this.pending = [];
     this.timer = 0;
-    this.lines = [];       // the newest COMM_WINDOW_LINES as shown, oldest first
+    // The module tells how many lines are kept (`keep`) before it sends the first.
+    this.kept = 0;
+    this.lines = [];       // the newest `kept` as shown, oldest first
     this.blockLines = [];  // lines in each block, oldest first: always the newest of `lines`
     this.laidOut = 0;      // their sum
     this.lineHeight = parseFloat(getComputedStyle(view).lineHeight);
@@ -62,13 +63,17 @@ export class CommWindow {
     });
   }
 
+  keep(count) {
+    this.kept = count;
+  }
+
   append(sentences) {
     for (const sentence of sentences) {
       this.pending.push(sentence);
     }
     // Only the newest lines can survive the flush, so the gathered ones stay bounded too.
-    if (this.pending.length > COMM_WINDOW_LINES) {
-      this.pending.splice(0, this.pending.length - COMM_WINDOW_LINES);
+    if (this.pending.length > this.kept) {
+      this.pending.splice(0, this.pending.length - this.kept);
     }
     if (this.timer === 0) {
       this.timer = setTimeout(() => this.flush(), FLUSH_INTERVAL_MS);
@@ -94,15 +99,15 @@ export class CommWindow {
     const shown = this.pending.map(visibleSentence);
     this.pending = [];
     this.lines.push(...shown);
-    if (this.lines.length > COMM_WINDOW_LINES) {
-      this.lines.splice(0, this.lines.length - COMM_WINDOW_LINES);
+    if (this.lines.length > this.kept) {
+      this.lines.splice(0, this.lines.length - this.kept);
     }
-    const room = following ? FOLLOWING_LINES : COMM_WINDOW_LINES;
+    const room = following ? FOLLOWING_LINES : this.kept;
     this.addBlock(shown.length > room ? shown.slice(-room) : shown);
     if (following) {
       this.dropBlocksBeyond(FOLLOWING_LINES);
     } else {
-      this.cutTo(COMM_WINDOW_LINES);
+      this.cutTo(this.kept);
     }
     this.above.style.height = `${(this.lines.length - this.laidOut) * this.lineHeight}px`;
     // Follows the newest line unless the reader has scrolled back.

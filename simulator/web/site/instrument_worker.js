@@ -4,26 +4,12 @@
 // inputs; this posts the 912-byte frame when it changed, the lamp when it changed, the sentences
 // in batches and the replay's state.
 //
-// From the page: on, off, key {key}, slider {which, value}, calibrate {checked},
-// keyfast {checked}, replay {file}, replay-stop, flightgear {host}, flightgear-stop, pause {paused}, step, speed {factor},
-// serial {live}, png {purpose}, record, record-stop, set {value, unit}, profile {file}, profile-stop,
-// memory {text} (the stored memory, before ON), zero-vsi, forget; and for
-// tests, which need event-point-exact moments as zr50-run has them: hold {held} (no event point
-// or blink tick but on request), run {count}, tick {count}, state. Those three answer
-// done {id, ...}.
-// To the page: ready {speeds}, frame {bytes, text}, lamp {red}, lines {sentences}, replay-state {...} (of a replay
-// or a profile), replay-started {name, notes}, replay-failed {message}, profile-started {name},
-// profile-failed {message}, flightgear {text} (the live strip's line, '' once stopped), set-point {ok, channel, count, held, message}, inputs {counts,
-// units: {ft, m, hPa, inHg, fpm, C, F} as text} when they changed, paused {paused}, png {purpose, bytes},
-// recording {running}, gif {bytes, seconds}, record-failed {message}, done {id, ...},
-// memory {text, zeroed} when the instrument's memory changed, memory-note {note} when the stored one
-// was not taken, zero-vsi {state: done, failed or refused, message};
-// failed {message} when the module cannot be loaded.
+// The messages both ways, each with its fields, are the table in messages.js.
 'use strict';
 
 // The WebAssembly file is asked for before the loader's script, so the two come in together.
 const wasmResponse = fetch('zr50.wasm');
-importScripts('zr50.js', 'flightgear_link.js');
+importScripts('messages.js', 'zr50.js', 'flightgear_link.js');
 
 // The pace of the event points and the 100 ms blink timer, running from the moment the page
 // opens, are the module's session's (the window's and zr50-run --paced's rule): a wake-up hands it
@@ -34,7 +20,6 @@ const REPLAY_STATE_INTERVAL_MS = 250;
 const INPUTS_INTERVAL_MS = 250;
 // A held run posts what it made every this many event points, so nothing piles up.
 const HELD_RUN_CHUNK = 200;
-const KEPT_LINES = 1000;
 
 let zr50 = null;
 // What the module says of itself (zr50_describe), read once it is ready: the speeds, the codes of
@@ -66,6 +51,11 @@ let flightgear = null;  // the WebSocket to FlightGear's web server, while follo
 let flightgearPostedAt = 0;
 const FLIGHTGEAR_STATUS_INTERVAL_MS = 250;
 let zeroWatched = false;  // "Zero VSI at rest" runs: its end is told to the page
+
+// What goes to the page, as the message table has it.
+function post(message, transfer = []) {
+  postMessage(zr50Messages.check('toPage', message), transfer);
+}
 
 function restartPace() {
   zr50._zr50_pace_restart(speed, performance.now());
@@ -105,8 +95,8 @@ function takeSentences() {
   }
   zr50._zr50_sentences_clear();
   // Without a receiver only the newest lines can ever be shown.
-  if (!serialLive && lines.length > KEPT_LINES) {
-    lines.splice(0, lines.length - KEPT_LINES);
+  if (!serialLive && lines.length > described.keptLines) {
+    lines.splice(0, lines.length - described.keptLines);
   }
 }
 
@@ -164,7 +154,7 @@ function postInputs(flush, now) {
   });
   inputsPosted = counts;
   inputsPostedAt = now;
-  postMessage({ type: 'inputs', counts, units });
+  post({ type: 'inputs', counts, units });
 }
 
 // `flush`: post the sentences now, whatever the batch interval.
@@ -177,23 +167,23 @@ function publish(flush) {
     // The reading goes with its frame: the page's description changes with the picture. The
     // 912 bytes are copied, not transferred: a transfer list makes an options object in the
     // browser's heap at every frame, up to 60 a second.
-    postMessage({ type: 'frame', bytes, text: resultText(zr50._zr50_lcd_text()) });
+    post({ type: 'frame', bytes, text: resultText(zr50._zr50_lcd_text()) });
   }
   const red = zr50._zr50_lamp_red();
   if (red !== lampRed) {
     lampRed = red;
-    postMessage({ type: 'lamp', red: red === 1 });
+    post({ type: 'lamp', red: red === 1 });
   }
   takeSentences();
   const now = performance.now();
   if (lines.length > 0 && (flush || serialLive || now - linesPostedAt >= LINES_INTERVAL_MS)) {
-    postMessage({ type: 'lines', sentences: lines });
+    post({ type: 'lines', sentences: lines });
     lines = [];
     linesPostedAt = now;
   }
   postInputs(flush, now);
   if (flightgear !== null && (flush || now - flightgearPostedAt >= FLIGHTGEAR_STATUS_INTERVAL_MS)) {
-    postMessage({ type: 'flightgear', text: resultText(zr50._zr50_fg_status()) });
+    post({ type: 'flightgear', text: resultText(zr50._zr50_fg_status()) });
     flightgearPostedAt = now;
   }
   postMemory();
@@ -202,7 +192,7 @@ function publish(flush) {
   const active = zr50.HEAP32[stateAt + described.replayState.indexOf('active')] === 1;
   if ((active || replayWasActive) && (flush || !active || now - replayStatePostedAt >= REPLAY_STATE_INTERVAL_MS)) {
     const state = replayState();
-    postMessage({ type: 'replay-state', state });
+    post({ type: 'replay-state', state });
     replayStatePostedAt = now;
     replayWasActive = state.active;
   }
@@ -212,13 +202,13 @@ function publish(flush) {
 function postMemory() {
   const length = zr50._zr50_memory_changed();
   if (length > 0) {
-    postMessage({ type: 'memory', text: resultText(length), zeroed: zr50._zr50_vsi_zeroed() === 1 });
+    post({ type: 'memory', text: resultText(length), zeroed: zr50._zr50_vsi_zeroed() === 1 });
   }
   if (zeroWatched) {
     const state = described.zeroVsi[zr50._zr50_zero_vsi_state()];
     if (state !== 'running') {
       zeroWatched = false;
-      postMessage({ type: 'zero-vsi', state, message: resultText() });
+      post({ type: 'zero-vsi', state, message: resultText() });
     }
   }
 }
@@ -276,27 +266,37 @@ function startWithFile(start, refused, file) {
   return ok;
 }
 
+// A file that could not be read (gone since it was chosen, say), as the core words its refusal.
+function unreadable(error, file, why) {
+  const name = moduleText(file.name);
+  const reason = moduleText(why.message);
+  const text = resultText(error(name, reason));
+  zr50._free(name);
+  zr50._free(reason);
+  return text;
+}
+
 function startReplay(file) {
   try {
     if (startWithFile(zr50._zr50_replay_start, zr50._zr50_replay_refused, file)) {
-      postMessage({ type: 'replay-started', name: file.name, notes: resultText(zr50._zr50_replay_notes()) });
+      post({ type: 'replay-started', tooltip: resultText(zr50._zr50_played_tooltip()) });
     } else {
-      postMessage({ type: 'replay-failed', message: resultText() });
+      post({ type: 'replay-failed', message: resultText() });
     }
   } catch (error) {
-    postMessage({ type: 'replay-failed', message: `Cannot replay ${file.name}: ${error.message}` });
+    post({ type: 'replay-failed', message: unreadable(zr50._zr50_replay_error, file, error) });
   }
 }
 
 function startProfile(file) {
   try {
     if (startWithFile(zr50._zr50_profile_start, zr50._zr50_profile_refused, file)) {
-      postMessage({ type: 'profile-started', name: file.name });
+      post({ type: 'profile-started', tooltip: resultText(zr50._zr50_played_tooltip()) });
     } else {
-      postMessage({ type: 'profile-failed', message: resultText() });
+      post({ type: 'profile-failed', message: resultText() });
     }
   } catch (error) {
-    postMessage({ type: 'profile-failed', message: `Cannot run profile ${file.name}: ${error.message}` });
+    post({ type: 'profile-failed', message: unreadable(zr50._zr50_profile_error, file, error) });
   }
 }
 
@@ -313,7 +313,7 @@ function setPoint(value, unit) {
   const at = zr50._zr50_set_point(value, text) >> 2;
   zr50._free(text);
   const f = record(zr50.HEAP32, at, described.setPoint);
-  postMessage({
+  post({
     type: 'set-point', ok: f.ok === 1, channel: f.channel, count: f.count, held: f.held === 1,
     message: f.messageLength > 0 ? resultText(f.messageLength) : '',
   });
@@ -322,7 +322,11 @@ function setPoint(value, unit) {
 }
 
 function resultBytes(length = null) {
-  const at = zr50._zr50_result();
+  return bytesAt(zr50._zr50_result(), length);
+}
+
+// The module's bytes from `at`, `length` of them (up to the NUL without one).
+function bytesAt(at, length = null) {
   let end = at;
   if (length === null) {
     while (zr50.HEAPU8[end] !== 0) {
@@ -396,7 +400,7 @@ const handlers = {
     zr50._free(host);
     const answer = resultText();
     if (!ok) {
-      postMessage({ type: 'flightgear-failed', message: answer });
+      post({ type: 'flightgear-failed', message: answer });
       return;
     }
     const subscriptions = resultText(zr50._zr50_fg_subscriptions()).split('\n').filter((line) => line !== '');
@@ -410,15 +414,15 @@ const handlers = {
     const taken = zr50._zr50_memory_restore(text, new TextEncoder().encode(String(m.text)).length) === 1;
     zr50._free(text);
     if (!taken) {
-      postMessage({ type: 'memory-note', note: resultText() });
+      post({ type: 'memory-note', note: resultText() });
     }
-    postMessage({ type: 'memory', text: String(m.text), zeroed: zr50._zr50_vsi_zeroed() === 1 });
+    post({ type: 'memory', text: String(m.text), zeroed: zr50._zr50_vsi_zeroed() === 1 });
   },
   'zero-vsi'() {
     if (zr50._zr50_zero_vsi_start() === 1) {
       zeroWatched = true;
     } else {
-      postMessage({ type: 'zero-vsi', state: 'refused', message: resultText() });
+      post({ type: 'zero-vsi', state: 'refused', message: resultText() });
     }
   },
   forget() {
@@ -430,10 +434,10 @@ const handlers = {
     // The strip's text says it too: it goes first, so the page never shows the pause without it.
     if (replayWasActive) {
       const state = replayState();
-      postMessage({ type: 'replay-state', state });
+      post({ type: 'replay-state', state });
       replayWasActive = state.active;
     }
-    postMessage({ type: 'paused', paused });
+    post({ type: 'paused', paused });
   },
   step() {
     if (paused && zr50._zr50_power() !== powerOff) {
@@ -450,9 +454,15 @@ const handlers = {
   serial(m) {
     serialLive = Boolean(m.live);
   },
+  line(m) {
+    const parity = String(m.parity);
+    const named = zr50._zr50_line_text(m.baudRate | 0, m.dataBits | 0, parity.length === 1 ? parity.charCodeAt(0) : 0,
+      m.stopBits | 0) === 1;
+    post({ type: 'line', text: named ? resultText() : '', message: named ? '' : resultText() });
+  },
   png(m) {
     const bytes = resultBytes(zr50._zr50_frame_png(2));
-    postMessage({ type: 'png', purpose: m.purpose, bytes }, [bytes.buffer]);
+    post({ type: 'png', purpose: m.purpose, bytes }, [bytes.buffer]);
   },
   hold(m) {
     held = Boolean(m.held);
@@ -467,31 +477,38 @@ const handlers = {
   state() {},
   record() {
     if (zr50._zr50_record_start() === 1) {
-      postMessage({ type: 'recording', running: true });
+      post({ type: 'recording', running: true });
     } else {
-      postMessage({ type: 'record-failed', message: 'the GIF cannot be started' });
+      post({ type: 'record-failed', message: recordFailure() });
     }
   },
   'record-stop'() {
     const points = zr50._zr50_record_event_points();
+    const running = zr50._zr50_recording() === 1;
     const length = zr50._zr50_record_stop();
     if (length < 0) {
-      postMessage({ type: 'recording', running: false });
+      // A recording that ran and could not be finished is lost: the page says so.
+      post(running ? { type: 'record-failed', message: recordFailure() } : { type: 'recording', running: false });
       return;
     }
     const at = zr50._zr50_record_gif();
     const bytes = zr50.HEAPU8.slice(at, at + length);
     zr50._zr50_record_release();
-    postMessage({ type: 'gif', bytes, seconds: (points * zr50._zr50_event_point_ms()) / 1000 }, [bytes.buffer]);
+    post({ type: 'gif', bytes, seconds: (points * zr50._zr50_event_point_ms()) / 1000 }, [bytes.buffer]);
   },
 };
+
+// Why the recorder could not start or finish the GIF, as the core says it.
+function recordFailure() {
+  return textDecoder.decode(bytesAt(zr50._zr50_record_failure()));
+}
 
 function stopFlightgear() {
   if (flightgear !== null) {
     flightgear.stop();
     flightgear = null;
     zr50._zr50_fg_stop();
-    postMessage({ type: 'flightgear', text: '' });
+    post({ type: 'flightgear', text: '' });
   }
 }
 
@@ -504,7 +521,7 @@ function handle(message) {
   const answers = message.id !== undefined;
   publish(answers || message.type === 'step');
   if (answers) {
-    postMessage({
+    post({
       type: 'done',
       id: message.id,
       power: zr50._zr50_power(),
@@ -524,7 +541,7 @@ self.onmessage = (event) => {
 };
 
 function failed(error) {
-  postMessage({ type: 'failed', message: String(error && error.message ? error.message : error) });
+  post({ type: 'failed', message: String(error && error.message ? error.message : error) });
 }
 
 // Compiled while it streams in; Emscripten's loader would only start the fetch once it runs.
@@ -540,11 +557,13 @@ createZr50({ instantiateWasm }).then((module) => {
   zr50 = module;
   described = JSON.parse(resultText(zr50._zr50_describe()));
   powerOff = described.power.indexOf('off');
+  zr50Messages.checkHandled('toWorker', Object.keys(handlers));
   zr50._zr50_init();
   restartClocks();
-  postMessage({ type: 'ready', speeds: described.speeds });
+  post({ type: 'ready', speeds: described.speeds, sliders: described.sliders, line: described.line,
+    keptLines: described.keptLines });
   for (const message of early.splice(0)) {
     handle(message);
   }
   schedule();
-}, failed);
+}).catch(failed);

@@ -1,6 +1,7 @@
 // The page: the window's controls as real buttons, sliders and check boxes, wired to the
 // instrument's worker (instrument_worker.js). Each handler only sends an input; what the
-// instrument shows comes back from the worker.
+// instrument shows comes back from the worker. What goes either way is the table in messages.js.
+import './messages.js';
 import { Bench } from './bench.js';
 import { CommWindow } from './comm_window.js';
 import { bindKeyboard, bindWheel, keyTooltip } from './keyboard.js';
@@ -16,7 +17,8 @@ const SLIDERS = ['pressure', 'vsi', 'oat'];
 const $ = (selector) => document.querySelector(selector);
 // Started by the page's first script, so the WebAssembly loads while these modules do.
 const { worker, messages: earlyMessages } = window.zr50Early;
-const send = (message, transfer = []) => worker.postMessage(message, transfer);
+const { zr50Messages } = globalThis;
+const send = (message, transfer = []) => worker.postMessage(zr50Messages.check('toWorker', message), transfer);
 
 const lcd = new LcdView($('.lcd'), $('.lcd-picture'));
 const lcdText = new LcdText($('#lcd-text'), $('.lcd-announce'));
@@ -110,9 +112,16 @@ pauseButton.addEventListener('click', () => send({ type: 'pause', paused: !pause
 $('.step').addEventListener('click', () => send({ type: 'step' }));
 $('select.speed').addEventListener('change', (event) => send({ type: 'speed', factor: Number(event.target.value) }));
 
-// The core's speeds, x1 first, as the module gives them.
+// The core's speeds, x1 first, and its converter range, as the module gives them. The sliders
+// keep the position they stand at.
 function offerSpeeds(speeds) {
   $('select.speed').replaceChildren(...speeds.map((factor) => new Option(`x${factor}`, String(factor))));
+}
+function offerSliders({ min, max }) {
+  for (const { input } of sliders) {
+    input.min = String(min);
+    input.max = String(max);
+  }
 }
 
 // ---- the bench: inputs in units and check-point profiles ----
@@ -276,6 +285,15 @@ const recording = new Recording({
 
 // ---- the receiver ----
 
+// The core names a line ("9600,8N1"), or says why it cannot be had; one answer to each, in turn.
+const lineNames = [];
+function nameLine(line) {
+  return new Promise((resolve) => {
+    lineNames.push(resolve);
+    send({ type: 'line', ...line });
+  });
+}
+
 const serial = new SerialOut({
   connect: $('.serial-connect'),
   disconnect: $('.serial-disconnect'),
@@ -284,7 +302,7 @@ const serial = new SerialOut({
   parity: $('select.parity'),
   stopBits: $('select.stop-bits'),
   status: $('.status'),
-}, (live) => send({ type: 'serial', live }));
+}, (live) => send({ type: 'serial', live }), nameLine);
 
 // ---- what the worker says ----
 
@@ -298,84 +316,102 @@ function ask(message) {
   });
 }
 
+// What the worker says, by the message's type.
+const shown = {
+  frame(data) {
+    if (data.bytes.length === LCD_FRAME_BYTES) {
+      lcd.present(data.bytes);
+      lcdText.update(data.text ?? '');
+    }
+  },
+  lamp(data) {
+    lamp.classList.toggle('maroon', !data.red);
+    lamp.setAttribute('aria-label', data.red ? 'Alarm lamp: red' : 'Alarm lamp: maroon');
+  },
+  lines(data) {
+    serial.send(data.sentences);
+    comm.append(data.sentences);
+  },
+  'replay-state'(data) {
+    showReplay(data.state);
+  },
+  'replay-started'(data) {
+    strip.setTooltip(data.tooltip);
+  },
+  'replay-failed'(data) {
+    strip.showMessage(data.message);
+  },
+  flightgear(data) {
+    strip.showLive(data.text);
+    $('.flightgear-stop').disabled = data.text === '';
+  },
+  'flightgear-failed'(data) {
+    strip.showMessage(data.message);
+  },
+  'profile-started'(data) {
+    strip.setTooltip(data.tooltip);
+  },
+  'profile-failed'(data) {
+    bench.profileFailed(data.message);
+  },
+  'set-point'(data) {
+    showSetPoint(data);
+  },
+  inputs(data) {
+    bench.update(data);
+  },
+  memory(data) {
+    memoryChanged(data);
+  },
+  'memory-note'(data) {
+    strip.showMessage(data.note);
+  },
+  'zero-vsi'(data) {
+    zeroingEnded(data);
+  },
+  paused(data) {
+    paused = data.paused;
+    pauseButton.setAttribute('aria-pressed', String(paused));
+    $('.step').disabled = !paused;
+    strip.show(replayState);
+  },
+  line(data) {
+    lineNames.shift()?.(data);
+  },
+  png(data) {
+    pngWaiting[data.purpose]?.shift()?.(data.bytes);
+  },
+  recording(data) {
+    recording.handle(data);
+  },
+  gif(data) {
+    recording.handle(data);
+  },
+  'record-failed'(data) {
+    recording.handle(data);
+  },
+  done(data) {
+    // Whatever the answered request made is shown before its answer is taken.
+    comm.flush();
+    answers.get(data.id)?.(data);
+    answers.delete(data.id);
+  },
+  ready(data) {
+    offerSpeeds(data.speeds);
+    offerSliders(data.sliders);
+    serial.offer(data.line);
+    comm.keep(data.keptLines);
+    performance.mark('zr50-ready');
+  },
+  failed(data) {
+    serial.say(`The instrument cannot start: ${data.message}`, true);
+  },
+};
+zr50Messages.checkHandled('toPage', Object.keys(shown));
+
 function onWorkerMessage({ data }) {
-  recording.handle(data);
-  switch (data.type) {
-    case 'frame':
-      if (data.bytes.length === LCD_FRAME_BYTES) {
-        lcd.present(data.bytes);
-        lcdText.update(data.text ?? '');
-      }
-      break;
-    case 'lamp':
-      lamp.classList.toggle('maroon', !data.red);
-      lamp.setAttribute('aria-label', data.red ? 'Alarm lamp: red' : 'Alarm lamp: maroon');
-      break;
-    case 'lines':
-      serial.send(data.sentences);
-      comm.append(data.sentences);
-      break;
-    case 'replay-state':
-      showReplay(data.state);
-      break;
-    case 'replay-started':
-      strip.setTooltip(`Replaying ${data.name}\n${data.notes}`.trim());
-      break;
-    case 'replay-failed':
-      strip.showMessage(data.message);
-      break;
-    case 'flightgear':
-      strip.showLive(data.text);
-      $('.flightgear-stop').disabled = data.text === '';
-      break;
-    case 'flightgear-failed':
-      strip.showMessage(data.message);
-      break;
-    case 'profile-started':
-      strip.setTooltip(`Running profile ${data.name}`);
-      break;
-    case 'profile-failed':
-      bench.profileFailed(data.message);
-      break;
-    case 'set-point':
-      showSetPoint(data);
-      break;
-    case 'inputs':
-      bench.update(data);
-      break;
-    case 'memory':
-      memoryChanged(data);
-      break;
-    case 'memory-note':
-      strip.showMessage(data.note);
-      break;
-    case 'zero-vsi':
-      zeroingEnded(data);
-      break;
-    case 'paused':
-      paused = data.paused;
-      pauseButton.setAttribute('aria-pressed', String(paused));
-      $('.step').disabled = !paused;
-      strip.show(replayState);
-      break;
-    case 'png':
-      pngWaiting[data.purpose]?.shift()?.(data.bytes);
-      break;
-    case 'done':
-      // Whatever the answered request made is shown before its answer is taken.
-      comm.flush();
-      answers.get(data.id)?.(data);
-      answers.delete(data.id);
-      break;
-    case 'ready':
-      offerSpeeds(data.speeds);
-      performance.mark('zr50-ready');
-      break;
-    case 'failed':
-      serial.say(`The instrument cannot start: ${data.message}`, true);
-      break;
-    default:
-      break;
+  if (Object.hasOwn(shown, data.type)) {
+    shown[data.type](data);
   }
 }
 worker.onmessage = onWorkerMessage;

@@ -3,9 +3,11 @@
 // go out whole or not at all. While the port has not taken the last write yet (writer.desiredSize
 // 0) the new ones are dropped and counted: the line never holds up the instrument nor grows a
 // queue. An unplugged adapter (its disconnect event, or a write that fails) stops the sending
-// with a message; the port can then be chosen again.
+// with a message; the port can then be chosen again. The line settings offered, their defaults and
+// the line's name in the status ("9600,8N1") are the core's, as the window has them.
 
-const DEFAULT_LINE = { baudRate: 9600, dataBits: 8, parity: 'none', stopBits: 1 };
+// The core's parity letters in Web Serial's words, with the names the lists show.
+const PARITIES = { N: ['none', 'None'], E: ['even', 'Even'], O: ['odd', 'Odd'] };
 
 // One byte a char, as the worker decodes the sentences.
 function sentenceBytes(sentences) {
@@ -30,9 +32,14 @@ function plural(count, word) {
 export class SerialOut {
   // `controls`: connect and disconnect buttons, the four line setting lists and the status line.
   // `onLive(live)`: whether sentences should come every cycle rather than in batches.
-  constructor(controls, onLive) {
+  // `nameLine(settings)`: a promise of the core's {text, message} for a line: its name, or why it
+  // cannot be had.
+  constructor(controls, onLive, nameLine) {
     this.c = controls;
     this.onLive = onLive;
+    this.nameLine = nameLine;
+    this.offered = false;
+    this.lineName = '';
     this.port = null;
     this.writer = null;
     this.sent = 0;
@@ -56,14 +63,37 @@ export class SerialOut {
     return [this.c.baud, this.c.dataBits, this.c.parity, this.c.stopBits];
   }
 
+  // The core's lists of line settings and its default line ({baudRates, dataBits, parities,
+  // stopBits, default}), as the module describes them.
+  offer(line) {
+    const options = (list, chosen, word = String, label = String) => list.map((value) => {
+      const option = new Option(label(value), word(value));
+      option.selected = value === chosen;
+      return option;
+    });
+    this.c.baud.replaceChildren(...options(line.baudRates, line.default.baudRate));
+    this.c.dataBits.replaceChildren(...options(line.dataBits, line.default.dataBits));
+    this.c.parity.replaceChildren(...options(line.parities, line.default.parity, (p) => PARITIES[p][0],
+      (p) => PARITIES[p][1]));
+    this.c.stopBits.replaceChildren(...options(line.stopBits, line.default.stopBits));
+    this.offered = true;
+  }
+
+  // The chosen line in Web Serial's form.
   lineSettings() {
     return {
-      baudRate: Number(this.c.baud.value) || DEFAULT_LINE.baudRate,
-      dataBits: Number(this.c.dataBits.value) || DEFAULT_LINE.dataBits,
-      parity: this.c.parity.value || DEFAULT_LINE.parity,
-      stopBits: Number(this.c.stopBits.value) || DEFAULT_LINE.stopBits,
+      baudRate: Number(this.c.baud.value),
+      dataBits: Number(this.c.dataBits.value),
+      parity: this.c.parity.value,
+      stopBits: Number(this.c.stopBits.value),
       flowControl: 'none',
     };
+  }
+
+  // The line as the core takes it: its parity as a letter.
+  coreLine(settings) {
+    const parity = Object.keys(PARITIES).find((letter) => PARITIES[letter][0] === settings.parity) ?? '';
+    return { baudRate: settings.baudRate, dataBits: settings.dataBits, parity, stopBits: settings.stopBits };
   }
 
   say(text, error = false) {
@@ -71,14 +101,8 @@ export class SerialOut {
     this.c.status.classList.toggle('error', error);
   }
 
-  lineText(settings) {
-    const parity = { none: 'N', even: 'E', odd: 'O' }[settings.parity];
-    return `${settings.baudRate},${settings.dataBits}${parity}${settings.stopBits}`;
-  }
-
   showCounts() {
-    const settings = this.lineSettings();
-    let text = `Sending to the receiver at ${this.lineText(settings)}: ${plural(this.sent, 'sentence')} sent`;
+    let text = `Sending to the receiver at ${this.lineName}: ${plural(this.sent, 'sentence')} sent`;
     if (this.dropped > 0) {
       text += `, ${this.dropped} dropped while the port was busy`;
     }
@@ -87,7 +111,7 @@ export class SerialOut {
 
   // Called from the button's click: requestPort needs the click's user activation.
   async connect() {
-    if (!this.available || this.port !== null) {
+    if (!this.available || !this.offered || this.port !== null) {
       return;
     }
     let port;
@@ -98,6 +122,11 @@ export class SerialOut {
       return;
     }
     const settings = this.lineSettings();
+    const named = await this.nameLine(this.coreLine(settings));
+    if (named.message !== '') {
+      this.say(`Cannot open the receiver's port: ${named.message}`, true);
+      return;
+    }
     try {
       await port.open(settings);
     } catch (error) {
@@ -105,6 +134,7 @@ export class SerialOut {
       return;
     }
     this.port = port;
+    this.lineName = named.text;
     this.writer = port.writable.getWriter();
     this.sent = 0;
     this.dropped = 0;
