@@ -12,17 +12,17 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
-#include "core/inputs/feed_input.h"
-#include "core/inputs/flightgear_web_input.h"
+#include "core/inputs/source_opening.h"
 #include "core/instrument/instrument_memory.h"
 #include "core/instrument/serial_line.h"
-#include "core/inputs/xplane_input.h"
 #include "core/report/run_report.h"
 #include "core/text/file_bytes.h"
 #include "core/text/file_save.h"
@@ -45,11 +45,10 @@ struct ProgramOptions {
     bool paced = false;
     std::string serial;  // "pty", a device, or empty for none
     std::string line = "9600,8N1";
-    std::string feed;    // "[ADDRESS:]PORT", or empty for none
-    bool xplane_given = false;
-    std::string xplane;  // "[HOST][:PORT]": empty is 127.0.0.1:49000
-    bool flightgear_web_given = false;
-    std::string flightgear_web;  // "[HOST][:PORT]": empty is 127.0.0.1:5400
+    // The live source options given, in their order, and the text of the last: it opens once and
+    // drives from the start of every script.
+    std::vector<SourceKind> sources_given;
+    std::string source_text;
     std::string artifacts = ".";
     bool artifacts_given = false;  // only then does a failed script leave a recording
     std::string junit;
@@ -69,9 +68,11 @@ struct Option {
     std::string_view value_name;  // empty: a switch
     std::string_view help;
     void (*apply)(ProgramOptions&, std::string_view value);
+    // An input source's option, from its kind's row; apply is then nullptr.
+    std::optional<SourceKind> source = std::nullopt;
 };
 
-constexpr std::array<Option, 17> options_table = {{
+constexpr std::array<Option, 14> options_table = {{
     {'h', "help", "", "Displays help on commandline options.",
      [](ProgramOptions& o, std::string_view) { o.help = true; }},
     {'v', "version", "", "Displays version information.",
@@ -93,24 +94,6 @@ constexpr std::array<Option, 17> options_table = {{
      [](ProgramOptions& o, std::string_view value) { o.serial = value; }},
     {'\0', "line", "BAUD,DPS", "Baud rate, data bits, parity and stop bits of --serial (default: 9600,8N1).",
      [](ProgramOptions& o, std::string_view value) { o.line = value; }},
-    {'\0', "feed", "[ADDRESS:]PORT",
-     "Takes the inputs from the live feed on UDP (127.0.0.1 unless an address is given), from the start of "
-     "each script.",
-     [](ProgramOptions& o, std::string_view value) { o.feed = value; }},
-    {'\0', "xplane", "[HOST][:PORT]",
-     "Takes the inputs from X-Plane at HOST (127.0.0.1 unless named) on UDP PORT (49000 unless named), from "
-     "the start of each script. Not with --feed.",
-     [](ProgramOptions& o, std::string_view value) {
-         o.xplane_given = true;
-         o.xplane = value;
-     }},
-    {'\0', "flightgear-web", "[HOST][:PORT]",
-     "Takes the inputs from FlightGear's own web server (its httpd option) at HOST (127.0.0.1 unless named) "
-     "on PORT (5400 unless named), from the start of each script. Not with --feed or --xplane.",
-     [](ProgramOptions& o, std::string_view value) {
-         o.flightgear_web_given = true;
-         o.flightgear_web = value;
-     }},
     {'\0', "memory", "FILE",
      "Keeps the instrument's memory (its VSI zero) in FILE: read before the first script, written after "
      "the last. Without it every script starts as the instrument's first run.",
@@ -135,6 +118,46 @@ constexpr std::array<Option, 17> options_table = {{
      "Runs the splash frames and cycles at 20 a second in real time, as the instrument does.",
      [](ProgramOptions& o, std::string_view) { o.paced = true; }},
 }};
+
+// zr50-run's sources from the command line are the live ones: a played source is a script's.
+std::vector<SourceKind> program_source_kinds()
+{
+    std::vector<SourceKind> kinds;
+    for (const SourceKindRow& row : source_kinds()) {
+        if (row.timing == SourceTiming::Live && *row.option != '\0') {
+            kinds.push_back(row.kind);
+        }
+    }
+    return kinds;
+}
+
+// The table above with the source options after --line, their help from their rows.
+const std::vector<Option>& all_options()
+{
+    static const std::vector<std::string> helps = [] {
+        std::vector<std::string> texts;
+        for (const SourceKind kind : program_source_kinds()) {
+            texts.push_back(source_option_help(kind, program_source_kinds(), ", from the start of each script"));
+        }
+        return texts;
+    }();
+    static const std::vector<Option> options = [] {
+        std::vector<Option> list;
+        for (const Option& option : options_table) {
+            list.push_back(option);
+            if (option.long_name != "line") {
+                continue;
+            }
+            const std::vector<SourceKind> kinds = program_source_kinds();
+            for (std::size_t i = 0; i < kinds.size(); ++i) {
+                const SourceKindRow& row = source_kind_row(kinds[i]);
+                list.push_back({'\0', row.option, row.value_name, helps[i], nullptr, row.kind});
+            }
+        }
+        return list;
+    }();
+    return options;
+}
 
 constexpr std::string_view PROGRAM = "zr50-run";
 constexpr std::string_view DESCRIPTION =
@@ -186,14 +209,14 @@ void put_help_entry(std::string& text, std::string_view names, std::size_t width
 std::string help_text()
 {
     std::size_t longest = ARGUMENT_NAME.size();
-    for (const Option& option : options_table) {
+    for (const Option& option : all_options()) {
         longest = std::max(longest, option_names(option).size());
     }
     const std::size_t width = std::min<std::size_t>(50, longest + 1);
     std::string text;
     text.append("Usage: ").append(PROGRAM).append(" [options] ").append(ARGUMENT_SYNTAX).append("\n");
     text.append(DESCRIPTION).append("\n\nOptions:\n");
-    for (const Option& option : options_table) {
+    for (const Option& option : all_options()) {
         put_help_entry(text, option_names(option), width, option.help);
     }
     text.append("\nArguments:\n");
@@ -203,7 +226,7 @@ std::string help_text()
 
 const Option* find_option(std::string_view arg)
 {
-    for (const Option& option : options_table) {
+    for (const Option& option : all_options()) {
         if (arg.size() == 2 && arg[0] == '-' && option.short_name != '\0' && arg[1] == option.short_name) {
             return &option;
         }
@@ -249,7 +272,12 @@ bool parse_arguments(int argc, const char* const* argv, ProgramOptions& options,
             error = "option " + quote_word(name) + " is missing its value " + std::string(option->value_name);
             return false;
         }
-        option->apply(options, value);
+        if (option->source) {
+            options.sources_given.push_back(*option->source);
+            options.source_text = value;
+        } else {
+            option->apply(options, value);
+        }
     }
     return true;
 }
@@ -258,8 +286,8 @@ bool parse_arguments(int argc, const char* const* argv, ProgramOptions& options,
 
 // The handler's only reader is the interpreter, through RunOptions::stop.
 StopSignal stop_signal;
-// X-Plane, asked by --xplane: told to stop sending when a signal ends the program.
-const XplaneClient* signal_xplane = nullptr;
+// The live source of the options (X-Plane is told to stop sending) when a signal ends the program.
+const LiveFeed* signal_feed = nullptr;
 
 extern "C" void on_stop_signal(int number)
 {
@@ -269,21 +297,21 @@ extern "C" void on_stop_signal(int number)
     }
     // Outside `run forever` the signal does what it always did: end the program, X-Plane told
     // first (the stop requests are ready-made: sendto alone).
-    if (signal_xplane != nullptr) {
-        signal_xplane->send_stop_requests();
+    if (signal_feed != nullptr) {
+        signal_feed->stop_from_signal();
     }
     ::signal(number, SIG_DFL);
     ::raise(number);
 }
 
 // SIGINT and SIGTERM go to on_stop_signal for the program's run, and back to what they were after.
-// No SA_RESTART: the paced sleep must wake. `xplane` (or nullptr) is told to stop by a signal that
+// No SA_RESTART: the paced sleep must wake. `feed` (or nullptr) is told to stop by a signal that
 // ends the program.
 class StopSignalHandlers {
 public:
-    explicit StopSignalHandlers(const XplaneClient* xplane)
+    explicit StopSignalHandlers(const LiveFeed* feed)
     {
-        signal_xplane = xplane;
+        signal_feed = feed;
         stop_signal.armed = 0;
         stop_signal.received = 0;
         struct sigaction action {};
@@ -296,7 +324,7 @@ public:
     {
         ::sigaction(SIGINT, &previous_int_, nullptr);
         ::sigaction(SIGTERM, &previous_term_, nullptr);
-        signal_xplane = nullptr;
+        signal_feed = nullptr;
     }
     StopSignalHandlers(const StopSignalHandlers&) = delete;
     StopSignalHandlers& operator=(const StopSignalHandlers&) = delete;
@@ -306,9 +334,13 @@ private:
     struct sigaction previous_term_ {};
 };
 
-// Opens what the options name, once for every script. False with a one-line message.
-bool open_outside(const ProgramOptions& program, SerialLine& line, FeedInput& feed, XplaneInput& xplane,
-                  FlightgearWebInput& flightgear_web, std::ostream& err, std::string& error)
+// Opens what the options name, once for every script: the live source through its kind's row.
+// False with a one-line message.
+bool open_outside(const ProgramOptions& program,
+                  SerialLine& line,
+                  std::unique_ptr<DrivingSource>& source,
+                  std::ostream& err,
+                  std::string& error)
 {
     LineSettings settings;
     std::string reason;
@@ -316,27 +348,19 @@ bool open_outside(const ProgramOptions& program, SerialLine& line, FeedInput& fe
         error = "--line " + quote_word(program.line) + ": " + reason;
         return false;
     }
-    if (!program.feed.empty() && program.xplane_given) {
-        error = "--xplane cannot be used with --feed: the inputs have one source";
+    error = one_source_refusal(program.sources_given);
+    if (!error.empty()) {
         return false;
     }
-    if (program.flightgear_web_given && (!program.feed.empty() || program.xplane_given)) {
-        error = std::string("--flightgear-web cannot be used with ") + (program.xplane_given ? "--xplane" : "--feed")
-                + ": the inputs have one source";
-        return false;
-    }
-    // The feed first: once `serial line: PATH` is out, a sender may start.
-    if (!program.feed.empty() && !feed.open(program.feed, reason)) {
-        error = "--feed: " + reason;
-        return false;
-    }
-    if (program.xplane_given && !xplane.open(program.xplane, reason)) {
-        error = "--xplane: " + reason;
-        return false;
-    }
-    if (program.flightgear_web_given && !flightgear_web.open(program.flightgear_web, reason)) {
-        error = "--flightgear-web: " + reason;
-        return false;
+    // The source first: once `serial line: PATH` is out, a sender may start.
+    if (!program.sources_given.empty()) {
+        const SourceKind kind = program.sources_given.back();
+        Opening<DrivingSource> opening = open_source(kind, SourceText{program.source_text});
+        if (!opening.ok()) {
+            error = "--" + std::string(source_kind_row(kind).option) + ": " + opening.reason;
+            return false;
+        }
+        source = std::move(opening.source);
     }
     if (!program.serial.empty() && !open_serial_destination(line, program.serial, settings, err, reason)) {
         error = "--serial: " + reason;
@@ -614,23 +638,15 @@ int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
     }
     RunReport report;
     SerialLine line;
-    FeedInput feed;
-    XplaneInput xplane;  // tells X-Plane to stop sending when the program ends
-    FlightgearWebInput flightgear_web;
-    if (!open_outside(program, line, feed, xplane, flightgear_web, err, error)) {
+    std::unique_ptr<DrivingSource> source;  // ends with the program: X-Plane is told to stop sending
+    if (!open_outside(program, line, source, err, error)) {
         err << PROGRAM << ": " << error << '\n';
         err.flush();
         return EXIT_BAD_INPUT;
     }
-    LiveFeed* live = nullptr;
-    if (!program.feed.empty()) {
-        live = &feed;
-    } else if (program.xplane_given) {
-        live = &xplane;
-    } else if (program.flightgear_web_given) {
-        live = &flightgear_web;
-    }
-    const StopSignalHandlers handlers(program.xplane_given ? &xplane.client() : nullptr);
+    // Every kind of the options is live.
+    LiveFeed* live = dynamic_cast<LiveFeed*>(source.get());
+    const StopSignalHandlers handlers(live);
 
     // One script behaves as zr50-run always has: its messages as they happen, no summary.
     const bool several = program.scripts.size() > 1;

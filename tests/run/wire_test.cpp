@@ -209,7 +209,24 @@ INSTANTIATE_TEST_SUITE_P(
                   "such as 127.0.0.1:49000 or sim.local\n"},
         StartCase{"xplane and feed",
                   {"--feed", "5505", "--xplane", ""},
-                  "zr50-run: --xplane cannot be used with --feed: the inputs have one source\n"}),
+                  "zr50-run: --xplane cannot be used with --feed: the inputs have one source\n"},
+        // Given empty, the feed is given all the same: it was once taken for no feed at all.
+        StartCase{"empty feed",
+                  {"--feed", ""},
+                  "zr50-run: --feed: no port given: expected [ADDRESS:]PORT, such as 5505 or 0.0.0.0:5505\n"},
+        StartCase{"empty feed and xplane",
+                  {"--xplane", "", "--feed="},
+                  "zr50-run: --xplane cannot be used with --feed: the inputs have one source\n"},
+        StartCase{"flightgear web after xplane",
+                  {"--flightgear-web", "", "--xplane", "sim"},
+                  "zr50-run: --flightgear-web cannot be used with --xplane: the inputs have one source\n"},
+        // The rule comes before any address is read.
+        StartCase{"two sources, one address wrong",
+                  {"--xplane", "sim:0", "--flightgear-web", ""},
+                  "zr50-run: --flightgear-web cannot be used with --xplane: the inputs have one source\n"},
+        StartCase{"flightgear web port out of range",
+                  {"--flightgear-web", ":99999"},
+                  "zr50-run: --flightgear-web: port '99999' is out of range: expected 1 to 65535\n"}),
     start_case_name);
 
 TEST(WireStart, ABusyFeedPortIsRefused)
