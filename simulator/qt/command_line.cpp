@@ -2,9 +2,6 @@
 
 #include <QCommandLineParser>
 
-#include "core/net/feed.h"
-#include "core/net/property_listener.h"
-#include "core/net/xplane_packets.h"
 #include "firmware_driver.h"
 #include "pcmain.h"
 
@@ -34,59 +31,54 @@ bool parse_speed(const QString& value, SimOptions& options, QString& error)
     return false;
 }
 
-// One source at a time; the table applies --replay first.
-bool parse_feed(const QString& value, SimOptions& options, QString& error)
+// One source at a time, whichever two are given; an address is checked now, so a bad one is a
+// bad command line.
+bool parse_source(SourceKind kind, const QString& value, SimOptions& options, QString& error)
 {
-    if (!options.replay.isEmpty()) {
-        error = QStringLiteral("--feed cannot be used with --replay: the inputs have one source");
+    std::vector<SourceKind> given{kind};
+    if (options.source) {
+        given.push_back(*options.source);
+    }
+    const std::string refused = one_source_refusal(given);
+    if (!refused.empty()) {
+        error = QString::fromStdString(refused);
         return false;
     }
-    FeedAddress address;
-    std::string why;
-    if (!parse_feed_address(value.toStdString(), address, why)) {
-        error = QStringLiteral("--feed: %1").arg(QString::fromStdString(why));
-        return false;
+    const SourceKindRow& row = source_kind_row(kind);
+    QString text = value;
+    if (row.address_of != nullptr) {
+        std::string address;
+        std::string line;
+        std::string why;
+        if (!row.address_of(value.toStdString(), address, line, why)) {
+            error = QStringLiteral("--%1: %2").arg(QString::fromLatin1(row.option), QString::fromStdString(why));
+            return false;
+        }
+        text = QString::fromStdString(address);
     }
-    options.feed = value;
+    options.source = kind;
+    options.sourceText = text;
     return true;
 }
 
-// One live feed at a time, and no replay beside it; the table applies --replay and --feed first.
-bool parse_xplane(const QString& value, SimOptions& options, QString& error)
+// The source options, from their rows, with the one-source rule in their help.
+void add_source_options(std::vector<OptionEntry>& table)
 {
-    if (!options.replay.isEmpty() || !options.feed.isEmpty()) {
-        error = QStringLiteral("--xplane cannot be used with %1: the inputs have one source")
-                    .arg(options.feed.isEmpty() ? QStringLiteral("--replay") : QStringLiteral("--feed"));
-        return false;
+    std::vector<SourceKind> kinds;
+    for (const SourceKindRow& row : source_kinds()) {
+        if (*row.option != '\0') {
+            kinds.push_back(row.kind);
+        }
     }
-    XplaneHost host;
-    std::string why;
-    if (!parse_xplane_host(value.toStdString(), host, why)) {
-        error = QStringLiteral("--xplane: %1").arg(QString::fromStdString(why));
-        return false;
+    for (const SourceKind kind : kinds) {
+        const SourceKindRow& row = source_kind_row(kind);
+        table.push_back({QCommandLineOption(QString::fromLatin1(row.option),
+                                            QString::fromStdString(source_option_help(kind, kinds)),
+                                            QString::fromLatin1(row.value_name)),
+                         [kind](const QString& value, SimOptions& o, QString& error) {
+                             return parse_source(kind, value, o, error);
+                         }});
     }
-    options.xplane = QString::fromStdString(xplane_host_text(host));
-    return true;
-}
-
-// One live feed at a time, and no replay beside it; the table applies the others first.
-bool parse_flightgear_web(const QString& value, SimOptions& options, QString& error)
-{
-    if (!options.replay.isEmpty() || !options.feed.isEmpty() || !options.xplane.isEmpty()) {
-        error = QStringLiteral("--flightgear-web cannot be used with %1: the inputs have one source")
-                    .arg(!options.xplane.isEmpty() ? QStringLiteral("--xplane")
-                         : !options.feed.isEmpty() ? QStringLiteral("--feed")
-                                                   : QStringLiteral("--replay"));
-        return false;
-    }
-    FlightgearWebHost host;
-    std::string why;
-    if (!parse_flightgear_web_host(value.toStdString(), host, why)) {
-        error = QStringLiteral("--flightgear-web: %1").arg(QString::fromStdString(why));
-        return false;
-    }
-    options.flightgearWeb = QString::fromStdString(flightgear_web_host_text(host));
-    return true;
 }
 
 bool parse_line(const QString& value, SimOptions& options, QString& error)
@@ -104,73 +96,60 @@ bool parse_line(const QString& value, SimOptions& options, QString& error)
 const std::vector<OptionEntry>& option_table()
 {
     // The placeholders and wording of the options both programs share are zr50-run's, word for word.
-    static const std::vector<OptionEntry> table = {
-        {QCommandLineOption(QStringLiteral("script"),
-                            QStringLiteral("Works the window from a scenario script; the program ends when it does."),
-                            QStringLiteral("FILE")),
-         [](const QString& value, SimOptions& o, QString&) {
-             o.script = value;
-             return true;
-         }},
-        {QCommandLineOption(QStringLiteral("unpaced"),
-                            QStringLiteral("Runs the cycles as fast as they go instead of 20 a second.")),
-         [](const QString&, SimOptions& o, QString&) {
-             o.unpaced = true;
-             return true;
-         }},
-        {QCommandLineOption(QStringLiteral("zoom"), QStringLiteral("Shows the window 1, 1.5, 2 or 3 times as large."),
-                            QStringLiteral("FACTOR")),
-         parse_zoom},
-        {QCommandLineOption(QStringLiteral("speed"),
-                            QStringLiteral("Runs 1, 2, 5, 10, 30 or 60 times as many cycles a second."),
-                            QStringLiteral("N")),
-         parse_speed},
-        {QCommandLineOption(QStringLiteral("replay"),
-                            QStringLiteral("Replays a flight log (IGC or CSV) as the inputs. Not with --feed, "
-                                           "--xplane or --flightgear-web."),
-                            QStringLiteral("FILE")),
-         [](const QString& value, SimOptions& o, QString&) {
-             o.replay = value;
-             return true;
-         }},
-        {QCommandLineOption(QStringLiteral("feed"),
-                            QStringLiteral("Takes the inputs from the live feed on UDP (127.0.0.1 unless an address is "
-                                           "given)."),
-                            QStringLiteral("[ADDRESS:]PORT")),
-         parse_feed},
-        {QCommandLineOption(QStringLiteral("xplane"),
-                            QStringLiteral("Takes the inputs from X-Plane at HOST (127.0.0.1 unless named) on UDP "
-                                           "PORT (49000 unless named). Not with --feed."),
-                            QStringLiteral("[HOST][:PORT]")),
-         parse_xplane},
-        {QCommandLineOption(QStringLiteral("flightgear-web"),
-                            QStringLiteral("Takes the inputs from FlightGear's own web server (its httpd option) at "
-                                           "HOST (127.0.0.1 unless named) on PORT (5400 unless named). Not with --feed "
-                                           "or --xplane."),
-                            QStringLiteral("[HOST][:PORT]")),
-         parse_flightgear_web},
-        {QCommandLineOption(QStringLiteral("serial"),
-                            QStringLiteral("Sends each cycle's sentence to the serial port DEVICE, or to a new "
-                                           "pseudo-terminal with pty (its path goes to standard error as 'serial line: "
-                                           "PATH')."),
-                            QStringLiteral("DEVICE|pty")),
-         [](const QString& value, SimOptions& o, QString&) {
-             o.serial = value;
-             return true;
-         }},
-        {QCommandLineOption(QStringLiteral("line"),
-                            QStringLiteral("Baud rate, data bits, parity and stop bits of --serial "
-                                           "(default: 9600,8N1)."),
-                            QStringLiteral("BAUD,DPS")),
-         parse_line},
-        {QCommandLineOption(QStringLiteral("no-settings"),
-                            QStringLiteral("Neither reads nor writes the settings file: starts from the defaults, the "
-                                           "instrument as at its first run, and saves nothing.")),
-         [](const QString&, SimOptions& o, QString&) {
-             o.noSettings = true;
-             return true;
-         }},
-    };
+    static const std::vector<OptionEntry> table = [] {
+        std::vector<OptionEntry> rows = {
+            {QCommandLineOption(
+                 QStringLiteral("script"),
+                 QStringLiteral("Works the window from a scenario script; the program ends when it does."),
+                 QStringLiteral("FILE")),
+             [](const QString& value, SimOptions& o, QString&) {
+                 o.script = value;
+                 return true;
+             }},
+            {QCommandLineOption(QStringLiteral("unpaced"),
+                                QStringLiteral("Runs the cycles as fast as they go instead of 20 a second.")),
+             [](const QString&, SimOptions& o, QString&) {
+                 o.unpaced = true;
+                 return true;
+             }},
+            {QCommandLineOption(QStringLiteral("zoom"),
+                                QStringLiteral("Shows the window 1, 1.5, 2 or 3 times as large."),
+                                QStringLiteral("FACTOR")),
+             parse_zoom},
+            {QCommandLineOption(QStringLiteral("speed"),
+                                QStringLiteral("Runs 1, 2, 5, 10, 30 or 60 times as many cycles a second."),
+                                QStringLiteral("N")),
+             parse_speed},
+        };
+        add_source_options(rows);
+        const std::vector<OptionEntry> after = {
+            {QCommandLineOption(
+                 QStringLiteral("serial"),
+                 QStringLiteral("Sends each cycle's sentence to the serial port DEVICE, or to a new "
+                                "pseudo-terminal with pty (its path goes to standard error as 'serial line: "
+                                "PATH')."),
+                 QStringLiteral("DEVICE|pty")),
+             [](const QString& value, SimOptions& o, QString&) {
+                 o.serial = value;
+                 return true;
+             }},
+            {QCommandLineOption(QStringLiteral("line"),
+                                QStringLiteral("Baud rate, data bits, parity and stop bits of --serial "
+                                               "(default: 9600,8N1)."),
+                                QStringLiteral("BAUD,DPS")),
+             parse_line},
+            {QCommandLineOption(
+                 QStringLiteral("no-settings"),
+                 QStringLiteral("Neither reads nor writes the settings file: starts from the defaults, the "
+                                "instrument as at its first run, and saves nothing.")),
+             [](const QString&, SimOptions& o, QString&) {
+                 o.noSettings = true;
+                 return true;
+             }},
+        };
+        rows.insert(rows.end(), after.begin(), after.end());
+        return rows;
+    }();
     return table;
 }
 

@@ -1,5 +1,6 @@
 // zr50-sim's command line: one table of options, each with what it sets. A new option is one
-// more row in option_table() (command_line.cpp) and, where it needs one, a field in SimOptions.
+// more row in option_table() (command_line.cpp) and, where it needs one, a field in SimOptions;
+// the input sources' options come from the core's table of kinds.
 #pragma once
 
 #include <QCommandLineOption>
@@ -8,8 +9,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "core/inputs/source_kind.h"
 #include "core/instrument/serial_line.h"
 
 struct SimOptions {
@@ -17,12 +20,13 @@ struct SimOptions {
     bool unpaced = false;  // --unpaced
     double zoom = 1.0;     // --zoom FACTOR
     int speed = 1;         // --speed N
-    QString replay;        // --replay FILE
-    QString feed;          // --feed [ADDRESS:]PORT, checked
-    QString xplane;        // --xplane [HOST][:PORT], checked, as HOST:PORT; empty for none
-    QString flightgearWeb;  // --flightgear-web [HOST][:PORT], checked, as HOST:PORT; empty for none
-    QString serial;        // --serial DEVICE|pty
-    LineSettings line;     // --line 9600,8N1
+    // The input source's option (--replay FILE, --feed [ADDRESS:]PORT, ...: one a kind of the
+    // core's table) and its value: a path as given, an address checked and written as its kind
+    // writes it (127.0.0.1:49000).
+    std::optional<SourceKind> source;
+    QString sourceText;
+    QString serial;           // --serial DEVICE|pty
+    LineSettings line;        // --line 9600,8N1
     bool noSettings = false;  // --no-settings: start from the defaults and save nothing
     QSet<QString> given;      // the options on the command line, by name: they win over the settings
 };

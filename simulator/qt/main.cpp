@@ -137,23 +137,18 @@ int run(const SimOptions& options, bool& signal_ends_cleanly)
 
     // A log that cannot be read ends the program as a bad script does; a busy port does not:
     // the window opens and its strip says why the feed is not running.
-    QString source_error;
-    if (!options.replay.isEmpty() && !Form1.sources().startReplay(options.replay, source_error)) {
-        std::fprintf(stderr, "zr50-sim: %s\n", qPrintable(source_error));
-        return 2;
-    }
-    if (!options.feed.isEmpty()) {
-        Form1.sources().setFeedAddress(options.feed);
-        Form1.sources().startFeed(options.feed, source_error);
-    }
     // A host that cannot be found opens the window with the reason in the strip, as a busy port does.
-    if (!options.xplane.isEmpty()) {
-        Form1.sources().setXplaneHost(options.xplane);
-        Form1.sources().startXplane(options.xplane, source_error);
-    }
-    if (!options.flightgearWeb.isEmpty()) {
-        Form1.sources().setFlightgearWebHost(options.flightgearWeb);
-        Form1.sources().startFlightgearWeb(options.flightgearWeb, source_error);
+    QString source_error;
+    if (options.source) {
+        const SourceKind kind = *options.source;
+        const bool live = source_kind_row(kind).timing == SourceTiming::Live;
+        if (live) {
+            Form1.sources().setAddress(kind, options.sourceText);
+        }
+        if (!Form1.sources().start(kind, options.sourceText, source_error) && !live) {
+            std::fprintf(stderr, "zr50-sim: %s\n", qPrintable(source_error));
+            return 2;
+        }
     }
 
     std::unique_ptr<ScriptRunner> script;

@@ -16,6 +16,7 @@
 #include "comm_window_menu.h"
 #include "pcmain.h"
 #include "sensors_dialog.h"
+#include "source_controls.h"
 
 namespace {
 
@@ -99,9 +100,9 @@ void MainWindow::buildMenus()
     connect_menu->addMenu(comm->findChild<QMenu*>(QStringLiteral("sendToMenu")));
     connect_menu->addAction(find_action(*comm, QStringLiteral("lineSettings")));
     connect_menu->addSeparator();
-    connect_menu->addAction(faceAction("liveFeed"));
-    connect_menu->addAction(faceAction("liveXplane"));
-    connect_menu->addAction(faceAction("liveFlightgearWeb"));
+    for (const SourceKind kind : LIVE_SOURCE_KINDS) {
+        connect_menu->addAction(faceAction(SourceControls::liveActionName(kind).toLatin1().constData()));
+    }
     connect_menu->addAction(faceAction("stopFeed"));
 
     // The entries that have no shortcut where they are made get theirs here, for the bar.

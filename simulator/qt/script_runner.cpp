@@ -253,14 +253,14 @@ bool ScriptRunner::execute(const ScriptCommand& command)
         return startWait();
     case ScriptVerb::Replay: {
         QString error;
-        if (!m_window.sources().startReplay(text_of(command.text), error)) {
+        if (!m_window.sources().start(SourceKind::Replay, text_of(command.text), error)) {
             fail(error);
             return false;
         }
         return true;
     }
     case ScriptVerb::ReplayOff:
-        m_window.sources().stopReplay();
+        m_window.sources().stop(SourceKind::Replay);
         return true;
     case ScriptVerb::Set: {
         std::string note;
@@ -271,12 +271,17 @@ bool ScriptRunner::execute(const ScriptCommand& command)
         }
         return true;
     }
-    case ScriptVerb::Ramp:
-        m_window.sources().startRamp(to_base(command.value, command.unit), to_base(command.rate, command.rate_unit),
-                                     command.unit, command.rate_unit);
+    case ScriptVerb::Ramp: {
+        QString unused;  // a ramp always opens
+        m_window.sources().start(opening_as<DrivingSource>(open_ramp(to_base(command.value, command.unit),
+                                                                     to_base(command.rate, command.rate_unit),
+                                                                     command.unit,
+                                                                     command.rate_unit)),
+                                 unused);
         return true;
+    }
     case ScriptVerb::RampOff:
-        m_window.sources().stopRamp();
+        m_window.sources().stop(SourceKind::Ramp);
         return true;
     case ScriptVerb::Profile: {
         QString error;
@@ -284,14 +289,14 @@ bool ScriptRunner::execute(const ScriptCommand& command)
             fail(error);
             return false;
         }
-        m_profile = m_window.sources().profile();
+        m_profile = m_window.sources().played<ProfileSource>();
         m_profileStepsTold = 0;
         // Its first answer is in: step 1 has begun.
         announceProfileSteps();
         return true;
     }
     case ScriptVerb::ProfileOff:
-        m_window.sources().stopProfile();
+        m_window.sources().stop(SourceKind::Profile);
         return true;
     case ScriptVerb::Free:
         m_window.driver().setFreeRunning(true);
@@ -500,7 +505,7 @@ void ScriptRunner::announceProfileSteps()
         return;
     }
     // Replaced by another source: compared, not read, it may be gone.
-    if (m_window.sources().profile() != m_profile) {
+    if (m_window.sources().played<ProfileSource>() != m_profile) {
         m_profile = nullptr;
         return;
     }

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -19,6 +20,7 @@
 
 #include <utility>
 
+#include "core/inputs/profile_source.h"
 #include "core/instrument/instrument_memory.h"
 #include "core/instrument/panel_input.h"
 #include "measure/measurements.h"
@@ -197,7 +199,7 @@ void SensorsDialog::buildLayout()
     connect(m_runProfileAction, &QAction::triggered, this, &SensorsDialog::chooseAndRunProfile);
     connect(m_runProfile, &QPushButton::clicked, this, &SensorsDialog::chooseAndRunProfile);
     connect(m_stopProfile, &QPushButton::clicked, this, [this] {
-        m_sources.stopProfile();
+        m_sources.stop(SourceKind::Profile);
         refresh();
     });
 
@@ -308,7 +310,7 @@ void SensorsDialog::showCount(Row& row, const ChannelCount& count, const QString
 
 bool SensorsDialog::runProfile(const QString& path, QString& error)
 {
-    const bool ok = m_sources.startProfile(path, error);
+    const bool ok = m_sources.start(SourceKind::Profile, path, error);
     m_profileMessage = ok ? QString() : error;
     refresh();
     return ok;
@@ -372,12 +374,12 @@ void SensorsDialog::refresh()
         static_cast<VsiBox*>(m_rows[VSI].box)->showZero();
     }
 
-    const ProfileSource* playing = m_sources.profile();
+    const ProfileSource* playing = m_sources.played<ProfileSource>();
     m_stopProfile->setEnabled(playing != nullptr);
     if (playing != nullptr) {
         m_profileMessage.clear();
         m_profileStatus->setText(QString::fromStdString(playing->status_text()));
-        m_profileStatus->setToolTip(m_sources.profilePath());
+        m_profileStatus->setToolTip(QFile::decodeName(QByteArray::fromStdString(playing->origin())));
     } else {
         m_profileStatus->setText(m_profileMessage.isEmpty() ? QStringLiteral("No profile runs") : m_profileMessage);
         m_profileStatus->setToolTip(QString());

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalBlocker>
@@ -18,6 +19,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <string_view>
 
 #include "core/text/outside_text.h"
 #include "firmware_driver.h"
@@ -61,19 +63,37 @@ void SourceControls::addMenuEntries(QMenu& menu)
     menu.addSeparator();
     QAction* replay = menu.addAction(QStringLiteral("Replay flight..."), this, &SourceControls::chooseAndReplay);
     replay->setObjectName(QStringLiteral("replayFlight"));
-    m_stopReplay = menu.addAction(QStringLiteral("Stop replay"), this, &SourceControls::stopReplay);
+    m_stopReplay = menu.addAction(QStringLiteral("Stop replay"), this, [this] { stop(SourceKind::Replay); });
     m_stopReplay->setObjectName(QStringLiteral("stopReplay"));
     menu.addSeparator();
-    m_startFeed = menu.addAction(QString(), this, &SourceControls::startMenuFeed);
-    m_startFeed->setObjectName(QStringLiteral("liveFeed"));
-    m_startXplane = menu.addAction(QStringLiteral("Live from X-Plane..."), this, &SourceControls::chooseAndStartXplane);
-    m_startXplane->setObjectName(QStringLiteral("liveXplane"));
-    m_startFlightgearWeb = menu.addAction(
-        QStringLiteral("Live from FlightGear web..."), this, &SourceControls::chooseAndStartFlightgearWeb);
-    m_startFlightgearWeb->setObjectName(QStringLiteral("liveFlightgearWeb"));
+    for (const SourceKindRow& row : source_kinds()) {
+        if (row.timing != SourceTiming::Live || *row.menu_text == '\0') {
+            continue;
+        }
+        const SourceKind kind = row.kind;
+        QAction* start = menu.addAction(QString(), this, [this, kind] { startLiveFromMenu(kind); });
+        start->setObjectName(liveActionName(kind));
+        m_startLive[static_cast<std::size_t>(kind)] = start;
+    }
     m_stopFeed = menu.addAction(QStringLiteral("Stop live feed"), this, &SourceControls::stopFeed);
     m_stopFeed->setObjectName(QStringLiteral("stopFeed"));
     syncMenu();
+}
+
+QString SourceControls::liveActionName(SourceKind kind)
+{
+    // "flightgear-web" -> "liveFlightgearWeb": the option's words, capitalised and joined.
+    QString name = QStringLiteral("live");
+    bool capital = true;
+    for (const char c : std::string_view(source_kind_row(kind).option)) {
+        if (c == '-') {
+            capital = true;
+            continue;
+        }
+        name += capital ? QChar::fromLatin1(c).toUpper() : QChar::fromLatin1(c);
+        capital = false;
+    }
+    return name;
 }
 
 void SourceControls::syncMenu()
@@ -81,14 +101,24 @@ void SourceControls::syncMenu()
     if (m_stopReplay == nullptr) {
         return;
     }
-    m_stopReplay->setEnabled(replayRunning());
-    m_startFeed->setText(QStringLiteral("Live feed on %1").arg(m_feedAddress));
+    m_stopReplay->setEnabled(running(SourceKind::Replay));
+    for (const SourceKindRow& row : source_kinds()) {
+        if (QAction* start = m_startLive[static_cast<std::size_t>(row.kind)]; start != nullptr) {
+            start->setText(QString::fromUtf8(row.menu_text).arg(address(row.kind)));
+        }
+    }
     m_stopFeed->setEnabled(feedRunning());
 }
 
-void SourceControls::setFeedAddress(const QString& address)
+QString SourceControls::address(SourceKind kind) const
 {
-    m_feedAddress = address;
+    const QString& set = m_addresses[static_cast<std::size_t>(kind) % m_addresses.size()];
+    return set.isEmpty() ? QString::fromUtf8(source_kind_row(kind).default_text) : set;
+}
+
+void SourceControls::setAddress(SourceKind kind, const QString& address)
+{
+    m_addresses[static_cast<std::size_t>(kind) % m_addresses.size()] = address;
     syncMenu();
 }
 
@@ -106,171 +136,85 @@ void SourceControls::chooseAndReplay()
     }
     m_replayFolder = QFileInfo(path).absolutePath();
     QString error;
-    startReplay(path, error);
+    start(SourceKind::Replay, path, error);
 }
 
-void SourceControls::startMenuFeed()
+void SourceControls::startLiveFromMenu(SourceKind kind)
 {
-    QString error;
-    startFeed(m_feedAddress, error);
-}
-
-void SourceControls::chooseAndStartXplane()
-{
-    std::optional<QString> host;
-    if (m_chooseHost) {
-        host = m_chooseHost(m_xplaneHost);
-    } else {
-        bool ok = false;
-        const QString text = QInputDialog::getText(&m_window,
-                                                   QStringLiteral("Live from X-Plane"),
-                                                   QStringLiteral("X-Plane's address, [HOST][:PORT]:"),
-                                                   QLineEdit::Normal,
-                                                   m_xplaneHost,
-                                                   &ok);
-        if (ok) {
-            host = text.trimmed();
+    const SourceKindRow& row = source_kind_row(kind);
+    QString chosen = address(kind);
+    if (*row.ask_prompt != '\0') {
+        std::optional<QString> answer;
+        if (m_chooseAddress) {
+            answer = m_chooseAddress(kind, chosen);
+        } else {
+            bool ok = false;
+            const QString text = QInputDialog::getText(&m_window,
+                                                       QString::fromUtf8(row.ask_title),
+                                                       QString::fromUtf8(row.ask_prompt),
+                                                       QLineEdit::Normal,
+                                                       chosen,
+                                                       &ok);
+            if (ok) {
+                answer = text.trimmed();
+            }
         }
-    }
-    if (!host) {
-        return;
-    }
-    // Kept even when it fails, so the next try starts from what was typed.
-    m_xplaneHost = host->isEmpty() ? QString::fromLatin1(DEFAULT_XPLANE_HOST) : *host;
-    QString error;
-    startXplane(m_xplaneHost, error);
-}
-
-bool SourceControls::startReplay(const QString& path, QString& error)
-{
-    Opening<Replay> opening = open_replay_file(QFile::encodeName(path).toStdString());
-    if (!opening.ok()) {
-        return refuse(opening.error, error);
-    }
-    m_inputs.choose_played(std::move(opening.source));
-    m_message.clear();
-    sourceChanged();
-    return true;
-}
-
-void SourceControls::stopReplay()
-{
-    if (!replayRunning()) {
-        return;
-    }
-    m_inputs.stop_played();
-    m_message.clear();
-    sourceChanged();
-}
-
-void SourceControls::startRamp(double to_ft, double rate_fpm, SensorUnit altitude_unit, SensorUnit rate_unit)
-{
-    m_inputs.choose_played(open_ramp(to_ft, rate_fpm, altitude_unit, rate_unit).source);
-    m_message.clear();
-    sourceChanged();
-}
-
-void SourceControls::stopRamp()
-{
-    if (ramp() == nullptr) {
-        return;
-    }
-    m_inputs.stop_played();
-    m_message.clear();
-    sourceChanged();
-}
-
-bool SourceControls::startProfile(const QString& path, QString& error)
-{
-    Opening<ProfileSource> opening = open_profile_file(QFile::encodeName(path).toStdString());
-    if (!opening.ok()) {
-        return refuse(opening.error, error);
-    }
-    m_inputs.choose_played(std::move(opening.source));
-    m_profilePath = path;
-    m_message.clear();
-    sourceChanged();
-    return true;
-}
-
-void SourceControls::stopProfile()
-{
-    if (profile() == nullptr) {
-        return;
-    }
-    m_inputs.stop_played();
-    m_message.clear();
-    sourceChanged();
-}
-
-bool SourceControls::startFeed(const QString& address, QString& error)
-{
-    FeedAddress parsed;
-    std::string why;
-    if (!parse_feed_address(address.toStdString(), parsed, why)) {
-        return refuse(feed_error(why), error);
-    }
-    return startFeed(parsed, error);
-}
-
-bool SourceControls::startFeed(const FeedAddress& address, QString& error)
-{
-    // The feed open on that very address (its socket would refuse a second one): it drives again.
-    const FeedInput* open = feed();
-    const bool same_socket = open != nullptr && address.port != 0;
-    return startLiveAt(
-        std::string(),
-        feed_address_text(address),
-        same_socket ? open->receiver().bound_address() : std::string(),
-        [&address] { return opening_as<LiveFeed>(open_feed(address)); },
-        error);
-}
-
-bool SourceControls::startXplane(const QString& host, QString& error)
-{
-    XplaneHost parsed;
-    std::string why;
-    const bool read = parse_xplane_host(host.toStdString(), parsed, why);
-    const XplaneInput* open = xplane();
-    return startLiveAt(
-        read ? std::string() : xplane_error(why),
-        xplane_host_text(parsed),
-        open != nullptr ? open->client().host_text() : std::string(),
-        [&host] { return opening_as<LiveFeed>(open_xplane(host.toStdString())); },
-        error);
-}
-
-bool SourceControls::startLiveAt(const std::string& refused,
-                                 const std::string& wanted,
-                                 const std::string& openHost,
-                                 const std::function<Opening<LiveFeed>()>& open,
-                                 QString& error)
-{
-    if (!refused.empty()) {
-        return refuse(refused, error);
-    }
-    if (!openHost.empty() && openHost == wanted) {
-        m_inputs.choose_open_feed();
-    } else {
-        Opening<LiveFeed> opening = open();
-        if (!opening.ok()) {
-            return refuse(opening.error, error);
+        if (!answer) {
+            return;
         }
-        m_inputs.choose_feed(std::move(opening.source));
+        // Kept even when it fails, so the next try starts from what was typed.
+        chosen = answer->isEmpty() ? QString::fromUtf8(row.default_text) : *answer;
+        setAddress(kind, chosen);
+    }
+    QString error;
+    start(kind, chosen, error);
+}
+
+bool SourceControls::start(SourceKind kind, const QString& text, QString& error)
+{
+    // A path goes to the file system in its own encoding; an address is plain text.
+    const std::string bytes = source_kind_row(kind).timing == SourceTiming::Played
+                                  ? QFile::encodeName(text).toStdString()
+                                  : text.toStdString();
+    return started(m_inputs.start(kind, bytes), error);
+}
+
+bool SourceControls::start(Opening<DrivingSource> opening, QString& error)
+{
+    return started(m_inputs.start(std::move(opening)), error);
+}
+
+bool SourceControls::started(const SourceStart& start, QString& error)
+{
+    if (!start.ok()) {
+        return refuse(start.error, error);
     }
     m_message.clear();
     sourceChanged();
     return true;
+}
+
+void SourceControls::stop(SourceKind kind)
+{
+    if (!m_inputs.stop(kind)) {
+        return;
+    }
+    m_message.clear();
+    sourceChanged();
 }
 
 void SourceControls::stopFeed()
 {
-    if (!feedRunning()) {
-        return;
+    if (const LiveFeed* feed = m_inputs.feed(); feed != nullptr) {
+        stop(feed->kind());
     }
-    m_inputs.stop_feed();
-    m_message.clear();
-    sourceChanged();
+}
+
+bool SourceControls::running(SourceKind kind) const
+{
+    const PlayedSource* played = m_inputs.played();
+    const LiveFeed* feed = m_inputs.feed();
+    return (played != nullptr && played->kind() == kind) || (feed != nullptr && feed->kind() == kind);
 }
 
 bool SourceControls::refuse(const std::string& why, QString& error)
@@ -407,7 +351,7 @@ bool SourceControls::eventFilter(QObject* watched, QEvent* event)
             if (!path.isEmpty()) {
                 drop->acceptProposedAction();
                 QString error;
-                startReplay(path, error);
+                start(SourceKind::Replay, path, error);
                 return true;
             }
             break;

@@ -265,10 +265,10 @@ void apply_window_setup(TForm1& window, const WindowSetup& setup, const SimOptio
     window.setDialogFolders(setup.folders);
     window.sources().setReplayFolder(setup.folders.value(QString::fromLatin1(dialog_folder::REPLAY)));
     if (!setup.feedAddress.isEmpty() && !given("feed")) {
-        window.sources().setFeedAddress(setup.feedAddress);
+        window.sources().setAddress(SourceKind::Feed, setup.feedAddress);
     }
     if (!setup.flightgearWebHost.isEmpty() && !given("flightgear-web")) {
-        window.sources().setFlightgearWebHost(setup.flightgearWebHost);
+        window.sources().setAddress(SourceKind::FlightgearWeb, setup.flightgearWebHost);
     }
     // A remembered device that is gone fails to open, and the caption says so.
     window.commWindowMenu().output().startFromCommandLine(given("serial") ? options.serial : setup.serialDestination,
@@ -298,11 +298,11 @@ WindowSetup window_setup_of(TForm1& window)
     if (!window.sources().replayFolder().isEmpty()) {
         setup.folders.insert(QString::fromLatin1(dialog_folder::REPLAY), window.sources().replayFolder());
     }
-    if (window.sources().feedAddress() != QString::fromLatin1(SourceControls::DEFAULT_FEED_ADDRESS)) {
-        setup.feedAddress = window.sources().feedAddress();
-    }
-    if (window.sources().flightgearWebHost() != QString::fromLatin1(SourceControls::DEFAULT_FLIGHTGEAR_WEB_HOST)) {
-        setup.flightgearWebHost = window.sources().flightgearWebHost();
-    }
+    const auto changed = [&window](SourceKind kind) {
+        const QString address = window.sources().address(kind);
+        return address != QString::fromUtf8(source_kind_row(kind).default_text) ? address : QString();
+    };
+    setup.feedAddress = changed(SourceKind::Feed);
+    setup.flightgearWebHost = changed(SourceKind::FlightgearWeb);
     return setup;
 }

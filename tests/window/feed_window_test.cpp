@@ -73,13 +73,13 @@ private slots:
         QCOMPARE(start->text(), QStringLiteral("Live feed on 127.0.0.1:5505"));
         // A port free now, so the test does not depend on 5505 being free on this machine.
         const QString address = freeAddress();
-        sources().setFeedAddress(address);
+        sources().setAddress(SourceKind::Feed, address);
         QCOMPARE(start->text(), QStringLiteral("Live feed on %1").arg(address));
         QVERIFY(!action("stopFeed")->isEnabled());
         start->trigger();
         QVERIFY(sources().feedRunning());
-        QCOMPARE(QString::fromStdString(sources().feed()->receiver().bound_address()), address);
-        QCOMPARE(sources().inputs().driving(), static_cast<const InputSource*>(sources().feed()));
+        QCOMPARE(QString::fromStdString(sources().live<FeedInput>()->receiver().bound_address()), address);
+        QCOMPARE(sources().inputs().driving(), static_cast<const InputSource*>(sources().live<FeedInput>()));
         QVERIFY(sources().inputs().attached());
         QVERIFY(action("stopFeed")->isEnabled());
         action("stopFeed")->trigger();
@@ -96,7 +96,7 @@ private slots:
         QVERIFY(other.open(FeedAddress{}, why));
         const QString address = QString::fromStdString(other.bound_address());
         QString error;
-        QVERIFY(!sources().startFeed(address, error));
+        QVERIFY(!sources().start(SourceKind::Feed, address, error));
         QCOMPARE(error, QStringLiteral("Cannot start the live feed: %1 is already in use by another program").arg(address));
         QCOMPARE(strip()->text(), error);
         QCOMPARE(strip()->tone(), SourceStrip::Tone::Error);
@@ -111,11 +111,11 @@ private slots:
         QVERIFY(f.stepUntil([&] { return pressureSlider()->value() == counts_of(850).pressure; }));
 
         QString error;
-        QVERIFY2(sources().startReplay(levelLog(), error), qPrintable(error));
-        QVERIFY(sources().replayRunning());
+        QVERIFY2(sources().start(SourceKind::Replay, levelLog(), error), qPrintable(error));
+        QVERIFY(sources().running(SourceKind::Replay));
         QVERIFY(sources().feedRunning());
-        QCOMPARE(sources().inputs().driving(), static_cast<const InputSource*>(sources().replay()));
-        const int32_t replayed = sources().replay()->last_reading().counts.pressure;
+        QCOMPARE(sources().inputs().driving(), static_cast<const InputSource*>(sources().played<Replay>()));
+        const int32_t replayed = sources().played<Replay>()->last_reading().counts.pressure;
         QCOMPARE(pressureSlider()->value(), replayed);
         QCOMPARE(measurements.adc_input_pressure, replayed);
         QCOMPARE(strip()->text(), QStringLiteral("0:00:00 / 0:01:00"));
@@ -125,16 +125,17 @@ private slots:
         // Standing by, the feed is still read and counted, but its samples do not reach the inputs.
         QVERIFY(sender.send(std::string("hello")));
         QVERIFY(sender.send(std::string("800,0,5\n")));
-        QVERIFY(f.stepUntil([&] { return sources().feed()->last_reading().counts.pressure == counts_of(800).pressure; }));
-        QCOMPARE(sources().feed()->rejected_total(), 1u);
+        QVERIFY(f.stepUntil(
+            [&] { return sources().live<FeedInput>()->last_reading().counts.pressure == counts_of(800).pressure; }));
+        QCOMPARE(sources().live<FeedInput>()->rejected_total(), 1u);
         QCOMPARE(pressureSlider()->value(), replayed);
         QCOMPARE(measurements.adc_input_pressure, replayed);
         QVERIFY(strip()->text().startsWith(QStringLiteral("0:00:")));
 
         // Back to the feed at once, with its newest sample: no datagram came since.
         action("stopReplay")->trigger();
-        QVERIFY(!sources().replayRunning());
-        QCOMPARE(sources().inputs().driving(), static_cast<const InputSource*>(sources().feed()));
+        QVERIFY(!sources().running(SourceKind::Replay));
+        QCOMPARE(sources().inputs().driving(), static_cast<const InputSource*>(sources().live<FeedInput>()));
         QCOMPARE(measurements.adc_input_pressure, counts_of(800).pressure);
         QCOMPARE(pressureSlider()->value(), counts_of(800).pressure);
         QVERIFY(!pressureSlider()->isEnabled());
@@ -146,10 +147,10 @@ private slots:
     void aFeedChosenDuringAReplayEndsIt()
     {
         QString error;
-        QVERIFY2(sources().startReplay(levelLog(), error), qPrintable(error));
+        QVERIFY2(sources().start(SourceKind::Replay, levelLog(), error), qPrintable(error));
         startFeed();
-        QVERIFY(!sources().replayRunning());
-        QCOMPARE(sources().inputs().driving(), static_cast<const InputSource*>(sources().feed()));
+        QVERIFY(!sources().running(SourceKind::Replay));
+        QCOMPARE(sources().inputs().driving(), static_cast<const InputSource*>(sources().live<FeedInput>()));
         QVERIFY(sources().inputs().attached());
         QVERIFY(!pressureSlider()->isEnabled());
         QVERIFY(!action("stopReplay")->isEnabled());
@@ -159,16 +160,16 @@ private slots:
     {
         startFeed();
         QString error;
-        QVERIFY2(sources().startReplay(levelLog(), error), qPrintable(error));
+        QVERIFY2(sources().start(SourceKind::Replay, levelLog(), error), qPrintable(error));
         f.steps(10);
-        const int64_t at = sources().replay()->next_ms();
+        const int64_t at = sources().played<Replay>()->next_ms();
         action("stopFeed")->trigger();
         QVERIFY(!sources().feedRunning());
-        QCOMPARE(sources().inputs().driving(), static_cast<const InputSource*>(sources().replay()));
-        QCOMPARE(sources().replay()->next_ms(), at);
+        QCOMPARE(sources().inputs().driving(), static_cast<const InputSource*>(sources().played<Replay>()));
+        QCOMPARE(sources().played<Replay>()->next_ms(), at);
         QVERIFY(!pressureSlider()->isEnabled());
         QVERIFY(!strip()->toolTip().contains(QStringLiteral("stands by")));
-        sources().stopReplay();
+        sources().stop(SourceKind::Replay);
         QVERIFY(pressureSlider()->isEnabled());
         QCOMPARE(input_source_active(), nullptr);
     }
@@ -196,10 +197,10 @@ private:
     uint16_t startFeed()
     {
         QString error;
-        if (!sources().startFeed(FeedAddress{}, error)) {
+        if (!sources().start(opening_as<DrivingSource>(open_feed(FeedAddress{})), error)) {
             qFatal("%s", qPrintable(error));
         }
-        return sources().feed()->receiver().bound_port();
+        return sources().live<FeedInput>()->receiver().bound_port();
     }
 
     static QString freeAddress()

@@ -83,7 +83,7 @@ private slots:
     {
         QStringList offered;
         std::optional<QString> answer;
-        sources().setFlightgearWebHostChooser([&](const QString& last) {
+        sources().setAddressChooser([&](SourceKind, const QString& last) {
             offered << last;
             return answer;
         });
@@ -95,8 +95,8 @@ private slots:
 
         answer = host();
         entry->trigger();
-        QVERIFY(sources().flightgearWeb() != nullptr);
-        QCOMPARE(sources().inputs().driving(), static_cast<const InputSource*>(sources().flightgearWeb()));
+        QVERIFY(sources().live<FlightgearWebInput>() != nullptr);
+        QCOMPARE(sources().inputs().driving(), static_cast<const InputSource*>(sources().live<FlightgearWebInput>()));
         QVERIFY(f.stepUntil([&] { return flightgear->connections() == 1; }));
 
         answer.reset();
@@ -112,7 +112,7 @@ private slots:
     void aBadHostIsRefusedAndShown()
     {
         QString error;
-        QVERIFY(!sources().startFlightgearWeb(QStringLiteral("sim:0"), error));
+        QVERIFY(!sources().start(SourceKind::FlightgearWeb, QStringLiteral("sim:0"), error));
         QVERIFY2(error.startsWith(QStringLiteral("Cannot follow FlightGear: port '0' is out of range")), qPrintable(error));
         QCOMPARE(strip()->text(), error);
         QCOMPARE(strip()->tone(), SourceStrip::Tone::Error);
@@ -171,7 +171,7 @@ private:
     void start()
     {
         QString error;
-        if (!sources().startFlightgearWeb(host(), error)) {
+        if (!sources().start(SourceKind::FlightgearWeb, host(), error)) {
             qFatal("%s", qPrintable(error));
         }
     }

@@ -135,7 +135,7 @@ private slots:
     {
         f.switchOnAndRunFirstCycle();
         QString error;
-        QVERIFY2(f.window->sources().startReplay(FLIGHT, error), qPrintable(error));
+        QVERIFY2(f.window->sources().start(SourceKind::Replay, FLIGHT, error), qPrintable(error));
         QTRY_COMPARE(strip()->offer(), InstrumentControls::offerText());
         QCOMPARE(strip()->offer(), QStringLiteral("VSI not zeroed: Zero VSI at rest"));
         QVERIFY(strip()->text().startsWith(QStringLiteral("0:00:")));  // the replay's state stays

@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(strip()->text(), QStringLiteral("0:00:15 / 0:00:30"));
         QCOMPARE(strip()->progress(), 0.5);
         QCOMPARE(strip()->barFill(), qRound(strip()->barRect().width() * 0.5));
-        QVERIFY(!sources().replay()->ended());
+        QVERIFY(!sources().played<Replay>()->ended());
     }
 
     void stripSaysWhenTheReplayHasEnded()
@@ -144,14 +144,14 @@ private slots:
     void theReplayClockStandsStillWhileOffAndOnKeepsTheReplay()
     {
         start(write("climb.csv", CLIMB));
-        const int64_t before = sources().replay()->next_ms();
+        const int64_t before = sources().played<Replay>()->next_ms();
         f.steps(50);  // off: no event points
-        QCOMPARE(sources().replay()->next_ms(), before);
+        QCOMPARE(sources().played<Replay>()->next_ms(), before);
         f.switchOnAndRunFirstCycle();
-        QVERIFY(sources().replayRunning());
-        QCOMPARE(sources().inputs().driving(), static_cast<const InputSource*>(sources().replay()));
+        QVERIFY(sources().running(SourceKind::Replay));
+        QCOMPARE(sources().inputs().driving(), static_cast<const InputSource*>(sources().played<Replay>()));
         QVERIFY(sources().inputs().attached());
-        QVERIFY(sources().replay()->next_ms() > before);
+        QVERIFY(sources().played<Replay>()->next_ms() > before);
     }
 
     void stopGivesTheInputsBackAndKeepsTheValues()
@@ -162,8 +162,8 @@ private slots:
         sources().refresh();
         const SensorCounts top = counts_at(3000, 600, 0);
 
-        sources().stopReplay();
-        QVERIFY(!sources().replayRunning());
+        sources().stop(SourceKind::Replay);
+        QVERIFY(!sources().running(SourceKind::Replay));
         QCOMPARE(input_source_active(), nullptr);
         QVERIFY(!strip()->isVisibleTo(f.window.get()));
         auto* pressure = f.find<QSlider>("TrackBar1");
@@ -203,19 +203,19 @@ private slots:
         f.switchOnAndRunFirstCycle();
         start(write("climb.csv", CLIMB));
         f.steps(100);
-        const Replay* running = sources().replay();
+        const Replay* running = sources().played<Replay>();
         const int64_t at = running->next_ms();
 
         const QString bad = content.isEmpty() ? dir.filePath(QStringLiteral("absent.csv")) : write("bad.csv", content);
         QString error;
-        QVERIFY(!sources().startReplay(bad, error));
+        QVERIFY(!sources().start(SourceKind::Replay, bad, error));
         QVERIFY2(error.contains(reason), qPrintable(error));
         QVERIFY(error.startsWith(QStringLiteral("Cannot replay ")));
         QCOMPARE(strip()->text(), error);
         QCOMPARE(strip()->tone(), SourceStrip::Tone::Error);
         QCOMPARE(strip()->toolTip(), error);
 
-        QCOMPARE(sources().replay(), running);
+        QCOMPARE(sources().played<Replay>(), running);
         QCOMPARE(sources().inputs().driving(), static_cast<const InputSource*>(running));
         f.steps(1);
         QCOMPARE(running->next_ms(), at + Replay::CYCLE_MS);
@@ -225,8 +225,8 @@ private slots:
     void unusableLogWithNoReplayLeavesTheSlidersFree()
     {
         QString error;
-        QVERIFY(!sources().startReplay(write("bad.csv", "nothing"), error));
-        QVERIFY(!sources().replayRunning());
+        QVERIFY(!sources().start(SourceKind::Replay, write("bad.csv", "nothing"), error));
+        QVERIFY(!sources().running(SourceKind::Replay));
         QVERIFY(f.find<QSlider>("TrackBar1")->isEnabled());
         QVERIFY(strip()->isVisibleTo(f.window.get()));
         QCOMPARE(strip()->text(), error);
@@ -239,7 +239,7 @@ private slots:
         QVERIFY2(tip.contains(QStringLiteral("rough.csv")), qPrintable(tip));
         QVERIFY2(tip.contains(QStringLiteral("1 line skipped:")), qPrintable(tip));
         QVERIFY2(tip.contains(QStringLiteral("line 3")), qPrintable(tip));
-        for (const std::string& note : sources().replay()->log().notes) {
+        for (const std::string& note : sources().played<Replay>()->log().notes) {
             QVERIFY2(tip.contains(QString::fromStdString(note)), qPrintable(tip));
         }
     }
@@ -255,8 +255,8 @@ private slots:
         QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(f.window.get(), &drop);
         QVERIFY(drop.isAccepted());
-        QVERIFY(sources().replayRunning());
-        QCOMPARE(sources().replay()->duration_ms(), 30000);
+        QVERIFY(sources().running(SourceKind::Replay));
+        QCOMPARE(sources().played<Replay>()->duration_ms(), 30000);
     }
 
     void dropOfAnythingButOneFileIsRefused()
@@ -272,7 +272,7 @@ private slots:
         web.setUrls({QUrl(QStringLiteral("https://example.org/flight.igc"))});
         QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &web, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(f.window.get(), &drop);
-        QVERIFY(!sources().replayRunning());
+        QVERIFY(!sources().running(SourceKind::Replay));
     }
 
     void stripScalesWithTheZoom()
@@ -316,7 +316,7 @@ private:
     void start(const QString& path)
     {
         QString error;
-        QVERIFY2(sources().startReplay(path, error), qPrintable(error));
+        QVERIFY2(sources().start(SourceKind::Replay, path, error), qPrintable(error));
     }
 
     WindowFixture f;

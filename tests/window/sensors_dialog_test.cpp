@@ -140,7 +140,7 @@ private slots:
     {
         const QString log = write("climb.csv", "time_s,altitude_ft,vsi_fpm,oat_c\n0,1000,0,10\n20,3000,600,0\n");
         QString error;
-        QVERIFY2(f.window->sources().startReplay(log, error), qPrintable(error));
+        QVERIFY2(f.window->sources().start(SourceKind::Replay, log, error), qPrintable(error));
         f.steps(200);
         dialog()->refresh();
         QCOMPARE(label("drivenBy")->text(), QStringLiteral("Following the replay (read-only)"));
@@ -158,7 +158,7 @@ private slots:
         type(box("altitudeBox"), "8000");
         QCOMPARE(measurements.adc_input_pressure, before);
 
-        f.window->sources().stopReplay();
+        f.window->sources().stop(SourceKind::Replay);
         dialog()->refresh();
         QVERIFY(!box("altitudeBox")->isReadOnly());
         QCOMPARE(label("drivenBy")->text(), QStringLiteral("Set here or with the sliders"));
@@ -168,7 +168,7 @@ private slots:
     {
         dialog()->setProfilePathChooser([] { return CHECKPOINTS; });
         f.find<QPushButton>("runProfile")->click();
-        QVERIFY(f.window->sources().profile() != nullptr);
+        QVERIFY(f.window->sources().played<ProfileSource>() != nullptr);
         QCOMPARE(label("profileStatus")->text(), QStringLiteral("step 1/17 \u00b7 hold 400 ft \u00b7 0:30 left"));
         QVERIFY(f.find<QPushButton>("stopProfile")->isEnabled());
         QVERIFY(box("altitudeBox")->isReadOnly());
@@ -185,7 +185,7 @@ private slots:
         QVERIFY(std::abs(measurements.pressure_altitude - 500) < 10);
 
         f.find<QPushButton>("stopProfile")->click();
-        QVERIFY(f.window->sources().profile() == nullptr);
+        QVERIFY(f.window->sources().played<ProfileSource>() == nullptr);
         QCOMPARE(label("profileStatus")->text(), QStringLiteral("No profile runs"));
         QVERIFY(!f.find<QPushButton>("stopProfile")->isEnabled());
         QVERIFY(!box("altitudeBox")->isReadOnly());
@@ -195,7 +195,7 @@ private slots:
     {
         const QString log = write("level.csv", "time_s,altitude_ft\n0,1000\n600,1000\n");
         QString error;
-        QVERIFY2(f.window->sources().startReplay(log, error), qPrintable(error));
+        QVERIFY2(f.window->sources().start(SourceKind::Replay, log, error), qPrintable(error));
         f.steps(20);
         const QString bad = write("bad.profile", "hold 400 ft 20 s\nhold 2000 yd 20 s\n");
         dialog()->setProfilePathChooser([&] { return bad; });
@@ -204,10 +204,10 @@ private slots:
                  QStringLiteral("Cannot run profile bad.profile: line 2: unknown altitude unit 'yd' (ft or m); "
                                 "expected hold ALTITUDE ft|m DURATION s|min"));
         // The replay goes on.
-        QVERIFY(f.window->sources().replay() != nullptr);
-        QCOMPARE(f.window->sources().replay()->next_ms(), 20 * 50);
+        QVERIFY(f.window->sources().played<Replay>() != nullptr);
+        QCOMPARE(f.window->sources().played<Replay>()->next_ms(), 20 * 50);
         f.steps(1);
-        QCOMPARE(f.window->sources().replay()->next_ms(), 21 * 50);
+        QCOMPARE(f.window->sources().played<Replay>()->next_ms(), 21 * 50);
     }
 
 private:

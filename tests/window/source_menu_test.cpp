@@ -64,17 +64,17 @@ private slots:
 
         action("replayFlight")->trigger();  // cancelled
         QCOMPARE(asked, 1);
-        QVERIFY(!f.window->sources().replayRunning());
+        QVERIFY(!f.window->sources().running(SourceKind::Replay));
 
         answer = path;
         action("replayFlight")->trigger();
         QCOMPARE(asked, 2);
-        QVERIFY(f.window->sources().replayRunning());
-        QCOMPARE(f.window->sources().replay()->duration_ms(), 60000);
+        QVERIFY(f.window->sources().running(SourceKind::Replay));
+        QCOMPARE(f.window->sources().played<Replay>()->duration_ms(), 60000);
         QVERIFY(action("stopReplay")->isEnabled());
 
         action("stopReplay")->trigger();
-        QVERIFY(!f.window->sources().replayRunning());
+        QVERIFY(!f.window->sources().running(SourceKind::Replay));
         QVERIFY(!action("stopReplay")->isEnabled());
         QVERIFY(f.find<QSlider>("TrackBar1")->isEnabled());
     }
@@ -94,21 +94,21 @@ private slots:
         QVERIFY2(probe.open(FeedAddress{}, why), why.c_str());
         const QString address = QString::fromStdString(probe.bound_address());
         probe.close();
-        f.window->sources().setFeedAddress(address);
+        f.window->sources().setAddress(SourceKind::Feed, address);
 
         action("liveFeed")->trigger();
-        const FeedInput* feed = f.window->sources().feed();
+        const FeedInput* feed = f.window->sources().live<FeedInput>();
         QVERIFY(feed != nullptr);
         action("replayFlight")->trigger();
-        QVERIFY(f.window->sources().replayRunning());
-        QCOMPARE(f.window->sources().feed(), feed);
+        QVERIFY(f.window->sources().running(SourceKind::Replay));
+        QCOMPARE(f.window->sources().live<FeedInput>(), feed);
         QVERIFY(action("stopReplay")->isEnabled());
         QVERIFY(action("stopFeed")->isEnabled());
 
         // The feed open on that address drives again: no second socket, no "in use".
         action("liveFeed")->trigger();
-        QVERIFY(!f.window->sources().replayRunning());
-        QCOMPARE(f.window->sources().feed(), feed);
+        QVERIFY(!f.window->sources().running(SourceKind::Replay));
+        QCOMPARE(f.window->sources().live<FeedInput>(), feed);
         QCOMPARE(f.window->sources().inputs().driving(), static_cast<const InputSource*>(feed));
         QCOMPARE(f.find<SourceStrip>("sourceStrip")->tone(), SourceStrip::Tone::Normal);
         QVERIFY(!action("stopReplay")->isEnabled());

@@ -66,7 +66,7 @@ private slots:
     {
         QStringList offered;
         std::optional<QString> answer;
-        sources().setXplaneHostChooser([&](const QString& last) {
+        sources().setAddressChooser([&](SourceKind, const QString& last) {
             offered << last;
             return answer;
         });
@@ -79,8 +79,8 @@ private slots:
         answer = host();
         entry->trigger();
         QCOMPARE(xplane->requests(3).size(), std::size_t{3});
-        QVERIFY(sources().xplane() != nullptr);
-        QCOMPARE(sources().inputs().driving(), static_cast<const InputSource*>(sources().xplane()));
+        QVERIFY(sources().live<XplaneInput>() != nullptr);
+        QCOMPARE(sources().inputs().driving(), static_cast<const InputSource*>(sources().live<XplaneInput>()));
         QVERIFY(action("stopFeed")->isEnabled());
 
         answer.reset();
@@ -97,7 +97,7 @@ private slots:
     void aBadHostIsRefusedAndShown()
     {
         QString error;
-        QVERIFY(!sources().startXplane(QStringLiteral("sim:0"), error));
+        QVERIFY(!sources().start(SourceKind::Xplane, QStringLiteral("sim:0"), error));
         QCOMPARE(error, QStringLiteral("Cannot start X-Plane: port '0' is out of range: expected 1 to 65535"));
         QCOMPARE(strip()->text(), error);
         QCOMPARE(strip()->tone(), SourceStrip::Tone::Error);
@@ -107,19 +107,19 @@ private slots:
     void theUdpFeedAndXplaneTakeEachOthersPlace()
     {
         QString error;
-        QVERIFY2(sources().startFeed(FeedAddress{}, error), qPrintable(error));
+        QVERIFY2(sources().start(opening_as<DrivingSource>(open_feed(FeedAddress{})), error), qPrintable(error));
         startXplane();
-        QCOMPARE(sources().feed(), nullptr);
+        QCOMPARE(sources().live<FeedInput>(), nullptr);
         QCOMPARE(QString::fromLatin1(sources().inputs().feed()->kind_name()), QStringLiteral("xplane"));
 
         // X-Plane asked at the same host again drives without asking twice.
-        QVERIFY2(sources().startXplane(host(), error), qPrintable(error));
+        QVERIFY2(sources().start(SourceKind::Xplane, host(), error), qPrintable(error));
         QVERIFY(xplane->stays_quiet(std::chrono::milliseconds(20)));
 
-        QVERIFY2(sources().startFeed(FeedAddress{}, error), qPrintable(error));
+        QVERIFY2(sources().start(opening_as<DrivingSource>(open_feed(FeedAddress{})), error), qPrintable(error));
         expectStopRequests();
-        QCOMPARE(sources().xplane(), nullptr);
-        QVERIFY(sources().feed() != nullptr);
+        QCOMPARE(sources().live<XplaneInput>(), nullptr);
+        QVERIFY(sources().live<FeedInput>() != nullptr);
     }
 
     void aReplayOverXplaneStandsItByAndStopReplayReturns()
@@ -129,14 +129,14 @@ private slots:
         QVERIFY(f.stepUntil([&] { return pressureSlider()->value() == counts_of(3000, 0, 5).pressure; }));
 
         QString error;
-        QVERIFY2(sources().startReplay(levelLog(), error), qPrintable(error));
-        QVERIFY(sources().xplane() != nullptr);
-        QCOMPARE(sources().inputs().driving(), static_cast<const InputSource*>(sources().replay()));
+        QVERIFY2(sources().start(SourceKind::Replay, levelLog(), error), qPrintable(error));
+        QVERIFY(sources().live<XplaneInput>() != nullptr);
+        QCOMPARE(sources().inputs().driving(), static_cast<const InputSource*>(sources().played<Replay>()));
         QVERIFY2(strip()->toolTip().contains(QStringLiteral("X-Plane at %1 stands by").arg(host())),
                  qPrintable(strip()->toolTip()));
 
         action("stopReplay")->trigger();
-        QCOMPARE(sources().inputs().driving(), static_cast<const InputSource*>(sources().xplane()));
+        QCOMPARE(sources().inputs().driving(), static_cast<const InputSource*>(sources().live<XplaneInput>()));
         QCOMPARE(measurements.adc_input_pressure, counts_of(3000, 0, 5).pressure);
         QVERIFY2(strip()->text().startsWith(QStringLiteral("X-Plane ")), qPrintable(strip()->text()));
     }
@@ -181,7 +181,7 @@ private:
     void startXplane()
     {
         QString error;
-        if (!sources().startXplane(host(), error)) {
+        if (!sources().start(SourceKind::Xplane, host(), error)) {
             qFatal("%s", qPrintable(error));
         }
         QCOMPARE(xplane->requests(3).size(), std::size_t{3});
