@@ -15,15 +15,29 @@ FirmwareDriver::FirmwareDriver(QObject* parent) : QObject(parent)
     // Precise timers keep to the millisecond; the pacer sets each wait against the deadlines,
     // so the pace does not drift with the work.
     m_timer.setTimerType(Qt::PreciseTimer);
-    m_timer.setInterval(m_pacer.start_interval());
+    m_timer.setInterval(m_session.pacer().start_interval());
     connect(&m_timer, &QTimer::timeout, this, &FirmwareDriver::onTimer);
     m_elapsed.start();
+    m_session.set_listener([this](const SessionEvent& event) {
+        switch (event.kind) {
+        case SessionEvent::Kind::ProfileStep:
+            emit profileStep(QString::fromStdString(event.text));
+            return;
+        case SessionEvent::Kind::ZeroingDone:
+            emit zeroingEnded(true, QString());
+            return;
+        case SessionEvent::Kind::ZeroingFailed:
+            emit zeroingEnded(false, QString::fromStdString(event.text));
+            return;
+        }
+    });
 }
 
 void FirmwareDriver::setClock(Clock clock)
 {
     m_clock = std::move(clock);
-    m_pacer.restart(now());
+    m_session.restart_pace(now());
+    m_session.restart_blink(now());
 }
 
 std::chrono::nanoseconds FirmwareDriver::now() const
@@ -36,7 +50,7 @@ void FirmwareDriver::powerOn()
     if (m_shutDown) {
         return;
     }
-    instrument_on();
+    m_session.power_on();
     emit eventPoint();
     if (m_freeRunning && !m_timer.isActive()) {
         startTimer();
@@ -48,7 +62,7 @@ void FirmwareDriver::powerOff()
     if (m_shutDown) {
         return;
     }
-    instrument_off();
+    m_session.power_off();
 }
 
 bool FirmwareDriver::step()
@@ -56,9 +70,19 @@ bool FirmwareDriver::step()
     if (m_shutDown) {
         return false;
     }
-    const bool on = instrument_advance();
+    const bool on = m_session.advance();
     emit eventPoint();
     return on;
+}
+
+int FirmwareDriver::blinkWake()
+{
+    return m_shutDown ? 0 : m_session.blink_due(now());
+}
+
+void FirmwareDriver::restartBlink()
+{
+    m_session.restart_blink(now());
 }
 
 void FirmwareDriver::shutdown()
@@ -91,9 +115,9 @@ bool FirmwareDriver::setSpeed(int factor)
     if (!isSpeed(factor)) {
         return false;
     }
-    m_pacer.set_speed(factor);
+    m_session.pacer().set_speed(factor);
     // The next event point comes one new period after the last one, not at the old deadline.
-    m_pacer.restart(now());
+    m_session.restart_pace(now());
     applyInterval();
     return true;
 }
@@ -154,7 +178,7 @@ void FirmwareDriver::startTimer()
     if (m_shutDown || m_paused) {
         return;
     }
-    m_pacer.restart(now());
+    m_session.restart_pace(now());
     applyInterval();
     m_timer.start();
 }
@@ -165,7 +189,7 @@ void FirmwareDriver::applyInterval()
         m_timer.setInterval(std::chrono::milliseconds(0));
         return;
     }
-    m_timer.setInterval(m_pacer.start_interval());
+    m_timer.setInterval(m_session.pacer().start_interval());
 }
 
 void FirmwareDriver::onTimer()
@@ -176,17 +200,17 @@ void FirmwareDriver::onTimer()
         m_onTimer = false;
         return;
     }
-    const int due = m_pacer.due(now());
+    const int due = m_session.pacer().due(now());
     bool goesOn = true;
     for (int i = 0; i < due && goesOn; ++i) {
-        m_pacer.ran();
+        m_session.pacer().ran();
         goesOn = timerStep();
     }
     // The next tick at the next deadline, measured after this tick's work, so a late or long
     // tick shortens the wait (setting the interval restarts the timer from now). A handler of
     // the event point may have paused or unpaced the driver meanwhile.
     if (m_paced && m_timer.isActive()) {
-        m_timer.setInterval(m_pacer.wait(now()));
+        m_timer.setInterval(m_session.pacer().wait(now()));
     }
     m_onTimer = false;
 }

@@ -2,6 +2,10 @@
 // from one event point to the next (each splash frame, then each cycle), and Qt handles the
 // window's events in between, where the instrument would let its panel handle them. Nothing is
 // nested: ON while running restarts the power-on sequence in place of the running one.
+//
+// The instrument is the window's session (core/session/session.h): what happens at an event point,
+// the pace and the blink timer's rule are the session's, as in zr50-run and the page; the driver
+// feeds it the window's clock and turns what it tells into signals.
 #pragma once
 
 #include <QElapsedTimer>
@@ -14,6 +18,7 @@
 #include <span>
 
 #include "core/instrument/event_pacer.h"
+#include "core/session/session.h"
 
 class FirmwareDriver final : public QObject {
     Q_OBJECT
@@ -39,6 +44,15 @@ public:
     bool step();
     // The window is closing: the timer stops and nothing of the instrument runs again.
     void shutdown();
+    // The blink timer's wake-up: the ticks due by the window's clock (the session's rule: a short
+    // backlog is caught up, a stall gives one tick). Returns how many ran.
+    int blinkWake();
+    // The blink timer starts over from now (the window opens).
+    void restartBlink();
+
+    // The instrument with its sources, zeroing and recorder.
+    Session& session() { return m_session; }
+    const Session& session() const { return m_session; }
 
     // Free running (the window's normal mode): after ON the timer advances the instrument until
     // it is off. Tests and scripts switch it off and call step() or advance() themselves.
@@ -51,7 +65,7 @@ public:
 
     // 20 x `factor` event points a second, factor one of SPEEDS; false (and no change) otherwise.
     bool setSpeed(int factor);
-    int speed() const { return m_pacer.speed(); }
+    int speed() const { return m_session.pacer().speed(); }
     // Paused, the timer stands still; stepOnce() then takes the instrument one event point on.
     void pause();
     void resume();
@@ -75,6 +89,10 @@ signals:
     // After ON and after every step: the instrument is at an event point.
     void eventPoint();
     void advanceDone();
+    // Told by the session at an event point: a followed profile's step began ("profile: step 2:
+    // ..."); "Zero VSI at rest" ended, `done` with the zero captured, else `message` says why not.
+    void profileStep(const QString& text);
+    void zeroingEnded(bool done, const QString& message);
 
 private:
     void onTimer();
@@ -89,7 +107,7 @@ private:
     QTimer m_timer;
     QElapsedTimer m_elapsed;
     Clock m_clock;
-    EventPacer m_pacer;
+    Session m_session;
     bool m_paced = true;
     bool m_paused = false;
     bool m_freeRunning = true;

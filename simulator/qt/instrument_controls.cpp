@@ -58,7 +58,7 @@ InstrumentControls::InstrumentControls(FirmwareDriver& driver,
     m_forget->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete));
     connect(m_forget, &QAction::triggered, this, &InstrumentControls::forgetMemory);
 
-    connect(&m_driver, &FirmwareDriver::eventPoint, this, &InstrumentControls::onEventPoint);
+    connect(&m_driver, &FirmwareDriver::zeroingEnded, this, &InstrumentControls::onZeroingEnded);
     connect(&m_strip, &SourceStrip::offerClicked, m_zeroVsi, &QAction::trigger);
     m_offerTimer = new QTimer(this);
     m_offerTimer->setObjectName(QStringLiteral("vsiOfferTimer"));
@@ -74,10 +74,16 @@ void InstrumentControls::addMenuEntries(QMenu& menu)
     menu.addAction(m_forget);
 }
 
+const VsiZeroing& InstrumentControls::zeroing() const
+{
+    return m_driver.session().zeroing();
+}
+
 bool InstrumentControls::zeroVsiAtRest(QString& error)
 {
     std::string why;
-    if (!m_zeroing.start(why)) {
+    // At the event point it stands at: the first key goes in now.
+    if (!m_driver.session().start_zeroing(why)) {
         error = sentence(why);
         say(error);
         return false;
@@ -88,37 +94,23 @@ bool InstrumentControls::zeroVsiAtRest(QString& error)
     }
     say(QStringLiteral("Zeroing the VSI at rest on the instrument's menu..."));
     syncOffer();
-    // At the event point it stands at: the first key goes in now.
-    onEventPoint();
     return true;
 }
 
-void InstrumentControls::onEventPoint()
+void InstrumentControls::onZeroingEnded(bool done, const QString& why)
 {
-    if (!m_zeroing.running()) {
-        return;
-    }
-    switch (m_zeroing.step()) {
-    case VsiZeroing::State::Running:
-    case VsiZeroing::State::Idle:
-        return;
-    case VsiZeroing::State::Done:
+    if (done) {
         say(QStringLiteral("VSI zeroed at rest: count %1").arg(settings.vsi_zero_count));
-        syncOffer();
-        emit zeroingFinished(true, m_message);
-        return;
-    case VsiZeroing::State::Failed:
-        say(QStringLiteral("The VSI was not zeroed: %1.").arg(QString::fromStdString(m_zeroing.message())));
-        syncOffer();
-        emit zeroingFinished(false, m_message);
-        return;
+    } else {
+        say(QStringLiteral("The VSI was not zeroed: %1.").arg(why));
     }
+    syncOffer();
+    emit zeroingFinished(done, m_message);
 }
 
 void InstrumentControls::forgetMemory()
 {
-    m_zeroing.cancel();
-    instrument_memory_restore(FIRST_RUN_MEMORY);
+    m_driver.session().forget_memory();
     say(QStringLiteral("The instrument's memory is forgotten: the VSI is not zeroed"));
     syncOffer();
 }
@@ -132,5 +124,5 @@ void InstrumentControls::say(const QString& message)
 void InstrumentControls::syncOffer()
 {
     const bool driven = m_sources.inputs().driver() != InputSources::Driver::Sliders;
-    m_strip.setOffer(driven && !instrument_vsi_zeroed() && !m_zeroing.running() ? offerText() : QString());
+    m_strip.setOffer(driven && !instrument_vsi_zeroed() && !isZeroing() ? offerText() : QString());
 }

@@ -1,6 +1,6 @@
 // The window's "Zero VSI at rest" and "Forget instrument memory" (face menu, menu bar, Sensors
-// dialog, scripts' `zero vsi`). Zeroing presses the instrument's own keys at its event points
-// (core/instrument/vsi_zeroing.h) with the VSI held at the sensor's rest: the slider moves there while the
+// dialog, scripts' `zero vsi`). The session's zeroing presses the instrument's own keys at its
+// event points (core/instrument/vsi_zeroing.h) with the VSI held at the sensor's rest: the slider moves there while the
 // sliders are the inputs, and a replay or feed gives up the VSI until the zero is captured. While
 // a source drives and the instrument holds no VSI zero, the source strip offers the action.
 // Progress and refusals go to the status bar.
@@ -43,8 +43,8 @@ public:
 
     // Starts zeroing from the screen shown; false, with `error`, while the instrument is off.
     bool zeroVsiAtRest(QString& error);
-    bool isZeroing() const { return m_zeroing.running(); }
-    const VsiZeroing& zeroing() const { return m_zeroing; }
+    bool isZeroing() const { return zeroing().running(); }
+    const VsiZeroing& zeroing() const;
     // The instrument's memory back to a first run: no VSI zero, no drift trim.
     void forgetMemory();
     // The status bar's last word on it.
@@ -55,7 +55,7 @@ signals:
     void zeroingFinished(bool done, const QString& message);
 
 private:
-    void onEventPoint();
+    void onZeroingEnded(bool done, const QString& why);
     void say(const QString& message);
     void syncOffer();
 
@@ -64,7 +64,6 @@ private:
     SourceStrip& m_strip;
     QSlider& m_vsiSlider;
     QStatusBar& m_status;
-    VsiZeroing m_zeroing;
     QTimer* m_offerTimer = nullptr;
     QAction* m_zeroVsi = nullptr;
     QAction* m_forget = nullptr;

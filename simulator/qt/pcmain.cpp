@@ -143,15 +143,16 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     setupCommWindowMenu();
     name_window_controls(*this);
     m_lcdReadout = new LcdReadout(*Image1, m_driver, this);
-    instrument_attach_panel(this);
+    m_driver.session().attach(this);
     // The blink timer runs from the moment the window opens, whether the instrument is on or off.
+    m_driver.restartBlink();
     Timer1->start();
 }
 
 TForm1::~TForm1()
 {
     m_driver.shutdown();
-    instrument_attach_panel(nullptr);
+    m_driver.session().attach(nullptr);
 }
 
 void TForm1::setupWindow()
@@ -271,7 +272,9 @@ void TForm1::connectHandlers()
     connect(TrackBar1, &QSlider::valueChanged, this, &TForm1::TrackBar1Change);
     connect(TrackBar2, &QSlider::valueChanged, this, &TForm1::TrackBar2Change);
     connect(TrackBar3, &QSlider::valueChanged, this, &TForm1::TrackBar3Change);
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    // Each wake-up runs the ticks due by the window's clock, so a late timer catches up and a stall
+    // gives one tick, as in zr50-run --paced and the page.
+    connect(Timer1, &QTimer::timeout, &m_driver, &FirmwareDriver::blinkWake);
     connect(&m_driver, &FirmwareDriver::eventPoint, this, &TForm1::applyLcdVisibility);
 }
 
@@ -543,7 +546,7 @@ void TForm1::TrackBar3Change()
 
 void TForm1::Timer1Timer()
 {
-    blink_timer_tick();
+    m_driver.session().blink_tick();
 }
 
 void TForm1::sliderMoved(QSlider* slider, QLabel* positionLabel, Slider which)

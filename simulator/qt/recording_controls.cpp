@@ -16,7 +16,12 @@
 
 RecordingControls::RecordingControls(
     QWidget& window, FirmwareDriver& driver, SourceStrip& strip, PathChooser choosePath, QObject* parent)
-    : QObject(parent), m_window(window), m_driver(driver), m_strip(strip), m_choosePath(std::move(choosePath))
+    : QObject(parent),
+      m_window(window),
+      m_driver(driver),
+      m_strip(strip),
+      m_choosePath(std::move(choosePath)),
+      m_recorder(driver.session().recorder())
 {
     connect(&m_driver, &FirmwareDriver::eventPoint, this, &RecordingControls::onEventPoint);
 }
@@ -79,14 +84,12 @@ QString RecordingControls::lengthText() const
                : QStringLiteral("%1:%2").arg(seconds / 3600).arg(minutes_seconds.rightJustified(5, QLatin1Char('0')));
 }
 
-// Switched off, the instrument has reached no event point (zr50-run counts none either).
+// The session has taken the frame; the strip shows the length it has reached.
 void RecordingControls::onEventPoint()
 {
-    if (!isRecording() || power_state == PowerState::Off) {
-        return;
+    if (isRecording()) {
+        m_strip.setRecording(lengthText());
     }
-    m_recorder.frame(lcd_frame);
-    m_strip.setRecording(lengthText());
 }
 
 void RecordingControls::recordAs()

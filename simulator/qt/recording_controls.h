@@ -1,5 +1,5 @@
 // The face menu's "Record LCD..." and "Stop recording" (Ctrl+R starts and stops): the LCD as an
-// animated GIF made from the frames at the driver's event points, exactly as zr50-run's `record`
+// animated GIF made by the session's recorder at its event points, exactly as zr50-run's `record`
 // makes it, so both programs give the same file for the same script at any speed. While it
 // records, the source strip shows a red mark and the recording's length on the instrument's clock.
 #pragma once
@@ -52,7 +52,7 @@ private:
     FirmwareDriver& m_driver;
     SourceStrip& m_strip;
     PathChooser m_choosePath;
-    LcdRecorder m_recorder;
+    LcdRecorder& m_recorder;  // the driver's session's
     QString m_path;
     QAction* m_record = nullptr;
     QAction* m_stop = nullptr;

@@ -15,11 +15,11 @@
 #include <string_view>
 #include <utility>
 
-#include "core/pictures/frame_image.h"
-#include "core/instrument/instrument.h"
 #include "core/inputs/profile_source.h"
-#include "core/script/state_fields.h"
+#include "core/instrument/instrument.h"
 #include "core/instrument/vsi_zeroing.h"
+#include "core/pictures/frame_image.h"
+#include "core/script/state_fields.h"
 #include "instrument_controls.h"
 #include "lcd_picture.h"
 #include "panel_widgets.h"
@@ -85,7 +85,10 @@ ScriptRunner::ScriptRunner(TForm1& window, QByteArray script, QObject* parent)
     control<QTimer>(m_window, "Timer1").stop();
     m_window.driver().setFreeRunning(false);
     connect(&m_window.driver(), &FirmwareDriver::advanceDone, this, &ScriptRunner::advanceDone, Qt::QueuedConnection);
-    connect(&m_window.driver(), &FirmwareDriver::eventPoint, this, &ScriptRunner::announceProfileSteps);
+    // The session tells a followed profile's steps as they begin.
+    connect(&m_window.driver(), &FirmwareDriver::profileStep, this, [this](const QString& text) {
+        print(text.toUtf8() + '\n');
+    });
     connect(&m_window, &TForm1::sentenceSent, this, &ScriptRunner::sentenceSent);
     connect(&m_window.driver(), &FirmwareDriver::eventPoint, this, [this] {
         if (m_runsForever && power_state == PowerState::Off) {
@@ -160,7 +163,10 @@ void ScriptRunner::clickKey(KeyCode key)
     static constexpr struct {
         KeyCode key;
         const char* control;
-    } keys[] = {{KEY_SELECT, "Image5"}, {KEY_KNOB_CW, "Button4"}, {KEY_KNOB_CCW, "Button3"}, {KEY_F1, "Image3"},
+    } keys[] = {{KEY_SELECT, "Image5"},
+                {KEY_KNOB_CW, "Button4"},
+                {KEY_KNOB_CCW, "Button3"},
+                {KEY_F1, "Image3"},
                 {KEY_F2, "Image6"}};
     for (const auto& k : keys) {
         if (k.key != key) {
@@ -239,8 +245,8 @@ bool ScriptRunner::execute(const ScriptCommand& command)
         return expectFrame(command.text);
     case ScriptVerb::ExpectText:
     case ScriptVerb::ExpectSelected: {
-        const std::string failure = command.verb == ScriptVerb::ExpectText ? expect_text_failure(command)
-                                                                             : expect_selected_failure(command);
+        const std::string failure =
+            command.verb == ScriptVerb::ExpectText ? expect_text_failure(command) : expect_selected_failure(command);
         if (!failure.empty()) {
             checkFailed(failure);
             return false;
@@ -289,10 +295,8 @@ bool ScriptRunner::execute(const ScriptCommand& command)
             fail(error);
             return false;
         }
-        m_profile = m_window.sources().played<ProfileSource>();
-        m_profileStepsTold = 0;
         // Its first answer is in: step 1 has begun.
-        announceProfileSteps();
+        m_window.driver().session().follow_profile();
         return true;
     }
     case ScriptVerb::ProfileOff:
@@ -489,7 +493,8 @@ void ScriptRunner::continueWait()
         checkFailed(wait_text_failure(m_command));
         break;
     default:
-        checkFailed(wait_failure(m_command.condition, m_command.count, {m_window.lamp(), &m_window.sources().inputs()}));
+        checkFailed(
+            wait_failure(m_command.condition, m_command.count, {m_window.lamp(), &m_window.sources().inputs()}));
         break;
     }
 }
@@ -499,26 +504,6 @@ void ScriptRunner::checkFailed(const std::string& failure)
     fail(QString::fromStdString(failure), 1);
 }
 
-void ScriptRunner::announceProfileSteps()
-{
-    if (m_profile == nullptr) {
-        return;
-    }
-    // Replaced by another source: compared, not read, it may be gone.
-    if (m_window.sources().played<ProfileSource>() != m_profile) {
-        m_profile = nullptr;
-        return;
-    }
-    QByteArray text;
-    for (; m_profileStepsTold < m_profile->steps_started(); ++m_profileStepsTold) {
-        text += "profile: step " + QByteArray::number(static_cast<qulonglong>(m_profileStepsTold + 1)) + ": " +
-                QByteArray::fromStdString(profile_step_text(m_profile->step(m_profileStepsTold))) + '\n';
-    }
-    if (!text.isEmpty()) {
-        print(text);
-    }
-}
-
 // Waits for the window's first paint, which comes after the script's first lines have run.
 void ScriptRunner::printStartup()
 {
@@ -526,7 +511,9 @@ void ScriptRunner::printStartup()
         QTimer::singleShot(5, this, &ScriptRunner::printStartup);
         return;
     }
-    print(QStringLiteral("startup: first paint %1 ms after the program started\n").arg(m_window.firstPaintMs()).toLatin1());
+    print(QStringLiteral("startup: first paint %1 ms after the program started\n")
+              .arg(m_window.firstPaintMs())
+              .toLatin1());
     next();
 }
 

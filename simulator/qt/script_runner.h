@@ -71,8 +71,6 @@ private:
     // failed.
     bool execute(const ScriptCommand& command);
     void clickKey(KeyCode key);
-    // "profile: step N: ..." for each step of the playing profile begun since the last call.
-    void announceProfileSteps();
     // A run the script started has ended: a wait goes on or ends, else the next line.
     void advanceDone();
     // One more event point of a wait has passed (or the instrument is off): ends it or goes on.
@@ -102,10 +100,6 @@ private:
     std::string m_error;
     QElapsedTimer m_clock;
     int m_lineNumber = 0;
-    // The profile whose steps are told (compared with the playing one, never read once it has
-    // gone) and how many have been told.
-    const ProfileSource* m_profile = nullptr;
-    std::size_t m_profileStepsTold = 0;
     bool m_failed = false;
     bool m_closed = false;
     bool m_runsForever = false;

@@ -45,7 +45,12 @@ SourceControls::SourceControls(QWidget& window,
                                SourceStrip& strip,
                                const std::array<SliderView, 3>& sliders,
                                QObject* parent)
-    : QObject(parent), m_window(window), m_driver(driver), m_strip(strip), m_sliders(sliders)
+    : QObject(parent),
+      m_window(window),
+      m_driver(driver),
+      m_strip(strip),
+      m_sliders(sliders),
+      m_inputs(driver.session().sources())
 {
     m_refreshTimer = new QTimer(this);
     m_refreshTimer->setObjectName(QStringLiteral("sourceRefreshTimer"));

@@ -139,7 +139,7 @@ private:
     std::array<SliderView, 3> m_sliders;
     QTimer* m_refreshTimer = nullptr;
 
-    InputSources m_inputs;
+    InputSources& m_inputs;  // the driver's session's
     std::array<QString, SOURCE_KIND_COUNT> m_addresses;
     QString m_replayFolder;
 

@@ -18,7 +18,10 @@ namespace {
 
 // Runs zr50-sim on a script, on the platform the test runs on. Returns the exit code, or -1 when
 // it did not finish within `timeout_ms`.
-int run_sim(const QByteArray& script, const QStringList& extra, QByteArray* out = nullptr, QByteArray* err = nullptr,
+int run_sim(const QByteArray& script,
+            const QStringList& extra,
+            QByteArray* out = nullptr,
+            QByteArray* err = nullptr,
             int timeout_ms = 60000)
 {
     QTemporaryFile file;
@@ -28,7 +31,8 @@ int run_sim(const QByteArray& script, const QStringList& extra, QByteArray* out 
     file.write(script);
     file.flush();
     QProcess sim;
-    sim.start(QStringLiteral(ZR50_SIM_PATH), QStringList{QStringLiteral("--no-settings"), QStringLiteral("--script"), file.fileName()} + extra);
+    sim.start(QStringLiteral(ZR50_SIM_PATH),
+              QStringList{QStringLiteral("--no-settings"), QStringLiteral("--script"), file.fileName()} + extra);
     if (!sim.waitForFinished(timeout_ms)) {
         sim.kill();
         sim.waitForFinished();
@@ -199,6 +203,29 @@ private slots:
             QCOMPARE(blink_phase != before, tick % 11 == 0);
         }
         QCOMPARE(blink_phase, uint8_t{1});
+    }
+
+    // The blink timer's wake-ups run the ticks due by the driver's clock, with the session's rule
+    // (zr50-run --paced's and the page's): a short backlog is caught up, a 2 s stall gives one
+    // tick and the timer goes on from there.
+    void blinkTimerCatchesUpByTheClockAndGivesOneTickAfterAStall()
+    {
+        FirmwareDriver& driver = f.window->driver();
+        const auto now = std::make_shared<std::chrono::nanoseconds>(0);
+        driver.setClock([now] { return *now; });  // the blink starts over at 0
+        // Ticks since now, on the 22-tick round of the two phases.
+        const auto position = [] { return blink_phase * 11 + blink_ticks; };
+        const int start = position();
+        const auto ticked = [&] { return (position() - start + 22) % 22; };
+        *now = std::chrono::milliseconds(230);
+        QTRY_COMPARE(ticked(), 2);
+        *now = std::chrono::milliseconds(2500);
+        QTRY_COMPARE(ticked(), 3);
+        // Nothing more is due until a period after the stall, however often the timer fires.
+        QTest::qWait(250);
+        QCOMPARE(ticked(), 3);
+        *now = std::chrono::milliseconds(2600);
+        QTRY_COMPARE(ticked(), 4);
     }
 
     void closingWhileRunningStopsEverything()
