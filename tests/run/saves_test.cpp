@@ -124,6 +124,25 @@ std::vector<std::string> with_program(std::vector<std::string> args)
     return args;
 }
 
+// zr50-run with `args` under strace, `syscall` faulted as `injection` says (strace's -e inject=).
+std::vector<std::string> under_strace(const std::string& syscall,
+                                      const std::string& injection,
+                                      const std::vector<std::string>& args)
+{
+    std::vector<std::string> argv = {"strace",
+                                     "-f",
+                                     "-qq",
+                                     "-o",
+                                     "/dev/null",
+                                     "-e",
+                                     "trace=" + syscall,
+                                     "-e",
+                                     "inject=" + syscall + ":" + injection};
+    const std::vector<std::string> program = with_program(args);
+    argv.insert(argv.end(), program.begin(), program.end());
+    return argv;
+}
+
 // Files in `folder` other than `keep`: a temporary left behind shows here.
 std::vector<std::string> strays(const std::filesystem::path& folder, const std::vector<std::string>& keep)
 {
@@ -151,7 +170,8 @@ bool have_strace()
 
 struct InjectedFault {
     const char* name;
-    const char* injection;  // strace's -e inject=...
+    const char* syscall;
+    const char* injection;  // what strace's -e inject=SYSCALL: does
     const char* reason;     // strerror of the injected error
 };
 
@@ -166,21 +186,7 @@ TEST_P(InjectedSaveFault, LeavesTheOldMemoryWholeAndFailsTheRun)
     TempDir dir("injected_save_fault");
     const std::string memory = dir.file("zr50.memory", OLD_MEMORY);
     const std::string script = dir.file("zero.zr50", ZEROING);
-    const std::string trace =
-        std::string("trace=") + (std::string(fault.injection).substr(0, std::string(fault.injection).find(':')));
-    Spawn run({"strace",
-               "-f",
-               "-qq",
-               "-o",
-               "/dev/null",
-               "-e",
-               trace,
-               "-e",
-               std::string("inject=") + fault.injection,
-               ZR50_RUN_PROGRAM,
-               "--memory",
-               memory,
-               script});
+    Spawn run(under_strace(fault.syscall, fault.injection, {"--memory", memory, script}));
     const Finished done = run.wait();
     EXPECT_EQ(done.status, 2) << done.err;
     EXPECT_EQ(done.err, "zr50-run: cannot write the instrument's memory '" + memory + "': " + fault.reason + "\n");
@@ -191,9 +197,9 @@ TEST_P(InjectedSaveFault, LeavesTheOldMemoryWholeAndFailsTheRun)
 INSTANTIATE_TEST_SUITE_P(
     Faults,
     InjectedSaveFault,
-    ::testing::Values(InjectedFault{"FullDiskAtSync", "fsync:error=ENOSPC", "No space left on device"},
-                      InjectedFault{"IoErrorAtSync", "fsync:error=EIO", "Input/output error"},
-                      InjectedFault{"RenameRefused", "rename:error=EACCES", "Permission denied"}),
+    ::testing::Values(InjectedFault{"FullDiskAtSync", "fsync", "error=ENOSPC", "No space left on device"},
+                      InjectedFault{"IoErrorAtSync", "fsync", "error=EIO", "Input/output error"},
+                      InjectedFault{"RenameRefused", "rename", "error=EACCES", "Permission denied"}),
     [](const ::testing::TestParamInfo<InjectedFault>& info) { return std::string(info.param.name); });
 
 // A real full file system: a 64 kB tmpfs of its own (a private mount namespace), filled up.
@@ -235,19 +241,7 @@ TEST(Saves, AKillDuringTheSaveLeavesTheOldMemoryWhole)
     TempDir dir("kill_during_save");
     const std::string memory = dir.file("zr50.memory", OLD_MEMORY);
     const std::string script = dir.file("zero.zr50", ZEROING);
-    Spawn run({"strace",
-               "-f",
-               "-qq",
-               "-o",
-               "/dev/null",
-               "-e",
-               "trace=fsync",
-               "-e",
-               "inject=fsync:delay_enter=5000000",
-               ZR50_RUN_PROGRAM,
-               "--memory",
-               memory,
-               script});
+    Spawn run(under_strace("fsync", "delay_enter=5000000", {"--memory", memory, script}));
     // The temporary is there, written: the save is under way.
     const bool saving = eventually([&] {
         const std::vector<std::string> found = strays(dir.path(), {"zr50.memory", "zero.zr50"});
