@@ -19,6 +19,7 @@
 
 #include "comm_window_menu.h"
 #include "command_line.h"
+#include "core/text/file_save.h"
 #include "core/text/outside_text.h"
 #include "main_window.h"
 #include "pcmain.h"
@@ -189,6 +190,7 @@ int run(const SimOptions& options, bool& signal_ends_cleanly)
 
 int main(int argc, char* argv[])
 {
+    hold_closed_standard_streams();
     // QSettings keeps the window's set-up under these names (~/.config/zr50sim/zr50-sim.conf).
     QCoreApplication::setOrganizationName(QStringLiteral("zr50sim"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("zr50sim.org"));

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -138,6 +139,11 @@ std::vector<std::string> under_strace(const std::string& syscall,
                                      "trace=" + syscall,
                                      "-e",
                                      "inject=" + syscall + ":" + injection};
+    // LeakSanitizer cannot run under ptrace: in the sanitized build it would fail every run.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    argv.insert(
+        argv.end(),
+        {"-E", std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") + "detect_leaks=0"});
     const std::vector<std::string> program = with_program(args);
     argv.insert(argv.end(), program.begin(), program.end());
     return argv;

@@ -279,3 +279,15 @@ bool set_file_aside(const std::string& path, std::string_view suffix, std::strin
     error = "every name up to " + quote_path(aside) + " is taken";
     return false;
 }
+
+void hold_closed_standard_streams()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+            const int held = ::open("/dev/null", O_RDONLY);
+            if (held >= 0 && held != fd) {
+                ::close(held);  // not the lowest free number: nothing more to hold
+            }
+        }
+    }
+}

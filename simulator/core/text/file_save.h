@@ -65,3 +65,8 @@ std::string special_file_kind(const std::string& path);
 // Renames `path` to PATH + `suffix`, or PATH + `suffix` + ".2", ".3"... when that is taken: never
 // over another file. True with the new name in `aside`; false with the reason in `error`.
 bool set_file_aside(const std::string& path, std::string_view suffix, std::string& aside, std::string& error);
+
+// At a program's start: a standard stream the caller closed would hand its number to the next file
+// opened (a save's temporary, a pseudo-terminal), and what the program prints would land in it.
+// /dev/null opened read-only takes the number instead: writes to it still fail, so they are seen.
+void hold_closed_standard_streams();
