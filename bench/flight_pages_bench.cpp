@@ -1,12 +1,12 @@
 // Cost of drawing one flight page on a cleared frame, the per-cycle work of the flight screen.
 #include <benchmark/benchmark.h>
 
+#include "device/settings.h"
 #include "display/lcd.h"
 #include "measure/measurements.h"
 #include "ui/flight_pages.h"
 #include "ui/keys.h"
 #include "ui/screens.h"
-#include "ui/settings.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 
 #include <cstdint>
 
+#include "device/settings.h"
 #include "measure/altitude.h"
 #include "measure/measurements.h"
 #include "measure/oat.h"
 #include "measure/vsi.h"
 #include "serial/sentences.h"
-#include "ui/settings.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include "core/instrument/panel_input.h"
 #include "core/instrument/serial_line.h"
 #include "core/sensors/sensor_model.h"
+#include "device/settings.h"
 #include "measure/altitude.h"
 #include "measure/measurements.h"
 #include "serial/sentences.h"
 #include "ui/keys.h"
 #include "ui/screens.h"
-#include "ui/settings.h"
 
 namespace {
 

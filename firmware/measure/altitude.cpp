@@ -3,9 +3,9 @@
 #include <cmath>
 #include <iterator>
 
+#include "device/settings.h"
 #include "measure/measurements.h"
 #include "tables/vsi_tables.h"
-#include "ui/settings.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "measure/oat.h"
 
+#include "device/hooks.h"
+#include "device/settings.h"
 #include "measure/measurements.h"
-#include "ui/hooks.h"
-#include "ui/settings.h"
 
 int32_t c_to_f(int32_t c)
 {

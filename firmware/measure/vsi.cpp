@@ -1,7 +1,7 @@
 #include "measure/vsi.h"
 
+#include "device/settings.h"
 #include "measure/measurements.h"
-#include "ui/settings.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "device/settings.h"
 #include "measure/measurements.h"
-#include "ui/settings.h"
 
 char serial_line[SERIAL_LINE_SIZE];
 

@@ -2,12 +2,12 @@
 // effect at once; none of these screens calls a hook.
 #include <cstdio>
 
+#include "device/settings.h"
 #include "display/fonts.h"
 #include "display/lcd.h"
 #include "tables/icons.h"
 #include "ui/keys.h"
 #include "ui/screens.h"
-#include "ui/settings.h"
 #include "ui/units.h"
 
 namespace {

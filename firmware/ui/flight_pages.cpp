@@ -2,17 +2,17 @@
 
 #include <cstdio>
 
+#include "device/hooks.h"
+#include "device/settings.h"
 #include "display/fonts.h"
 #include "display/lcd.h"
 #include "display/lcd_text.h"
 #include "measure/measurements.h"
 #include "tables/vsi_tables.h"
 #include "ui/decimal_text.h"
-#include "ui/hooks.h"
 #include "ui/keys.h"
 #include "ui/panel_state.h"
 #include "ui/screens.h"
-#include "ui/settings.h"
 #include "ui/units.h"
 
 namespace {

@@ -1,10 +1,10 @@
+#include "device/hooks.h"
 #include "display/fonts.h"
 #include "display/lcd.h"
 #include "display/lcd_text.h"
-#include "display/menu_furniture.h"
 #include "tables/icons.h"
-#include "ui/hooks.h"
 #include "ui/keys.h"
+#include "ui/menu_furniture.h"
 #include "ui/panel_state.h"
 #include "ui/screens.h"
 

@@ -2,7 +2,7 @@
 
 #include "display/fonts.h"
 #include "display/lcd_text.h"
-#include "display/menu_furniture.h"
+#include "ui/menu_furniture.h"
 #include "ui/screens.h"
 
 namespace {

@@ -1,14 +1,14 @@
 #include <cstdio>
 
+#include "device/hooks.h"
+#include "device/settings.h"
 #include "display/fonts.h"
-#include "display/menu_furniture.h"
 #include "measure/measurements.h"
 #include "measure/oat.h"
-#include "ui/hooks.h"
 #include "ui/keys.h"
+#include "ui/menu_furniture.h"
 #include "ui/menu_keys.h"
 #include "ui/screens.h"
-#include "ui/settings.h"
 #include "ui/units.h"
 
 namespace {

@@ -1,18 +1,18 @@
 #include <cstdio>
 
+#include "device/hooks.h"
+#include "device/settings.h"
 #include "display/fonts.h"
 #include "display/lcd.h"
-#include "display/menu_furniture.h"
 #include "measure/altitude.h"
 #include "measure/measurements.h"
 #include "measure/oat.h"
 #include "serial/sentences.h"
 #include "tables/icons.h"
-#include "ui/hooks.h"
 #include "ui/keys.h"
+#include "ui/menu_furniture.h"
 #include "ui/menu_keys.h"
 #include "ui/screens.h"
-#include "ui/settings.h"
 
 namespace {
 

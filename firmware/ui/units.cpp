@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "ui/settings.h"
+#include "device/settings.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 
 #include "core/instrument/instrument_memory.h"
 #include "core/sensors/sensor_model.h"
+#include "device/settings.h"
 #include "firmware_driver.h"
 #include "source_controls.h"
 #include "source_strip.h"
-#include "ui/settings.h"
 
 namespace {
 

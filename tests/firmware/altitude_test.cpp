@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <iterator>
 
+#include "device/settings.h"
 #include "measure/altitude.h"
 #include "measure/measurements.h"
 #include "support/frame_check.h"
 #include "tables/vsi_tables.h"
-#include "ui/settings.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 
 #include <cstdint>
 
+#include "device/hooks.h"
+#include "device/settings.h"
 #include "display/lcd.h"
 #include "measure/measurements.h"
 #include "support/frame_check.h"
 #include "ui/flight_pages.h"
-#include "ui/hooks.h"
 #include "ui/keys.h"
 #include "ui/screens.h"
-#include "ui/settings.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 
 #include <cstdint>
 
+#include "device/settings.h"
 #include "display/lcd.h"
 #include "measure/measurements.h"
 #include "support/frame_check.h"
 #include "ui/flight_pages.h"
 #include "ui/keys.h"
 #include "ui/screens.h"
-#include "ui/settings.h"
 
 // Factory settings and a quiet instrument: level at 1500 ft, 15 C, no alarm.
 class FlightPagesTest : public ::testing::Test {

@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
+#include "device/settings.h"
 #include "flight_pages_fixture.h"
 #include "measure/measurements.h"
 #include "support/frame_check.h"
 #include "ui/panel_state.h"
-#include "ui/settings.h"
 
 namespace {
 

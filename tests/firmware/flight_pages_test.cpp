@@ -3,18 +3,18 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "device/hooks.h"
+#include "device/settings.h"
 #include "display/fonts.h"
 #include "display/lcd.h"
-#include "measure/measurements.h"
 #include "flight_pages_fixture.h"
+#include "measure/measurements.h"
 #include "support/frame_check.h"
 #include "tables/vsi_tables.h"
 #include "ui/flight_pages.h"
-#include "ui/hooks.h"
 #include "ui/keys.h"
 #include "ui/panel_state.h"
 #include "ui/screens.h"
-#include "ui/settings.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "display/fonts.h"
 #include "display/lcd.h"
 #include "display/lcd_text.h"
-#include "display/menu_furniture.h"
 #include "support/frame_check.h"
+#include "ui/menu_furniture.h"
 #include "ui/screens.h"
 
 namespace {

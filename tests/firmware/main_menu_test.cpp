@@ -3,11 +3,11 @@
 #include <ostream>
 #include <string>
 
+#include "device/hooks.h"
 #include "display/lcd.h"
 #include "menu_test_driver.h"
 #include "support/frame_check.h"
 #include "ui/flight_pages.h"
-#include "ui/hooks.h"
 #include "ui/panel_state.h"
 #include "ui/screens.h"
 

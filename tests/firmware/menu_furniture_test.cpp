@@ -6,9 +6,9 @@
 #include "core/pictures/frame_image.h"
 #include "display/fonts.h"
 #include "display/lcd.h"
-#include "display/menu_furniture.h"
 #include "menu_test_driver.h"
 #include "support/frame_check.h"
+#include "ui/menu_furniture.h"
 #include "ui/screens.h"
 
 namespace {

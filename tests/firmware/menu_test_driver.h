@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "device/hooks.h"
+#include "device/settings.h"
 #include "display/lcd.h"
 #include "support/frame_check.h"
 #include "support/test_names.h"
-#include "ui/hooks.h"
 #include "ui/keys.h"
 #include "ui/screens.h"
-#include "ui/settings.h"
 
 namespace menu_test {
 

@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
+#include "device/hooks.h"
+#include "device/settings.h"
 #include "measure/measurements.h"
 #include "measure/oat.h"
 #include "support/frame_check.h"
-#include "ui/hooks.h"
-#include "ui/settings.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <initializer_list>
 #include <string>
 
+#include "device/settings.h"
 #include "measure/altitude.h"
 #include "measure/measurements.h"
 #include "serial/sentences.h"
 #include "support/frame_check.h"
-#include "ui/settings.h"
 
 namespace {
 

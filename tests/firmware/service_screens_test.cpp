@@ -4,12 +4,12 @@
 #include <ostream>
 #include <string>
 
+#include "device/hooks.h"
+#include "device/settings.h"
 #include "measure/measurements.h"
 #include "menu_test_driver.h"
 #include "support/frame_check.h"
-#include "ui/hooks.h"
 #include "ui/screens.h"
-#include "ui/settings.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "device/hooks.h"
+#include "device/settings.h"
 #include "support/frame_check.h"
-#include "ui/hooks.h"
-#include "ui/settings.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include "device/settings.h"
 #include "support/frame_check.h"
-#include "ui/settings.h"
 #include "ui/units.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "device/settings.h"
 #include "measure/measurements.h"
 #include "measure/vsi.h"
 #include "support/frame_check.h"
-#include "ui/settings.h"
 
 namespace {
 

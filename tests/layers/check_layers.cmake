@@ -1,7 +1,7 @@
 # Checks the include direction of the layers: firmware includes only firmware; simulator/core
 # includes firmware and core, and no Qt; each front end (run, qt, web) includes firmware, core and
-# itself, never another front end. Inside core, each folder includes itself and the folders below
-# it in CORE_ORDER, never one above.
+# itself, never another front end. Inside firmware and inside core, each folder includes itself
+# and the folders below it in FIRMWARE_ORDER or CORE_ORDER, never one above.
 #   cmake -DROOT=<source tree> -P check_layers.cmake
 # Every quoted include is resolved the way the compiler would (beside the file, then the include
 # roots), so a header reached through a short path is still placed in its layer.
@@ -9,6 +9,11 @@ cmake_minimum_required(VERSION 3.25)
 if(NOT DEFINED ROOT)
   message(FATAL_ERROR "check_layers: ROOT not set")
 endif()
+
+# firmware's folders from the bottom up: glyphs, icons and the VSI tables; the settings record and
+# the hardware hooks that keep and apply it; the frame, its primitives, fonts and text layer; the
+# converters and what is measured from them; the sentences; keys, screens and menus.
+set(FIRMWARE_ORDER tables device display measure serial ui)
 
 # core's folders from the bottom up: text readers and writers; the sensors and their units; the
 # instrument run on the PC; pictures of the LCD; the network; file formats; the input sources that
@@ -23,19 +28,27 @@ set(dir_run simulator/run)
 set(dir_qt simulator/qt)
 set(dir_web simulator/web)
 set(allowed_firmware firmware)
-set(allowed_core firmware)
+set(below "")
+foreach(folder ${FIRMWARE_ORDER})
+  list(APPEND below firmware/${folder})
+  list(APPEND layers firmware/${folder})
+  set(dir_firmware/${folder} firmware/${folder})
+  set(allowed_firmware/${folder} ${below})
+endforeach()
+set(all_firmware firmware ${below})
+set(allowed_core ${all_firmware})
 set(below "")
 foreach(folder ${CORE_ORDER})
   list(APPEND below core/${folder})
   list(APPEND layers core/${folder})
   set(dir_core/${folder} simulator/core/${folder})
-  set(allowed_core/${folder} firmware ${below})
+  set(allowed_core/${folder} ${all_firmware} ${below})
 endforeach()
 set(all_core core ${below})
 list(APPEND layers run qt web)
-set(allowed_run firmware ${all_core} run)
-set(allowed_qt firmware ${all_core} qt)
-set(allowed_web firmware ${all_core} web)
+set(allowed_run ${all_firmware} ${all_core} run)
+set(allowed_qt ${all_firmware} ${all_core} qt)
+set(allowed_web ${all_firmware} ${all_core} web)
 # Qt may be used by the window alone.
 set(qt_allowed_qt TRUE)
 

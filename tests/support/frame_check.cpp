@@ -5,11 +5,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/pictures/frame_image.h"
 #include "core/instrument/instrument.h"
+#include "core/pictures/frame_image.h"
+#include "device/hooks.h"
+#include "device/settings.h"
 #include "display/lcd.h"
-#include "ui/hooks.h"
-#include "ui/settings.h"
 
 void firmware_test_reset()
 {

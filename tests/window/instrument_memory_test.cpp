@@ -20,6 +20,7 @@
 
 #include "core/instrument/instrument_memory.h"
 #include "core/sensors/sensor_model.h"
+#include "device/settings.h"
 #include "instrument_controls.h"
 #include "measure/measurements.h"
 #include "script_output.h"
@@ -27,7 +28,6 @@
 #include "source_controls.h"
 #include "source_strip.h"
 #include "ui/screens.h"
-#include "ui/settings.h"
 #include "window_fixture.h"
 
 namespace {

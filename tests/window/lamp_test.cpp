@@ -1,8 +1,8 @@
 // The alarm lamp over the face's LED: red when the window opens, then set by every cycle from the
 // deviation alarm and the blink phase, and repainted only when its colour changes.
+#include "device/settings.h"
 #include "measure/measurements.h"
 #include "ui/panel_state.h"
-#include "ui/settings.h"
 #include "window_fixture.h"
 
 namespace {

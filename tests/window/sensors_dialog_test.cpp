@@ -13,11 +13,11 @@
 
 #include "core/instrument/panel_input.h"
 #include "core/sensors/set_point.h"
+#include "device/settings.h"
 #include "measure/measurements.h"
 #include "sensors_dialog.h"
 #include "source_controls.h"
 #include "source_strip.h"
-#include "ui/settings.h"
 #include "window_fixture.h"
 
 namespace {

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "comm_window_menu.h"
+#include "device/settings.h"
 #include "pty_receiver.h"
 #include "serial/sentences.h"
 #include "serial_output.h"
-#include "ui/settings.h"
 #include "window_fixture.h"
 
 namespace {

@@ -2,9 +2,11 @@
 
 #include <cstring>
 
-#include "core/sensors/input_source.h"
 #include "core/instrument/panel.h"
 #include "core/instrument/panel_input.h"
+#include "core/sensors/input_source.h"
+#include "device/hooks.h"
+#include "device/settings.h"
 #include "display/fonts.h"
 #include "display/lcd.h"
 #include "display/lcd_text.h"
@@ -14,20 +16,18 @@
 #include "measure/vsi.h"
 #include "serial/sentences.h"
 #include "ui/flight_pages.h"
-#include "ui/hooks.h"
 #include "ui/keys.h"
 #include "ui/panel_state.h"
 #include "ui/screens.h"
-#include "ui/settings.h"
 
 // The power and splash state. Every global that firmware_reset_all puts back to zero:
 //   display/lcd        lcd_frame
 //   ui/keys            key_pending
 //   ui/screens         current_screen, return_screen, menu_cursor, menu_editing
-//   ui/settings        settings
+//   device/settings    settings
 //   ui/flight_pages    flight_page
 //   ui/panel_state     calibrate_enabled, key_step, blink_phase, blink_ticks
-//   ui/hooks           hook_calls
+//   device/hooks       hook_calls
 //   measure            measurements
 //   serial/sentences   serial_line
 //   core/instrument    power_state, power_off_request, splash_frames, splash_title_x,

@@ -8,8 +8,8 @@
 #include "core/text/file_bytes.h"
 #include "core/text/file_save.h"
 #include "core/text/outside_text.h"
+#include "device/settings.h"
 #include "measure/measurements.h"
-#include "ui/settings.h"
 
 namespace {
 

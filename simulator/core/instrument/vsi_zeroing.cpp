@@ -5,9 +5,9 @@
 #include "core/instrument/instrument.h"
 #include "core/instrument/panel_input.h"
 #include "core/sensors/sensor_model.h"
+#include "device/settings.h"
 #include "measure/measurements.h"
 #include "ui/screens.h"
-#include "ui/settings.h"
 
 namespace {
 

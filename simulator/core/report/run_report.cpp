@@ -12,10 +12,10 @@
 #include "core/instrument/event_pacer.h"
 #include "core/instrument/instrument.h"
 #include "core/report/report_text.h"
+#include "device/settings.h"
 #include "measure/measurements.h"
 #include "serial/sentences.h"
 #include "ui/screens.h"
-#include "ui/settings.h"
 
 namespace {
 

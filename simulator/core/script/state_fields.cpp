@@ -4,19 +4,19 @@
 #include <array>
 #include <iterator>
 
-#include "core/net/feed.h"
 #include "core/inputs/input_sources.h"
-#include "core/instrument/instrument.h"
-#include "core/instrument/lcd_reading.h"
 #include "core/inputs/profile_source.h"
 #include "core/inputs/ramp.h"
 #include "core/inputs/replay.h"
+#include "core/instrument/instrument.h"
+#include "core/instrument/lcd_reading.h"
+#include "core/net/feed.h"
+#include "device/settings.h"
 #include "measure/measurements.h"
 #include "ui/flight_pages.h"
 #include "ui/keys.h"
 #include "ui/panel_state.h"
 #include "ui/screens.h"
-#include "ui/settings.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "core/sensors/input_source.h"
+#include "device/settings.h"
 #include "measure/measurements.h"
-#include "ui/settings.h"
 
 struct SensorModelSettings {
     // Count of the VSI sensor at rest (level flight), mid-scale. ZERO VSI captures it on the

@@ -1,10 +1,10 @@
 #include "core/sensors/set_point.h"
 
+#include "device/settings.h"
 #include "measure/altitude.h"
 #include "measure/measurements.h"
 #include "measure/oat.h"
 #include "measure/vsi.h"
-#include "ui/settings.h"
 
 namespace {
 

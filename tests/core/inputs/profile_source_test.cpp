@@ -8,14 +8,14 @@
 #include <utility>
 #include <vector>
 
-#include "core/text/outside_text.h"
 #include "core/formats/profile.h"
 #include "core/inputs/profile_source.h"
 #include "core/inputs/ramp.h"
 #include "core/sensors/set_point.h"
+#include "core/text/outside_text.h"
+#include "device/settings.h"
 #include "measure/measurements.h"
 #include "support/frame_check.h"
-#include "ui/settings.h"
 
 namespace {
 

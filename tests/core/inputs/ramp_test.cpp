@@ -7,15 +7,15 @@
 #include <memory>
 #include <string>
 
-#include "core/sensors/input_source.h"
 #include "core/inputs/ramp.h"
+#include "core/sensors/input_source.h"
 #include "core/sensors/set_point.h"
+#include "device/settings.h"
 #include "measure/altitude.h"
 #include "measure/measurements.h"
 #include "measure/oat.h"
 #include "measure/vsi.h"
 #include "support/frame_check.h"
-#include "ui/settings.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "core/formats/flight_log.h"
-#include "core/sensors/input_source.h"
 #include "core/inputs/replay.h"
+#include "core/sensors/input_source.h"
+#include "device/settings.h"
 #include "measure/measurements.h"
 #include "recording_panel.h"
-#include "ui/settings.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 #include <string>
 
 #include "core/instrument/panel_input.h"
+#include "device/hooks.h"
+#include "device/settings.h"
 #include "measure/measurements.h"
 #include "recording_panel.h"
 #include "serial/sentences.h"
-#include "ui/hooks.h"
 #include "ui/keys.h"
 #include "ui/panel_state.h"
 #include "ui/screens.h"
-#include "ui/settings.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "core/instrument/instrument_memory.h"
+#include "device/settings.h"
 #include "measure/measurements.h"
 #include "recording_panel.h"
 #include "support/test_names.h"
-#include "ui/settings.h"
 
 namespace {
 

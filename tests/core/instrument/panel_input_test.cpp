@@ -1,11 +1,11 @@
 // The panel's controls: the key latch, the knob queue behind "KeyFast", the sliders and the blink
 // timer.
 #include "core/instrument/panel_input.h"
+#include "device/settings.h"
 #include "measure/measurements.h"
 #include "recording_panel.h"
 #include "ui/keys.h"
 #include "ui/panel_state.h"
-#include "ui/settings.h"
 
 namespace {
 

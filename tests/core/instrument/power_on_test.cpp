@@ -3,16 +3,16 @@
 #include <string>
 
 #include "core/instrument/panel_input.h"
+#include "device/hooks.h"
+#include "device/settings.h"
 #include "measure/altitude.h"
 #include "measure/measurements.h"
 #include "measure/oat.h"
 #include "measure/vsi.h"
 #include "recording_panel.h"
 #include "ui/flight_pages.h"
-#include "ui/hooks.h"
 #include "ui/keys.h"
 #include "ui/screens.h"
-#include "ui/settings.h"
 
 namespace {
 

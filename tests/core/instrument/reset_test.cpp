@@ -3,17 +3,17 @@
 #include <string>
 #include <vector>
 
-#include "core/pictures/frame_image.h"
 #include "core/instrument/panel_input.h"
+#include "core/pictures/frame_image.h"
+#include "device/hooks.h"
+#include "device/settings.h"
 #include "measure/measurements.h"
 #include "recording_panel.h"
 #include "serial/sentences.h"
 #include "ui/flight_pages.h"
-#include "ui/hooks.h"
 #include "ui/keys.h"
 #include "ui/panel_state.h"
 #include "ui/screens.h"
-#include "ui/settings.h"
 
 namespace {
 

@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "core/instrument/serial_line.h"
+#include "device/settings.h"
 #include "measure/measurements.h"
 #include "serial/sentences.h"
 #include "support/frame_check.h"
 #include "support/pty_reader.h"
-#include "ui/settings.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "core/instrument/instrument.h"
 #include "core/instrument/panel.h"
 #include "core/instrument/panel_input.h"
+#include "device/settings.h"
 #include "display/lcd.h"
 #include "measure/measurements.h"
 #include "serial/sentences.h"
@@ -21,7 +22,6 @@
 #include "ui/keys.h"
 #include "ui/panel_state.h"
 #include "ui/screens.h"
-#include "ui/settings.h"
 
 namespace {
 

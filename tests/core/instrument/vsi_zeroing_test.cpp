@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "core/instrument/panel_input.h"
-#include "core/sensors/sensor_model.h"
 #include "core/instrument/vsi_zeroing.h"
+#include "core/sensors/sensor_model.h"
+#include "device/settings.h"
 #include "measure/measurements.h"
 #include "recording_panel.h"
 #include "support/test_names.h"
 #include "ui/flight_pages.h"
 #include "ui/screens.h"
-#include "ui/settings.h"
 
 namespace {
 

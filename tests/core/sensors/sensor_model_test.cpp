@@ -8,12 +8,12 @@
 #include <string>
 
 #include "core/sensors/sensor_model.h"
+#include "device/settings.h"
 #include "measure/altitude.h"
 #include "measure/measurements.h"
 #include "measure/oat.h"
 #include "measure/vsi.h"
 #include "support/frame_check.h"
-#include "ui/settings.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "ui/settings.h"
+#include "device/settings.h"
 
-#include "ui/hooks.h"
+#include "device/hooks.h"
 
 Settings settings;
 

@@ -1,4 +1,4 @@
-#include "ui/hooks.h"
+#include "device/hooks.h"
 
 HookCalls hook_calls;
 

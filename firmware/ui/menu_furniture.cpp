@@ -1,4 +1,4 @@
-#include "display/menu_furniture.h"
+#include "ui/menu_furniture.h"
 
 #include <cstring>
 

@@ -1,0 +1,2 @@
+// Fixture: a header of the screens that a measurement reaches.
+#pragma once
