@@ -49,12 +49,22 @@ struct Field {
     std::string_view meaning;
 };
 
+struct LineSource {
+    std::string_view family;
+    std::string_view settings;  // baud, data bits, parity, stop bits as the sources give them
+    std::string_view sources;
+    std::optional<LineSettings> line;  // what to give --line; nothing when no manual was found
+};
+
+// What the page says of one format beside what the firmware's row gives (its check and length),
+// in the firmware's order.
 struct Grammar {
     SerialProtocol protocol;
     std::vector<Field> fields;
-    std::string_view check;       // what guards the sentence
     std::string_view terminator;  // what ends it
     std::string_view notes;
+    // As the receivers' installation manuals state them (public manuals, read for this page).
+    LineSource line;
 };
 
 constexpr std::string_view CR = "\r";
@@ -70,34 +80,53 @@ const std::vector<Grammar>& grammars()
           {FieldKind::Literal, "T+25", "sensor temperature field, always +25"},
           {FieldKind::Checksum, "", "checksum"},
           {FieldKind::ControlByte, CR, "end of the sentence"}},
-         "the sum of all bytes before the checksum, modulo 256, as two capital hex digits",
          "CR (0D)",
-         ""},
+         "",
+         {"Garmin AT (formerly UPS Aviation Technologies, Apollo) GPS and navigation receivers",
+          "1200 baud, 8 data bits, no parity, 1 stop bit",
+          "Apollo GX50/60/65 Installation Manual, \"Altitude encoder/converter input\"; Garmin MX20 "
+          "Installation Manual, appendix A.4 \"Altitude Encoder/Converter Input\" (both: 1200, 8, none, 1)",
+          LineSettings{1200, 8, 'N', 1}}},
         {SERIAL_MAGELLAN,
          {{FieldKind::Literal, "$MGL", "start of the sentence"},
           {FieldKind::SignedFive, "", "pressure altitude in ft (1013.25 hPa), sign and five digits"},
           {FieldKind::Literal, "T+25", "sensor temperature field, always +25"},
           {FieldKind::Checksum, "", "checksum"},
           {FieldKind::ControlByte, CR, "end of the sentence"}},
-         "the sum of all bytes before the checksum, modulo 256, as two capital hex digits",
          "CR (0D)",
-         ""},
+         "",
+         {"Magellan receivers",
+          "1200 baud, 8 data bits, even parity; stop bits not given",
+          "no Magellan receiver's installation manual found; Lynx NGT-9000 Installation Manual, "
+          "A.2.5.2 \"RS-232 Altitude Data\", MAGELLAN protocol option (1200, 8, even). Some "
+          "installations take the same sentence at 1200 baud with 7 data bits, even parity and 1 stop "
+          "bit: check the receiver at hand",
+          LineSettings{1200, 8, 'E', 1}}},
         {SERIAL_NSTAR,
          {{FieldKind::Literal, "ALT ", "start of the sentence, with one blank"},
           {FieldKind::Five, "", "pressure altitude in ft (1013.25 hPa): five digits, or '-' and four below zero"},
           {FieldKind::ControlByte, CR, "end of the sentence"}},
-         "none",
          "CR (0D)",
          "The same bytes as TRIMB/GRMIN: the two differ only in the line settings their receivers "
-         "expect."},
+         "expect.",
+         {"Northstar and Garmin receivers taking the Northstar sentence",
+          "2400 baud, 8 data bits, no parity; stop bits not given",
+          "no Northstar receiver's installation manual found; Lynx NGT-9000 Installation Manual, "
+          "A.2.5.2 \"RS-232 Altitude Data\", Northstar protocol option (2400, 8, none)",
+          LineSettings{2400, 8, 'N', 1}}},
         {SERIAL_TRIMBLE,
          {{FieldKind::Literal, "ALT ", "start of the sentence, with one blank"},
           {FieldKind::Five, "", "pressure altitude in ft (1013.25 hPa): five digits, or '-' and four below zero"},
           {FieldKind::ControlByte, CR, "end of the sentence"}},
-         "none",
          "CR (0D)",
          "The same bytes as NSTAR/GRMIN: the two differ only in the line settings their receivers "
-         "expect."},
+         "expect.",
+         {"Trimble and Garmin receivers and transponders (the Icarus sentence)",
+          "9600 baud, 8 data bits, no parity, 1 stop bit",
+          "Garmin GTX 3X5 Installation Manual, appendix A.1.1 \"Electrical Interface\" and A.1.2 "
+          "\"Altitude Format 1 Sentence\"; Garmin GTN 625/635/650 Installation Manual, B.2.1 (both: "
+          "9600, 8, none, 1)",
+          LineSettings{9600, 8, 'N', 1}}},
         {SERIAL_QND,
          {{FieldKind::Literal, "ALT", "start of the sentence"},
           {FieldKind::SignedFive, "", "pressure altitude in ft (1013.25 hPa), rounded to SP RES"},
@@ -109,18 +138,21 @@ const std::vector<Grammar>& grammars()
           {FieldKind::Literal, "X", "separator"},
           {FieldKind::Checksum, "", "checksum"},
           {FieldKind::ControlByte, CR, "end of the sentence"}},
-         "the sum of all bytes before the checksum, modulo 256, as two capital hex digits",
          "CR (0D)",
          "The instrument's own sentence: besides the pressure altitude it carries what the pilot "
-         "set and sees, the QNH altitude, QNH and vertical speed."},
+         "set and sees, the QNH altitude, QNH and vertical speed.",
+         {"none known: the instrument's own sentence", "not found", "not found", std::nullopt}},
         {SERIAL_MICROAIR,
          {{FieldKind::ControlByte, STX, "start of text"},
           {FieldKind::Literal, "a=", "altitude field"},
           {FieldKind::Five, "", "pressure altitude in ft (1013.25 hPa): five digits, or '-' and four below zero"},
           {FieldKind::ControlByte, ETX, "end of text, the last byte"}},
-         "none",
          "ETX (03); no CR follows",
-         ""},
+         "",
+         {"Microair transponders",
+          "9600 baud, 8 data bits, no parity, 1 stop bit",
+          "Microair T2000UAV-L Installation and User Manual, 3.3 \"Data speed\" (9600, N, 8, 1)",
+          LineSettings{9600, 8, 'N', 1}}},
     };
     return table;
 }
@@ -205,6 +237,41 @@ int field_width(const Field& f)
         return 4;
     }
     return 0;
+}
+
+std::string_view check_text(SentenceCheck check)
+{
+    switch (check) {
+    case SENTENCE_CHECK_BYTE_SUM:
+        return "the sum of all bytes before the checksum, modulo 256, as two capital hex digits";
+    case SENTENCE_CHECK_NONE:
+        break;
+    }
+    return "none";
+}
+
+// Where the grammar of the format at `index` says other than the firmware's row: its place, its
+// length or its check. Nothing when they agree.
+std::optional<std::string> row_mismatch(const Grammar& g, std::size_t index)
+{
+    if (g.protocol != index) {
+        return "grammar " + std::to_string(index + 1) + " is of format " + std::to_string(g.protocol);
+    }
+    const SentenceFormat& row = serial_formats[index];
+    int length = 0;
+    bool summed = false;
+    for (const Field& f : g.fields) {
+        length += field_width(f);
+        summed = summed || f.kind == FieldKind::Checksum;
+    }
+    if (length != row.length) {
+        return std::string(row.name) + ": the grammar has " + std::to_string(length) + " bytes, the firmware's row " +
+               std::to_string(row.length);
+    }
+    if (summed != (row.check == SENTENCE_CHECK_BYTE_SUM)) {
+        return std::string(row.name) + ": the grammar and the firmware's row differ on the checksum";
+    }
+    return std::nullopt;
 }
 
 // Reads `sentence` along the grammar; returns what does not fit, or nothing when it all does. The
@@ -400,55 +467,6 @@ std::string value_of(const std::string& row)
 
 // ---- Line settings ----
 
-struct LineSource {
-    std::string_view family;
-    std::string_view settings;  // baud, data bits, parity, stop bits as the sources give them
-    std::string_view sources;
-    std::optional<LineSettings> line;  // what to give --line; nothing when no manual was found
-};
-
-// As the receivers' installation manuals state them (public manuals, read for this page).
-LineSource line_source(SerialProtocol protocol)
-{
-    switch (protocol) {
-    case SERIAL_GARMIN_AT:
-        return {"Garmin AT (formerly UPS Aviation Technologies, Apollo) GPS and navigation receivers",
-                "1200 baud, 8 data bits, no parity, 1 stop bit",
-                "Apollo GX50/60/65 Installation Manual, \"Altitude encoder/converter input\"; Garmin MX20 "
-                "Installation Manual, appendix A.4 \"Altitude Encoder/Converter Input\" (both: 1200, 8, none, 1)",
-                LineSettings{1200, 8, 'N', 1}};
-    case SERIAL_MAGELLAN:
-        return {"Magellan receivers",
-                "1200 baud, 8 data bits, even parity; stop bits not given",
-                "no Magellan receiver's installation manual found; Lynx NGT-9000 Installation Manual, "
-                "A.2.5.2 \"RS-232 Altitude Data\", MAGELLAN protocol option (1200, 8, even). Some "
-                "installations take the same sentence at 1200 baud with 7 data bits, even parity and 1 stop "
-                "bit: check the receiver at hand",
-                LineSettings{1200, 8, 'E', 1}};
-    case SERIAL_NSTAR:
-        return {"Northstar and Garmin receivers taking the Northstar sentence",
-                "2400 baud, 8 data bits, no parity; stop bits not given",
-                "no Northstar receiver's installation manual found; Lynx NGT-9000 Installation Manual, "
-                "A.2.5.2 \"RS-232 Altitude Data\", Northstar protocol option (2400, 8, none)",
-                LineSettings{2400, 8, 'N', 1}};
-    case SERIAL_TRIMBLE:
-        return {"Trimble and Garmin receivers and transponders (the Icarus sentence)",
-                "9600 baud, 8 data bits, no parity, 1 stop bit",
-                "Garmin GTX 3X5 Installation Manual, appendix A.1.1 \"Electrical Interface\" and A.1.2 "
-                "\"Altitude Format 1 Sentence\"; Garmin GTN 625/635/650 Installation Manual, B.2.1 (both: "
-                "9600, 8, none, 1)",
-                LineSettings{9600, 8, 'N', 1}};
-    case SERIAL_QND:
-        return {"none known: the instrument's own sentence", "not found", "not found", std::nullopt};
-    case SERIAL_MICROAIR:
-        return {"Microair transponders",
-                "9600 baud, 8 data bits, no parity, 1 stop bit",
-                "Microair T2000UAV-L Installation and User Manual, 3.3 \"Data speed\" (9600, N, 8, 1)",
-                LineSettings{9600, 8, 'N', 1}};
-    }
-    return {"", "not found", "not found", std::nullopt};
-}
-
 int bits_per_character(const LineSettings& line)
 {
     return 1 + line.data_bits + (line.parity == 'N' ? 0 : 1) + line.stop_bits;  // with the start bit
@@ -576,7 +594,7 @@ bool write_page(std::ostream& out, const MenuPath& menu)
         << "| Format | Receivers | Line settings | Source | `--line` | Sentences a second |\n"
         << "|---|---|---|---|---|---|\n";
     for (const Grammar& g : grammars()) {
-        const LineSource source = line_source(g.protocol);
+        const LineSource& source = g.line;
         std::size_t longest = 0;
         for (const int32_t a : EXAMPLE_ALTITUDES) {
             const std::size_t n = build_sentence(g.protocol, 0, level_at(a)).size();
@@ -604,7 +622,7 @@ bool write_page(std::ostream& out, const MenuPath& menu)
         } else {
             out << knob_steps(g.protocol) << " clockwise from " << factory << " while editing.";
         }
-        out << "\nLine settings: " << line_source(g.protocol).settings << ".\n\n";
+        out << "\nLine settings: " << g.line.settings << ".\n\n";
         if (!g.notes.empty()) {
             out << g.notes << "\n\n";
         }
@@ -619,7 +637,8 @@ bool write_page(std::ostream& out, const MenuPath& menu)
             out << " | " << field_text(f) << " | " << f.meaning << " |\n";
             byte += width;
         }
-        out << "\nCheck: " << g.check << ".\nTerminator: " << g.terminator << ".\n";
+        out << "\nCheck: " << check_text(serial_formats[g.protocol].check) << ".\nTerminator: " << g.terminator
+            << ".\n";
         if (g.protocol == SERIAL_QND) {
             out << "The examples below are level flight at QNH 1013 hPa, so the QNH altitude is the unrounded\n"
                    "pressure altitude.\n";
@@ -685,6 +704,13 @@ int main(int argc, char** argv)
                      SERIAL_PROTOCOL_COUNT,
                      grammars().size());
         return 1;
+    }
+    for (std::size_t i = 0; i < grammars().size(); ++i) {
+        if (const std::optional<std::string> wrong = row_mismatch(grammars()[i], i)) {
+            std::fprintf(
+                stderr, "zr50-serial-formats: %s; update the grammar in tools/serial_formats.cpp\n", wrong->c_str());
+            return 1;
+        }
     }
     const std::optional<MenuPath> menu = walk_menu();
     if (!menu) {

@@ -27,11 +27,6 @@ constexpr uint8_t VSI_CAL_MAX = 150;
 
 constexpr uint8_t TEXT_CENTRE = 57;
 
-// The two long names have no blank after the colon so that they end inside the 114 columns.
-constexpr const char* PROTOCOL_LABELS[SERIAL_PROTOCOL_COUNT] = {"SP: ", "SP: ", "SP:", "SP:", "SP: ", "SP: "};
-constexpr const char* PROTOCOL_NAMES[SERIAL_PROTOCOL_COUNT] = {
-    "GARMIN AT", "MAGELLAN", "NSTAR/GRMIN", "TRIMB/GRMIN", "QND", "MICROAIR",
-};
 constexpr const char* RESOLUTION_NAMES[SERIAL_RESOLUTION_COUNT] = {"1ft", "10ft", "25ft", "100ft"};
 constexpr uint8_t VSI_FILTER_COUNT = 3;
 constexpr const char* VSI_FILTER_NAMES[VSI_FILTER_COUNT] = {"LOW", "MED", "HIGH"};
@@ -145,9 +140,8 @@ void screen_altitude_setup()
     ui_menu_row(0, 1, "ALT UNIT: ", flag_text(settings.alt_unit_m, "ft", "m"));
     ui_menu_row(0, 2, "QNH UNIT: ", flag_text(settings.qnh_unit_inhg, "mB", "\"Hg"));
     ui_menu_row(0, 3, "BAROMETER: ", flag_text(settings.barometer_on, "OFF", "ON"));
-    const uint8_t protocol = settings.serial_protocol;
-    const char* protocol_label = protocol < SERIAL_PROTOCOL_COUNT ? PROTOCOL_LABELS[protocol] : "SP: ";
-    ui_menu_row(0, 4, protocol_label, table_text(PROTOCOL_NAMES, SERIAL_PROTOCOL_COUNT, protocol));
+    const SentenceFormat* format = serial_format(settings.serial_protocol);
+    ui_menu_row(0, 4, format != nullptr ? format->label : "SP: ", format != nullptr ? format->name : "");
     ui_menu_row(0, 5, "SP RES: ",
                 table_text(RESOLUTION_NAMES, SERIAL_RESOLUTION_COUNT, settings.serial_resolution));
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "device/settings.h"
+#include "display/lcd.h"
 #include "measure/altitude.h"
 #include "measure/measurements.h"
 #include "serial/sentences.h"
@@ -76,6 +77,10 @@ TEST_F(SentencesTest, OwnFormatWidensForSixCharacterSpeedsAndStaysInTheLine)
     settings.qnh = QNH_UPPER_LIMIT - 1;  // 1080.249 mB: whole millibars, truncated
     const std::string line = build(SERIAL_QND, 50860);
     ASSERT_EQ(line.size(), 31u);
+    EXPECT_EQ(serial_sentence_length(SERIAL_QND, measurements.vsi_fpm), 31);
+    EXPECT_EQ(serial_sentence_length(SERIAL_QND, 9999), 30);
+    EXPECT_EQ(serial_sentence_length(SERIAL_QND, -10000), 31);
+    EXPECT_EQ(serial_sentence_length(SERIAL_MICROAIR, -14998), 9);  // no speed in it
     EXPECT_EQ(line.substr(0, 28), "ALT+50860C+52000L1080-14998X");
     EXPECT_EQ(line.back(), '\r');
     char checksum[3];
@@ -146,10 +151,42 @@ TEST_F(SentencesTest, UnknownFormatSendsAnEmptySentence)
     }
 }
 
-TEST_F(SentencesTest, FieldWidthsHoldOverTheWholeSensorRange)
+// The sum of every byte before the last three, as two capital hex digits, then CR.
+::testing::AssertionResult ends_in_its_byte_sum(const std::string& line)
 {
-    // Every pressure count with the extreme offsets: the receivers rely on fixed-length sentences.
-    const std::size_t lengths[SERIAL_PROTOCOL_COUNT] = {17, 17, 10, 10, 30, 9};
+    if (line.size() < 3 || line.back() != '\r') {
+        return ::testing::AssertionFailure() << "no checksum and CR at the end of " << line;
+    }
+    char expected[3];
+    std::snprintf(expected, sizeof expected, "%02X", serial_checksum(line.substr(0, line.size() - 3).c_str()));
+    if (line.compare(line.size() - 3, 2, expected) != 0) {
+        return ::testing::AssertionFailure() << "checksum " << line.substr(line.size() - 3, 2) << ", not " << expected
+                                             << ", in " << line;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(SentencesTest, EveryFormatHasItsRowAndNothingElseHasOne)
+{
+    for (uint8_t protocol = 0; protocol < SERIAL_PROTOCOL_COUNT; ++protocol) {
+        const SentenceFormat* format = serial_format(protocol);
+        ASSERT_NE(format, nullptr) << int{protocol};
+        EXPECT_EQ(format, &serial_formats[protocol]);
+        EXPECT_NE(format->build, nullptr) << int{protocol};
+        // The row ends inside the LCD: 8 columns a character of the menu's font.
+        EXPECT_LE(8 * (std::strlen(format->label) + std::strlen(format->name)), static_cast<std::size_t>(LCD_WIDTH))
+            << format->name;
+    }
+    for (const uint8_t protocol : {6, 7, 255}) {
+        EXPECT_EQ(serial_format(protocol), nullptr) << int{protocol};
+        EXPECT_EQ(serial_sentence_length(protocol, 0), 0) << int{protocol};
+    }
+}
+
+TEST_F(SentencesTest, FieldWidthsAndChecksumsHoldOverTheWholeSensorRange)
+{
+    // Every pressure count with the extreme offsets: the receivers rely on fixed-length sentences,
+    // as long as each format's row says, with the check it says.
     measurements.vsi_fpm = -9999;
     for (const int8_t offset : {-125, 125}) {
         settings.alt_cal_offset = offset;
@@ -161,8 +198,11 @@ TEST_F(SentencesTest, FieldWidthsHoldOverTheWholeSensorRange)
                 for (uint8_t protocol = 0; protocol < SERIAL_PROTOCOL_COUNT; ++protocol) {
                     settings.serial_protocol = protocol;
                     serial_build_sentence();
-                    ASSERT_EQ(std::strlen(serial_line), lengths[protocol])
+                    ASSERT_EQ(std::strlen(serial_line), static_cast<std::size_t>(serial_formats[protocol].length))
                         << "format " << int{protocol} << " count " << count << ": " << serial_line;
+                    if (serial_formats[protocol].check == SENTENCE_CHECK_BYTE_SUM) {
+                        ASSERT_TRUE(ends_in_its_byte_sum(serial_line)) << "format " << int{protocol};
+                    }
                 }
             }
         }

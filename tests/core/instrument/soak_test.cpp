@@ -75,29 +75,6 @@ int cursor_limit(ScreenHandler screen)
     return -1;
 }
 
-std::size_t sentence_length(uint8_t protocol, int32_t vsi_fpm)
-{
-    switch (protocol) {
-    case SERIAL_GARMIN_AT:
-    case SERIAL_MAGELLAN:
-        return 17;
-    case SERIAL_NSTAR:
-    case SERIAL_TRIMBLE:
-        return 10;
-    case SERIAL_QND:
-        return vsi_fpm > 9999 || vsi_fpm < -9999 ? 31 : 30;
-    case SERIAL_MICROAIR:
-        return 9;
-    default:
-        return 0;
-    }
-}
-
-bool has_checksum(uint8_t protocol)
-{
-    return protocol == SERIAL_GARMIN_AT || protocol == SERIAL_MAGELLAN || protocol == SERIAL_QND;
-}
-
 ::testing::AssertionResult checksum_matches(const std::string& line)
 {
     // ... two hexadecimal digits and a carriage return over everything before them
@@ -124,7 +101,7 @@ bool has_checksum(uint8_t protocol)
     check(s.temp_unit_f <= 1, "temp_unit_f");
     check(s.alt_unit_m <= 1, "alt_unit_m");
     check(s.vsi_cal_percent >= 50 && s.vsi_cal_percent <= 150, "vsi_cal_percent");
-    check(s.serial_protocol <= 5, "serial_protocol");
+    check(s.serial_protocol < SERIAL_PROTOCOL_COUNT, "serial_protocol");
     check(s.qnh_unit_inhg <= 1, "qnh_unit_inhg");
     check(s.barometer_on <= 1, "barometer_on");
     check(s.dev_band >= 100 && s.dev_band <= 10000 && s.dev_band % 100 == 0, "dev_band");
@@ -216,9 +193,11 @@ TEST_F(Soak, RandomPanelActionsKeepEveryPromise)
         ++cycles_run;
 
         ASSERT_EQ(panel.lines, lines_before + 1) << "one sentence per cycle";
-        ASSERT_EQ(panel.last_line.size(), sentence_length(protocol, measurements.vsi_fpm))
+        const SentenceFormat* format = serial_format(protocol);
+        ASSERT_NE(format, nullptr) << "protocol " << int(protocol);
+        ASSERT_EQ(panel.last_line.size(), static_cast<std::size_t>(serial_sentence_length(protocol, measurements.vsi_fpm)))
             << "protocol " << int(protocol) << ": " << panel.last_line;
-        if (has_checksum(protocol)) {
+        if (format->check == SENTENCE_CHECK_BYTE_SUM) {
             ASSERT_TRUE(checksum_matches(panel.last_line));
         }
         ASSERT_TRUE(settings_in_range());
