@@ -36,6 +36,9 @@ QAccessibleInterface* painted_control(const QString& class_name, QObject* object
     if (class_name == QLatin1String("LampShape") || class_name == QLatin1String("LcdPicture")) {
         return new QAccessibleWidget(widget, QAccessible::Graphic);
     }
+    if (class_name == QLatin1String("ScreenNote")) {
+        return new QAccessibleWidget(widget, QAccessible::Notification);
+    }
     if (class_name == QLatin1String("SourceStrip")) {
         return new QAccessibleWidget(widget, QAccessible::StatusBar);
     }

@@ -202,6 +202,11 @@ int main(int argc, char* argv[])
         return status;
     }
 
+    // Qt asks the accessibility bus once, at start or when the bus appears, whether a screen
+    // reader runs, and never again: a window opened before Orca was switched on stayed unseen by
+    // it. Always on, the window joins the bus as soon as there is one; while nothing listens it
+    // sends nothing (the bus tells each program which events have listeners).
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     const QApplication app(argc, argv);
 
     // The title bar and task switcher show the menu's icon; Wayland matches the menu entry by id.

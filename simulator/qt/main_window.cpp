@@ -88,6 +88,9 @@ void MainWindow::buildMenus()
     file->addAction(m_form->quitAction());
 
     QMenu* instrument = bar->addMenu(QStringLiteral("&Instrument"));
+    instrument->addAction(m_form->switchOnAction());
+    instrument->addAction(m_form->switchOffAction());
+    instrument->addSeparator();
     instrument->addAction(faceAction("zeroVsi"));
     instrument->addAction(faceAction("sensors"));
     instrument->addAction(faceAction("forgetMemory"));
@@ -132,6 +135,8 @@ void MainWindow::buildMenus()
     QMenu* view = bar->addMenu(QStringLiteral("&View"));
     view->addMenu(faceSubmenu("zoomMenu"));
     view->addMenu(faceSubmenu("speedMenu"));
+    view->addSeparator();
+    view->addAction(faceAction("readScreen"));
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     addGuide(*help, QStringLiteral("&User guide (README)"), QStringLiteral("README.md"));

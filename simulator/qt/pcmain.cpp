@@ -212,6 +212,8 @@ void TForm1::setupControls()
     Panel1->setPalette(panel_colours);
     Panel1->setAutoFillBackground(true);
     Image1 = place(new LcdPicture(Panel1), "Image1", 1, 1, LCD_PICTURE_WIDTH, LCD_PICTURE_HEIGHT);
+    // A read-only display a screen reader's user can Tab to; a click on it keeps the focus where it is.
+    Image1->setFocusPolicy(Qt::TabFocus);
 
     CheckBox2 = place(new QCheckBox(QStringLiteral("Calibrate"), this), "CheckBox2", 352, 125, 97, 17);
     CheckBox3 = place(new QCheckBox(QStringLiteral("KeyFast"), this), "CheckBox3", 432, 125, 97, 17);
@@ -232,8 +234,18 @@ void TForm1::setupControls()
 void TForm1::setupTabOrder()
 {
     // The buttons take no focus (see button()), so Tab visits the others in this order.
-    QWidget* const order[] = {
-        Button1, Button2, TrackBar1, Panel1, CheckBox2, CheckBox3, TrackBar2, TrackBar3, Memo1, Button3, Button4};
+    QWidget* const order[] = {Button1,
+                              Button2,
+                              Image1,
+                              TrackBar1,
+                              Panel1,
+                              CheckBox2,
+                              CheckBox3,
+                              TrackBar2,
+                              TrackBar3,
+                              Memo1,
+                              Button3,
+                              Button4};
     QWidget* previous = nullptr;
     for (QWidget* widget : order) {
         if (widget->focusPolicy() == Qt::NoFocus) {
@@ -304,6 +316,11 @@ void TForm1::setupFaceMenu()
     m_copyLcdText = m_faceMenu->addAction(QStringLiteral("Copy LCD text"), this, &TForm1::copyLcdText);
     m_copyLcdText->setObjectName(QStringLiteral("copyLcdText"));
     m_copyLcdText->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    m_readScreen =
+        m_faceMenu->addAction(QStringLiteral("Read the screen"), this, [this] { m_lcdReadout->readScreen(); });
+    m_readScreen->setObjectName(QStringLiteral("readScreen"));
+    m_readScreen->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    m_readScreen->setToolTip(QStringLiteral("Tells a screen reader the whole LCD now"));
     m_saveLcd = m_faceMenu->addAction(QStringLiteral("Save LCD picture..."), this, &TForm1::saveLcdPictureAs);
     m_saveLcd->setObjectName(QStringLiteral("saveLcd"));
     m_saveLcd->setShortcut(QKeySequence::Save);
@@ -311,7 +328,7 @@ void TForm1::setupFaceMenu()
         m_faceMenu->addAction(QStringLiteral("Save window picture..."), this, &TForm1::saveWindowPictureAs);
     save_window->setObjectName(QStringLiteral("saveWindowPicture"));
     m_recording->addMenuEntries(*m_faceMenu);
-    for (QAction* action : {m_copyLcd, m_copyLcdText, m_saveLcd}) {
+    for (QAction* action : {m_copyLcd, m_copyLcdText, m_readScreen, m_saveLcd}) {
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
@@ -327,6 +344,17 @@ void TForm1::setupInstrument()
 {
     m_instrument = new InstrumentControls(m_driver, *m_sources, *m_sourceStrip, *TrackBar3, *StatusBar1, this);
     m_sensors->addZeroVsiButton(*m_instrument->zeroVsiAction());
+    // The ON and OFF buttons take no focus: from the keyboard, they are these.
+    m_switchOn = new QAction(QStringLiteral("Switch on"), this);
+    m_switchOn->setObjectName(QStringLiteral("switchOn"));
+    m_switchOn->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    m_switchOn->setToolTip(QStringLiteral("The ON button: switches the instrument on; while it runs, starts it again"));
+    connect(m_switchOn, &QAction::triggered, this, &TForm1::Button1Click);
+    m_switchOff = new QAction(QStringLiteral("Switch off"), this);
+    m_switchOff->setObjectName(QStringLiteral("switchOff"));
+    m_switchOff->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    m_switchOff->setToolTip(QStringLiteral("The OFF button"));
+    connect(m_switchOff, &QAction::triggered, this, &TForm1::Button2Click);
     m_quit = new QAction(QStringLiteral("&Quit"), this);
     m_quit->setObjectName(QStringLiteral("quit"));
     m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));

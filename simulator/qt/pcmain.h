@@ -75,6 +75,8 @@ public:
     InstrumentControls& instrument() { return *m_instrument; }
     // "Quit" (Ctrl+Q): closes the window the form lies in.
     QAction* quitAction() const { return m_quit; }
+    QAction* switchOnAction() const { return m_switchOn; }
+    QAction* switchOffAction() const { return m_switchOff; }
 
     void setZoom(double zoom);
     double zoom() const { return m_zoom; }
@@ -155,6 +157,7 @@ private:
     // A keyboard key bound to an instrument key: delivers it (unless it is a held key's repeat
     // of one that must not repeat) and returns true.
     bool instrumentKeyPressed(const QKeyEvent& event);
+    void showLcdFocus(bool focused);
     void wheelTurnsKnob(int delta);
     void sliderMoved(QSlider* slider, QLabel* positionLabel, Slider which);
 
@@ -194,6 +197,7 @@ private:
     QMenu* m_faceMenu = nullptr;
     QAction* m_copyLcd = nullptr;
     QAction* m_copyLcdText = nullptr;
+    QAction* m_readScreen = nullptr;
     LcdReadout* m_lcdReadout = nullptr;
     QAction* m_saveLcd = nullptr;
     SavePathChooser m_chooseSavePath;
@@ -206,5 +210,7 @@ private:
     RecordingControls* m_recording = nullptr;
     InstrumentControls* m_instrument = nullptr;
     QAction* m_quit = nullptr;
+    QAction* m_switchOn = nullptr;
+    QAction* m_switchOff = nullptr;
     QHash<QString, QString> m_dialogFolders;
 };

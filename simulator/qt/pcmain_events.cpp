@@ -1,6 +1,7 @@
 // The window's events: closing, the face's menu, the instrument's keys and the wheel over the face.
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
@@ -10,6 +11,7 @@
 
 #include "core/instrument/panel_input.h"
 #include "key_bindings.h"
+#include "lcd_picture.h"
 #include "pcmain.h"
 #include "recording_controls.h"
 
@@ -63,6 +65,10 @@ void TForm1::keyPressEvent(QKeyEvent* event)
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == static_cast<QObject*>(Image1) &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        showLcdFocus(event->type() == QEvent::FocusIn);
+    }
     if (event->type() == QEvent::KeyPress && instrumentKeyPressed(*static_cast<QKeyEvent*>(event))) {
         return true;
     }
@@ -102,4 +108,15 @@ void TForm1::wheelTurnsKnob(int delta)
         m_wheelDelta += WHEEL_STEP;
         panel_key(KEY_KNOB_CCW);
     }
+}
+
+// The focused LCD is ringed in the style's highlight colour on the panel around it, which the
+// picture leaves free: the picture itself stays the frame, pixel for pixel.
+void TForm1::showLcdFocus(bool focused)
+{
+    QPalette colours = Panel1->palette();
+    colours.setColor(QPalette::Light,
+                     focused ? palette().color(QPalette::Highlight) : palette().color(QPalette::Light));
+    colours.setColor(QPalette::Dark, focused ? palette().color(QPalette::Highlight) : palette().color(QPalette::Dark));
+    Panel1->setPalette(colours);
 }

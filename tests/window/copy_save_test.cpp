@@ -123,11 +123,11 @@ private slots:
                 shortcuts << action->shortcut().toString();
             }
         }
-        QCOMPARE(texts, QStringList({"Zoom", "Copy LCD picture", "Copy LCD text", "Save LCD picture...", "Save window picture...",
-                                     "Record LCD...", "Stop recording", "Replay flight...", "Stop replay", "Live feed on 127.0.0.1:5505", "Live from X-Plane...",
+        QCOMPARE(texts, QStringList({"Zoom", "Copy LCD picture", "Copy LCD text", "Read the screen", "Save LCD picture...",
+                                     "Save window picture...", "Record LCD...", "Stop recording", "Replay flight...", "Stop replay", "Live feed on 127.0.0.1:5505", "Live from X-Plane...",
                                      "Live from FlightGear web...", "Stop live feed", "Sensors...", "Zero VSI at rest",
                                      "Forget instrument memory", "Pause", "Step one cycle", "Speed"}));
-        QCOMPARE(shortcuts, QStringList({"", "Ctrl+C", "Ctrl+Shift+C", "Ctrl+S", "", "Ctrl+R", "Ctrl+R", "", "", "", "", "", "", "",
+        QCOMPARE(shortcuts, QStringList({"", "Ctrl+C", "Ctrl+Shift+C", "Ctrl+Shift+R", "Ctrl+S", "", "Ctrl+R", "Ctrl+R", "", "", "", "", "", "", "",
                                          "Ctrl+Shift+Z", "Ctrl+Shift+Del", "", "", ""}));
         QStringList zooms;
         for (QAction* action : menu->actions().first()->menu()->actions()) {

@@ -175,15 +175,16 @@ private slots:
     {
         f.window->show();
         QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
-        const QStringList expected = {"TrackBar1", "CheckBox2", "CheckBox3", "TrackBar2", "TrackBar3", "Memo1"};
-        f.find<QWidget>("TrackBar1")->setFocus();
+        // The LCD first: a read-only display that a screen reader's user reads by its focus.
+        const QStringList expected = {"Image1", "TrackBar1", "CheckBox2", "CheckBox3", "TrackBar2", "TrackBar3", "Memo1"};
+        f.find<QWidget>("Image1")->setFocus();
         QStringList visited;
         for (int i = 0; i < expected.size(); ++i) {
             visited << QApplication::focusWidget()->objectName();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
         QCOMPARE(visited, expected);
-        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("TrackBar1"));
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Image1"));
     }
 
     void buttonsAndKeyAreasTakeNoFocus()

@@ -1,13 +1,16 @@
 // The LCD read out as a screen reader gets it through Qt's accessibility: its description follows
 // the screen, its name the screen's first line, each told at most twice a second and only when it
 // changed (what the readout tells Qt, read back through QAccessible); "Copy LCD text" puts the same reading on the
-// clipboard. Time is the readout's own clock, stepped with the event points: no test sleeps.
+// clipboard. What is spoken, the announcements, comes with a new page, menu or row, never with the
+// altitude alone. Time is the readout's own clock, stepped with the event points: no test sleeps.
 #include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
 
 #include <chrono>
 #include <memory>
@@ -27,11 +30,107 @@ private slots:
         m_now = std::chrono::nanoseconds{};
         f.window->lcdReadout().setClock([this] { return m_now; });
         m_told = std::make_unique<QSignalSpy>(&f.window->lcdReadout(), &LcdReadout::told);
+        m_announced = std::make_unique<QSignalSpy>(&f.window->lcdReadout(), &LcdReadout::announced);
     }
     void cleanup()
     {
         m_told.reset();
+        m_announced.reset();
         f.close();
+    }
+
+    void theLcdReadsOffWhileTheInstrumentIsOff()
+    {
+        QCOMPARE(text(QAccessible::Description), QStringLiteral("Off"));
+        f.switchOnAndRunFirstCycle();
+        QVERIFY(text(QAccessible::Description) != QStringLiteral("Off"));
+        f.click("Button2");
+        steps(2);
+        QCOMPARE(text(QAccessible::Description), QStringLiteral("Off"));
+        QCOMPARE(text(QAccessible::Name), QStringLiteral("LCD"));
+    }
+
+    void theAltitudePageTheMenuAndItsNextRowAreAnnouncedAndTheAltitudeAloneIsNot()
+    {
+        f.switchOnAndRunFirstCycle();
+        pass(3000);
+        QVERIFY2(lastAnnounced().startsWith(QStringLiteral("Altimeter MSL / ")), qPrintable(lastAnnounced()));
+        pass(2000);  // at most one announcement every 2 s
+        f.click("Image5");
+        steps(2);
+        QVERIFY2(lastAnnounced().startsWith(QStringLiteral("MAIN MENU / > EXIT MENU")), qPrintable(lastAnnounced()));
+        pass(2000);
+        f.click("Button4");
+        steps(2);
+        QVERIFY2(lastAnnounced().startsWith(QStringLiteral("MAIN MENU / > MAX/MIN VALUES")),
+                 qPrintable(lastAnnounced()));
+        pass(2000);
+        f.click("Button3");
+        steps(2);
+        f.click("Image5");  // EXIT MENU: back to the altimeter page
+        pass(3000);
+        QVERIFY2(lastAnnounced().startsWith(QStringLiteral("Altimeter MSL / ")), qPrintable(lastAnnounced()));
+        const qsizetype before = m_announced->size();
+        QSlider* altitude = f.find<QSlider>("TrackBar1");
+        const QString shown = text(QAccessible::Description);
+        for (int i = 0; i < 10 * FirmwareDriver::CYCLES_PER_SECOND; ++i) {
+            altitude->setValue(altitude->value() + 5);
+            steps(1);
+        }
+        QVERIFY2(text(QAccessible::Description) != shown, "the altitude did not move");
+        QCOMPARE(m_announced->size(), before);
+    }
+
+    void theNotificationCarriesWhatIsAnnounced()
+    {
+        f.switchOnAndRunFirstCycle();
+        pass(3000);
+        auto* note = f.window->findChild<QWidget*>(QStringLiteral("screenNote"));
+        QVERIFY(note != nullptr);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(note);
+        QVERIFY(iface != nullptr);
+        QCOMPARE(iface->role(), QAccessible::Notification);
+        QCOMPARE(iface->text(QAccessible::Name), lastAnnounced());
+        QCOMPARE(note->focusPolicy(), Qt::NoFocus);
+    }
+
+    void readTheScreenSaysItAtOnce()
+    {
+        f.switchOnAndRunFirstCycle();
+        pass(3000);
+        const qsizetype before = m_announced->size();
+        for (QAction* action : f.window->faceMenu()->actions()) {
+            if (action->objectName() == QStringLiteral("readScreen")) {
+                QCOMPARE(action->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+                action->trigger();
+            }
+        }
+        QCOMPARE(m_announced->size(), before + 1);
+        QCOMPARE(lastAnnounced(), QString::fromStdString(lcd_reading()));
+    }
+
+    // While the LCD has focus, what a screen reader speaks for it, its description, changes with
+    // the announcements only.
+    void theFocusedLcdSpeaksTheAnnouncementsOnly()
+    {
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        f.lcd()->setFocus();
+        QVERIFY(f.lcd()->hasFocus());
+        f.switchOnAndRunFirstCycle();
+        pass(3000);
+        QCOMPARE(text(QAccessible::Description), lastAnnounced());
+        const QString said = text(QAccessible::Description);
+        QSlider* altitude = f.find<QSlider>("TrackBar1");
+        for (int i = 0; i < 5 * FirmwareDriver::CYCLES_PER_SECOND; ++i) {
+            altitude->setValue(altitude->value() + 5);
+            steps(1);
+        }
+        QCOMPARE(text(QAccessible::Description), said);
+        f.click("Image5");
+        steps(2);
+        QVERIFY2(text(QAccessible::Description).startsWith(QStringLiteral("MAIN MENU")),
+                 qPrintable(text(QAccessible::Description)));
     }
 
     void theDescriptionFollowsTheScreen()
@@ -125,6 +224,18 @@ private slots:
     }
 
 private:
+    QString lastAnnounced() const
+    {
+        return m_announced->isEmpty() ? QString() : m_announced->last().first().toString();
+    }
+
+    // Event points for `ms` of the readout's clock, and its held-back timers given their turn.
+    void pass(int ms)
+    {
+        steps(ms / 50);
+        QCoreApplication::processEvents();
+    }
+
     QString text(QAccessible::Text which) const
     {
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(f.lcd());
@@ -143,6 +254,7 @@ private:
     WindowFixture f;
     std::chrono::nanoseconds m_now{};
     std::unique_ptr<QSignalSpy> m_told;
+    std::unique_ptr<QSignalSpy> m_announced;
 };
 
 QTEST_MAIN(LcdReadoutTest)

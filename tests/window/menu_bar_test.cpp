@@ -82,13 +82,35 @@ private slots:
                                  "sensors",
                                  "forgetMemory",
                                  "liveFeed",
-                                 "pause"}) {
+                                 "pause",
+                                 "switchOn",
+                                 "switchOff",
+                                 "readScreen"}) {
             const auto found = std::find_if(
                 bar.begin(), bar.end(), [name](QAction* a) { return a->objectName() == QLatin1String(name); });
             QVERIFY2(found != bar.end(), name);
             QVERIFY2(!(*found)->shortcut().isEmpty(), name);
         }
         QVERIFY(keyed >= 15);
+    }
+
+    // The ON and OFF buttons take no focus; a keyboard reaches them through the bar.
+    void onAndOffAreInTheInstrumentMenu()
+    {
+        MainWindow window;
+        window.form().driver().setFreeRunning(false);
+        QMenu* instrument = window.menuBar()->actions().at(1)->menu();
+        QCOMPARE(instrument->actions().at(0)->objectName(), QStringLiteral("switchOn"));
+        QCOMPARE(instrument->actions().at(1)->objectName(), QStringLiteral("switchOff"));
+        instrument->actions().at(0)->trigger();
+        QCOMPARE(power_state, PowerState::Splash);
+        for (int i = 0; i < SPLASH_FRAME_COUNT; ++i) {
+            window.form().driver().step();
+        }
+        QCOMPARE(power_state, PowerState::Running);
+        instrument->actions().at(1)->trigger();
+        window.form().driver().step();
+        QCOMPARE(power_state, PowerState::Off);
     }
 
     void theAreaUnderTheBarIsTheFormPixelForPixel()

@@ -27,8 +27,8 @@ private slots:
         for (QAction* entry : f.window->faceMenu()->actions()) {
             texts << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
         }
-        const QStringList expected = {"Zoom", "-", "Copy LCD picture", "Copy LCD text", "Save LCD picture...", "Save window picture...",
-                                      "-", "Record LCD...", "Stop recording", "-", "Replay flight...", "Stop replay", "-", "Live feed on 127.0.0.1:5505",
+        const QStringList expected = {"Zoom", "-", "Copy LCD picture", "Copy LCD text", "Read the screen", "Save LCD picture...",
+                                      "Save window picture...", "-", "Record LCD...", "Stop recording", "-", "Replay flight...", "Stop replay", "-", "Live feed on 127.0.0.1:5505",
                                       "Live from X-Plane...", "Live from FlightGear web...", "Stop live feed", "-", "Sensors...", "-", "Zero VSI at rest",
                                       "Forget instrument memory", "-", "Pause", "Step one cycle",
                                       "Speed"};

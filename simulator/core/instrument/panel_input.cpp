@@ -9,6 +9,8 @@ namespace {
 
 KeyCode knob_queue_key;
 uint16_t knob_queue_count;
+// Counts on across power-ons and resets: readers compare it with the count they saw last.
+uint32_t keys_taken;
 
 void panel_knob(KeyCode key)
 {
@@ -34,15 +36,22 @@ void panel_key(KeyCode key)
     case KEY_KNOB_CW:
     case KEY_KNOB_CCW:
         panel_knob(key);
+        ++keys_taken;
         break;
     case KEY_SELECT:
     case KEY_F1:
     case KEY_F2:
         key_store(key);
+        ++keys_taken;
         break;
     default:
         break;
     }
+}
+
+uint32_t panel_key_count()
+{
+    return keys_taken;
 }
 
 void panel_slider(Slider slider, int32_t position)

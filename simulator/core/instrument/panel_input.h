@@ -25,6 +25,9 @@ constexpr uint16_t KNOB_QUEUE_MAX = 1000;
 // A click on one of the five keys (KEY_SELECT .. KEY_F2); knob keys go through the knob queue.
 // Anything else is ignored.
 void panel_key(KeyCode key);
+// How many keys panel_key has taken since the program started, whatever became of them: the
+// screen reader's announcer reads it to know a key came (core/instrument/screen_announcer.h).
+uint32_t panel_key_count();
 // A slider moved to `position`, held to 0..4096; it becomes the converter input of its channel.
 void panel_slider(Slider slider, int32_t position);
 
