@@ -11,6 +11,8 @@ packages=(
   libgtest-dev libgmock-dev # firmware and core tests
   libbenchmark-dev          # speed figures
   xvfb xauth                # the window under a virtual X server
+  orca xdotool dbus         # what the screen reader says of the window, with real keys, on a
+                            # session bus of the test's own (dbus-run-session)
   clang libclang-rt-14-dev  # libFuzzer target
   time                      # whole-process time and peak memory in the benchmark script
   libre2-dev                # script patterns (expect text, wait serial...) match in linear time

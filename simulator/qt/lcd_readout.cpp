@@ -15,8 +15,8 @@
 namespace {
 
 constexpr const char* LCD_NAME = "LCD";
-// The key's screen is drawn in the cycle after it: two event points cover a key that came
-// just before an event point as well.
+// The event points read after a key for the screen it brings: the first shows it, the second
+// covers a key that waited in the latch for a cycle.
 constexpr int EVENT_POINTS_AFTER_KEY = 2;
 
 QString text_of(const std::string& text)
@@ -93,16 +93,20 @@ void LcdReadout::readScreen()
 // at the event points after a key, whose screen the announcer wants at once.
 void LcdReadout::eventPoint()
 {
-    const uint32_t keys = panel_key_count();
-    if (keys != m_keysSeen) {
-        m_keysSeen = keys;
-        m_announcer.key();
-        m_afterKey = EVENT_POINTS_AFTER_KEY;
-    }
+    // The cycle that takes a key draws its screen first and acts on the key after: the key's
+    // screen comes at the event point after the one that follows the key.
     if (m_afterKey > 0) {
+        if (m_afterKey == EVENT_POINTS_AFTER_KEY) {
+            m_announcer.key();
+        }
         --m_afterKey;
         m_announcer.reading(readingNow().description.toStdString());
         announce();
+    }
+    const uint32_t keys = panel_key_count();
+    if (keys != m_keysSeen) {
+        m_keysSeen = keys;
+        m_afterKey = EVENT_POINTS_AFTER_KEY;
     }
     const std::chrono::nanoseconds since = m_clock() - m_lastTold;
     if (!m_toldOnce || since >= MIN_INTERVAL || power_state == PowerState::Off) {
@@ -124,8 +128,8 @@ void LcdReadout::tell()
         return;
     }
     m_told = reading.description;
-    // The focused LCD's description is what a screen reader speaks: it changes with the
-    // announcements only.
+    // A screen reader speaks the changes of the focused object: the focused LCD keeps the reading
+    // it had when it took focus, and the announcements say what changed.
     if (!m_lcd.hasFocus()) {
         describe(reading);
     }
@@ -144,16 +148,12 @@ void LcdReadout::announce()
     }
     m_announceLater.stop();
     const QString text = due->empty() ? blank_reading() : text_of(*due);
-    if (m_lcd.hasFocus()) {
-        m_lcd.setAccessibleDescription(text);
-    } else {
-        // Qt sends no event of its own for a widget that stays shown: the notification is shown
-        // again for each announcement, and a screen reader speaks it as it appears.
-        m_note->setAccessibleName(text);
-        m_note->show();
-        QAccessibleEvent shown(m_note, QAccessible::ObjectShow);
-        QAccessible::updateAccessibility(&shown);
-    }
+    // Qt sends no event of its own for a widget that stays shown: the notification is shown
+    // again for each announcement, and a screen reader speaks it as it appears.
+    m_note->setAccessibleName(text);
+    m_note->show();
+    QAccessibleEvent shown(m_note, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
     emit announced(text);
 }
 
@@ -169,10 +169,11 @@ void LcdReadout::describe(const Reading& reading)
     }
 }
 
-// The LCD taking focus is told the whole screen as it stands, before the focus is announced.
+// The LCD taking focus is told the whole screen as it stands, before the focus is announced;
+// giving it up, it follows the screen again.
 bool LcdReadout::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == &m_lcd && event->type() == QEvent::FocusIn) {
+    if (watched == &m_lcd && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         describe(readingNow());
     }
     return QObject::eventFilter(watched, event);

@@ -4,11 +4,10 @@
 // it at most twice a second, the newest never left untold once the instrument stops.
 //
 // What a screen reader speaks is the announcement (core/instrument/screen_announcer.h): a new
-// page, menu or message, or the screen after a key, at most once every 2 s, whatever has focus.
-// It goes out as a notification, which Orca speaks wherever the focus is; while the LCD itself has
-// focus it goes out as the LCD's description instead (a screen reader speaks changes of the
-// focused object), and the altitude ticking by then changes nothing, so nothing is said twice and
-// nothing while only the altitude moves.
+// page, menu or message, or the screen after a key, at most once every 2 s. It goes out as a
+// notification, which Orca speaks wherever the focus is. The LCD itself takes focus; a screen
+// reader speaks every change of the focused object, so while it has focus its name and
+// description stay as they were when it took it, and the altitude ticking by says nothing.
 #pragma once
 
 #include <QObject>

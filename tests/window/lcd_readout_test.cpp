@@ -109,28 +109,28 @@ private slots:
         QCOMPARE(lastAnnounced(), QString::fromStdString(lcd_reading()));
     }
 
-    // While the LCD has focus, what a screen reader speaks for it, its description, changes with
-    // the announcements only.
-    void theFocusedLcdSpeaksTheAnnouncementsOnly()
+    // A screen reader speaks every change of the focused object: while the LCD has focus its
+    // description stands still, and the announcements say the new screens.
+    void theFocusedLcdStandsStillAndTheAnnouncementsGoOn()
     {
         f.window->show();
         QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
         f.lcd()->setFocus();
         QVERIFY(f.lcd()->hasFocus());
+        QCOMPARE(text(QAccessible::Description), QStringLiteral("Off"));
         f.switchOnAndRunFirstCycle();
         pass(3000);
-        QCOMPARE(text(QAccessible::Description), lastAnnounced());
-        const QString said = text(QAccessible::Description);
-        QSlider* altitude = f.find<QSlider>("TrackBar1");
-        for (int i = 0; i < 5 * FirmwareDriver::CYCLES_PER_SECOND; ++i) {
-            altitude->setValue(altitude->value() + 5);
-            steps(1);
-        }
-        QCOMPARE(text(QAccessible::Description), said);
+        QCOMPARE(text(QAccessible::Description), QStringLiteral("Off"));
+        QVERIFY2(lastAnnounced().startsWith(QStringLiteral("Altimeter MSL / ")), qPrintable(lastAnnounced()));
+        pass(2000);
         f.click("Image5");
         steps(2);
-        QVERIFY2(text(QAccessible::Description).startsWith(QStringLiteral("MAIN MENU")),
-                 qPrintable(text(QAccessible::Description)));
+        QVERIFY2(lastAnnounced().startsWith(QStringLiteral("MAIN MENU")), qPrintable(lastAnnounced()));
+        QCOMPARE(text(QAccessible::Description), QStringLiteral("Off"));
+        // Taking focus again, it reads the screen as it stands.
+        f.find<QWidget>("TrackBar1")->setFocus();
+        f.lcd()->setFocus();
+        QCOMPARE(text(QAccessible::Description), QString::fromStdString(lcd_reading()));
     }
 
     void theDescriptionFollowsTheScreen()
