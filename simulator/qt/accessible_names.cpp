@@ -1,8 +1,10 @@
 #include "accessible_names.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QLabel>
+#include <QScrollBar>
 
 #include "key_bindings.h"
 #include "panel_widgets.h"
@@ -124,6 +126,11 @@ void name_window_controls(TForm1& window)
         if (label != nullptr && control != nullptr) {
             label->setBuddy(control);
         }
+    }
+    // A text view's scroll bars are objects of their own to a screen reader: named for what they move.
+    if (auto* memo = window.findChild<QAbstractScrollArea*>(QStringLiteral("Memo1"))) {
+        memo->verticalScrollBar()->setAccessibleName(QStringLiteral("Communication Window: older and newer lines"));
+        memo->horizontalScrollBar()->setAccessibleName(QStringLiteral("Communication Window: along the lines"));
     }
     if (auto* lamp = window.findChild<LampShape*>(QStringLiteral("Shape1"))) {
         lamp->setAccessibleName(lamp_accessible_name(window.lamp()));

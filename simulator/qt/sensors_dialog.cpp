@@ -150,8 +150,13 @@ void SensorsDialog::buildLayout()
                     "altitudeUnit",
                     {SensorUnit::Feet, SensorUnit::Metres, SensorUnit::Hectopascal, SensorUnit::InchOfMercury});
     m_rows[OAT].units = unit_choice(inputs, "oatUnit", {SensorUnit::Celsius, SensorUnit::Fahrenheit});
-    // Qt on Linux names a combo box by its value ("ft"); the description says which it is.
+    // Qt on Linux names a combo box by its value ("ft") and gives it the name of the label whose
+    // buddy it is: a caption that is never shown names each for a screen reader, as the row's
+    // own caption names its box.
     for (const auto& [index, name] : {std::pair{ALTITUDE, "Altitude unit"}, std::pair{OAT, "Temperature unit"}}) {
+        auto* caption = new QLabel(QString::fromLatin1(name), inputs);
+        caption->setBuddy(m_rows[index].units);
+        caption->hide();
         m_rows[index].units->setAccessibleName(QString::fromLatin1(name));
         m_rows[index].units->setAccessibleDescription(QString::fromLatin1(name));
     }

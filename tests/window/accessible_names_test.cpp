@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 
 #include <map>
@@ -54,7 +55,7 @@ QString accessible_text(QWidget* widget, QAccessible::Text which)
 }
 
 // What a screen reader says a control is. Qt on Linux names a combo box by its value and leaves
-// its name to a label relation; without one, its description says it.
+// its name to a label relation: a caption whose buddy it is.
 QString announced_name(QWidget* widget)
 {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
@@ -71,7 +72,7 @@ QString announced_name(QWidget* widget)
             return relation.first->text(QAccessible::Name);
         }
     }
-    return iface->text(QAccessible::Description);
+    return {};
 }
 
 // Every interactive control of `top` and the windows it holds: a name each, unique within its window.
@@ -117,6 +118,20 @@ private slots:
         int in_dialog = 0;
         check_names(&line_settings, in_dialog);
         QVERIFY2(in_dialog >= 6, qPrintable(QString::number(in_dialog)));
+    }
+
+    // A screen reader lists a text view's scroll bars on their own.
+    void everyScrollBarIsNamedForWhatItMoves()
+    {
+        const QList<QScrollBar*> bars = f.window->findChildren<QScrollBar*>();
+        QVERIFY(bars.size() >= 2);
+        QSet<QString> names;
+        for (QScrollBar* bar : bars) {
+            const QString name = accessible_text(bar, QAccessible::Name);
+            QVERIFY2(!name.isEmpty(), qPrintable(bar->parentWidget()->objectName()));
+            names.insert(name);
+        }
+        QCOMPARE(names.size(), bars.size());
     }
 
     void theControlsHaveThePagesNames_data()
