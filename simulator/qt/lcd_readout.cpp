@@ -26,7 +26,7 @@ QString text_of(const std::string& text)
 
 QString off_reading()
 {
-    return QStringLiteral("Off");
+    return QString::fromLatin1(LCD_OFF_READING);
 }
 
 // A screen with nothing on it, as a screen reader says it.

@@ -379,10 +379,10 @@ EMSCRIPTEN_KEEPALIVE int zr50_frame_text()
 }
 
 // What the LCD shows, read as text (core/instrument/lcd_reading.h): its lines joined by " / ", the menu's
-// selected row led by "> ", in UTF-8. Its bytes are zr50_result().
+// selected row led by "> ", in UTF-8; "Off" while the instrument is off. Its bytes are zr50_result().
 EMSCRIPTEN_KEEPALIVE int zr50_lcd_text()
 {
-    result = lcd_reading();
+    result = lcd_reading_or_off();
     return static_cast<int>(result.size());
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string_view>
 
+#include "core/instrument/instrument.h"
 #include "display/lcd.h"
 
 namespace {
@@ -355,4 +356,9 @@ std::string lcd_selected_line(const LcdTextLayer& layer)
         }
     }
     return {};
+}
+
+std::string lcd_reading_or_off(const LcdTextLayer& layer)
+{
+    return power_state == PowerState::Off ? std::string(LCD_OFF_READING) : lcd_reading(layer);
 }

@@ -30,5 +30,10 @@ std::vector<LcdLine> lcd_reading_lines(const LcdTextLayer& layer = lcd_text_laye
 std::string lcd_reading(const LcdTextLayer& layer = lcd_text_layer);
 // The same for lines already read.
 std::string lcd_reading_of(const std::vector<LcdLine>& lines);
+// The reading as a screen reader is told it: "Off" while the instrument is off, the reading
+// otherwise.
+std::string lcd_reading_or_off(const LcdTextLayer& layer = lcd_text_layer);
+// What the reading of an instrument that is off says.
+inline constexpr const char* LCD_OFF_READING = "Off";
 // The selected line's text alone (no "> "); empty when the screen has no selected item.
 std::string lcd_selected_line(const LcdTextLayer& layer = lcd_text_layer);

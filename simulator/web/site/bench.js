@@ -36,6 +36,8 @@ export class Bench {
     $('.zero-vsi').addEventListener('click', () => memoryActions.zeroVsi());
     $('.forget-memory').addEventListener('click', () => memoryActions.forget());
     this.opener.addEventListener('click', () => this.show(this.dialog.hidden));
+    this.dialog.addEventListener('keydown', (event) => this.keepFocus(event));
+    this.focusBefore = null;
     $('.bench-close').addEventListener('click', () => this.show(false));
     for (const row of this.rows) {
       row.box.addEventListener('change', () => this.setFromBox(row));
@@ -52,11 +54,49 @@ export class Bench {
     this.render();
   }
 
+  // A modal dialog: open, it takes the focus and keeps Tab within it, Escape closes it, and closed
+  // it gives the focus back to where it was.
   show(open) {
+    if (open === !this.dialog.hidden) {
+      return;
+    }
     this.dialog.hidden = !open;
     this.opener.setAttribute('aria-expanded', String(open));
     if (open) {
+      this.focusBefore = document.activeElement;
       this.render();
+      this.focusables()[0]?.focus();
+      return;
+    }
+    const before = this.focusBefore;
+    const back = before instanceof HTMLElement && before.isConnected && before !== document.body ? before : this.opener;
+    this.focusBefore = null;
+    back.focus();
+  }
+
+  focusables() {
+    return [...this.dialog.querySelectorAll('input, select, button')].filter(
+      (element) => !element.disabled && !element.hidden && element.type !== 'file' && element.getClientRects().length > 0);
+  }
+
+  keepFocus(event) {
+    if (event.key === 'Escape') {
+      event.preventDefault();
+      this.show(false);
+      return;
+    }
+    if (event.key !== 'Tab') {
+      return;
+    }
+    const all = this.focusables();
+    const first = all[0];
+    const last = all[all.length - 1];
+    if (event.shiftKey && document.activeElement === first) {
+      event.preventDefault();
+      last.focus();
+    } else if (!event.shiftKey && document.activeElement === last) {
+      event.preventDefault();
+      first.focus();
     }
   }
 

@@ -39,6 +39,7 @@ let timer = 0;
 let timerInterval = 0;  // of the repeating timer that runs, 0 when none
 
 let frameVersion = -1;
+let frameOff = null;
 let lampRed = -1;
 let lines = [];
 let linesPostedAt = 0;
@@ -123,6 +124,7 @@ function replayState() {
     nextMs: f.nextMs,
     durationMs: f.durationMs,
     ended: f.ended === 1,
+    paused,
     held: [f.pressureHeld === 1, f.vsiHeld === 1, f.oatHeld === 1],
     counts: [f.pressureCount, f.vsiCount, f.oatCount],
     kind,
@@ -160,8 +162,11 @@ function postInputs(flush, now) {
 // `flush`: post the sentences now, whatever the batch interval.
 function publish(flush) {
   const version = zr50._zr50_frame_version();
-  if (version !== frameVersion) {
+  // Off, the reading says "Off" though the frame stays as it was.
+  const off = zr50._zr50_power() === 0;
+  if (version !== frameVersion || off !== frameOff) {
     frameVersion = version;
+    frameOff = off;
     const at = zr50._zr50_frame();
     const bytes = zr50.HEAPU8.slice(at, at + described.frameBytes);
     // The reading goes with its frame: the page's description changes with the picture. The

@@ -23,7 +23,7 @@ const send = (message, transfer = []) => worker.postMessage(zr50Messages.check('
 const lcd = new LcdView($('.lcd'), $('.lcd-picture'));
 const lcdText = new LcdText($('#lcd-text'), $('.lcd-announce'));
 const comm = new CommWindow($('.comm-lines'));
-const strip = new ReplayStrip($('.strip'));
+const strip = new ReplayStrip($('.strip'), $('.strip-announce'));
 const lamp = $('.lamp');
 const sliders = SLIDERS.map((name) => ({ input: $(`.slider.${name}`), count: $(`.count.${name}`) }));
 let paused = false;

@@ -3,12 +3,17 @@
 // pressure held"), or why a log or a profile cannot be used, in dark red, for MESSAGE_MS before
 // the state shows again. While something drives the inputs of an instrument that holds no VSI zero,
 // it offers "VSI not zeroed: Zero VSI at rest" as a button at its right end.
+//
+// A screen reader hears of it through a polite region of its own, and only when something happens:
+// a replay or profile starts, pauses, goes on or ends, or cannot be used; never the time ticking by.
 
 const MESSAGE_MS = 10000;
 
 export class ReplayStrip {
-  constructor(strip) {
+  // `announce`: a polite live region, outside the strip, which is hidden while nothing plays.
+  constructor(strip, announce) {
     this.strip = strip;
+    this.announce = announce;
     this.text = strip.querySelector('.strip-text');
     this.bar = strip.querySelector('.strip-bar');
     this.fill = strip.querySelector('.strip-fill');
@@ -30,8 +35,18 @@ export class ReplayStrip {
   // What plays, as the worker posts it (kind, nextMs, durationMs, ended, held, and its text as
   // the core says it: "0:12:34 / 2:05:10, replay ended, paused, pressure held"), or null.
   show(state) {
+    const before = this.state;
     this.state = state;
+    if (state !== null && (before === null || state.ended !== before.ended || state.paused !== before.paused)) {
+      this.say(state.text);
+    } else if (state === null && before !== null && !before.ended) {
+      this.say('Stopped');
+    }
     this.render();
+  }
+
+  say(text) {
+    this.announce.textContent = text;
   }
 
   // What hovering over the strip tells of the running replay: the file, the reader's notes.
@@ -47,6 +62,7 @@ export class ReplayStrip {
   }
 
   showMessage(message) {
+    this.say(message);
     this.message = message;
     this.messageUntil = performance.now() + MESSAGE_MS;
     clearTimeout(this.timer);
