@@ -70,94 +70,126 @@ ScriptDialect Interpreter::dialect()
 
 bool Interpreter::execute(const ScriptCommand& command)
 {
-    switch (command.verb) {
-    case ScriptVerb::On:
-        // The pace starts over with the power-on sequence, as the window's timer does.
-        paced_anchor_set_ = false;
-        session_.power_on();
-        return true;
-    case ScriptVerb::Off:
-        session_.power_off();
-        return true;
-    case ScriptVerb::Key:
-        panel_key(command.key);
-        return true;
-    case ScriptVerb::Slider:
-        panel_slider(command.slider, static_cast<int32_t>(command.count));
-        return true;
-    case ScriptVerb::Calibrate:
-        panel_.calibrate = command.on;
-        return true;
-    case ScriptVerb::Keyfast:
-        panel_.keyfast = command.on;
-        return true;
-    case ScriptVerb::Serial:
-        panel_.serial_on = command.on;
-        return true;
-    case ScriptVerb::Tick:
-        tick(command.count);
-        return true;
-    case ScriptVerb::Run:
-        run(command.count);
-        return true;
-    case ScriptVerb::RunForever:
-        run_forever();
-        return true;
-    case ScriptVerb::Frame:
-        return frame(command.text);
-    case ScriptVerb::Record:
-        return record(command.text);
-    case ScriptVerb::RecordOff:
-        return record_off();
-    case ScriptVerb::Dump:
-        dump();
-        return true;
-    case ScriptVerb::Replay:
-        return replay(command.text);
-    case ScriptVerb::ReplayOff:
-        replay_off();
-        return true;
-    case ScriptVerb::Set:
-        set(command);
-        return true;
-    case ScriptVerb::Ramp:
-        ramp(command);
-        return true;
-    case ScriptVerb::RampOff:
-        ramp_off();
-        return true;
-    case ScriptVerb::Profile:
-        return profile(command.text);
-    case ScriptVerb::ProfileOff:
-        profile_off();
-        return true;
-    case ScriptVerb::Expect:
-        return expect(command.condition);
-    case ScriptVerb::ExpectSerial:
-        return expect_serial(command.text);
-    case ScriptVerb::ExpectFrame:
-        return expect_frame(command.text);
-    case ScriptVerb::Wait:
-        return wait(command.condition, command.count);
-    case ScriptVerb::WaitSerial:
-        return wait_serial(command);
-    case ScriptVerb::ExpectText:
-        return expect_text(command);
-    case ScriptVerb::ExpectSelected:
-        return expect_selected(command);
-    case ScriptVerb::WaitText:
-        return wait_text(command);
-    case ScriptVerb::ZeroVsi:
-        return zero_vsi();
-    case ScriptVerb::Free:
-    case ScriptVerb::Screenshot:
-    case ScriptVerb::Rss:
-    case ScriptVerb::Cpu:
-    case ScriptVerb::Startup:
-    case ScriptVerb::Close:
-        break;  // the window's; the reader does not make them for zr50-run
+    executor_.set_line(line_number_);
+    ScriptOutcome outcome = executor_.execute(command);
+    while (outcome == ScriptOutcome::Running) {
+        outcome = take_event_points(executor_.wanted());
     }
-    return fail("not a command of zr50-run");
+    switch (outcome) {
+    case ScriptOutcome::Done:
+    case ScriptOutcome::Pending:
+    case ScriptOutcome::Ended:
+        return true;
+    case ScriptOutcome::Failed:
+        return check_failed(executor_.failure());
+    case ScriptOutcome::Running:
+    case ScriptOutcome::Error:
+        break;
+    }
+    return fail(executor_.error());
+}
+
+// ---- what zr50-run does for a script ----------------------------------------------------------
+
+StateView Interpreter::view() const
+{
+    return panel_.view();
+}
+
+SentenceWatch& Interpreter::sentences()
+{
+    return panel_.sentences;
+}
+
+void Interpreter::power(bool on)
+{
+    if (!on) {
+        session_.power_off();
+        return;
+    }
+    // The pace starts over with the power-on sequence, as the window's timer does.
+    paced_anchor_set_ = false;
+    session_.power_on();
+}
+
+void Interpreter::press(KeyCode key)
+{
+    panel_key(key);
+}
+
+void Interpreter::move_slider(Slider slider, int32_t count)
+{
+    panel_slider(slider, count);
+}
+
+void Interpreter::check_box(ScriptVerb box, bool on)
+{
+    (box == ScriptVerb::Calibrate ? panel_.calibrate : panel_.keyfast) = on;
+}
+
+void Interpreter::show_serial(bool on)
+{
+    panel_.serial_on = on;
+}
+
+void Interpreter::set_input(double, SensorUnit, const SetPoint& point)
+{
+    panel_slider(script_set_point_slider(point), point.count.count);
+}
+
+bool Interpreter::shown_frame(LcdFrame& frame, std::string&)
+{
+    // Commands run only at event points or while the instrument is off, and there lcd_frame is
+    // exactly what was presented last.
+    frame = lcd_frame;
+    return true;
+}
+
+FrameArtifacts Interpreter::artifacts(uint64_t line) const
+{
+    return {options_.write_frame_files, options_.artifacts_dir, options_.artifact_prefix, line};
+}
+
+void Interpreter::print(std::string_view text)
+{
+    out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+bool Interpreter::start_source(SourceKind kind, std::string_view text, std::string& error)
+{
+    return kind == SourceKind::Profile ? profile(text, error) : replay(text, error);
+}
+
+void Interpreter::stop_source(SourceKind kind)
+{
+    // The inputs keep the source's last values until the feed or a slider sets them. Each played
+    // kind has its own `off`.
+    InputSources& sources = session_.sources();
+    if (sources.played() != nullptr && sources.played()->kind() == kind) {
+        sources.stop_played();
+    }
+}
+
+bool Interpreter::start_zeroing(std::string& error)
+{
+    return session_.start_zeroing(error);
+}
+
+ScriptOutcome Interpreter::take_event_points(uint32_t count)
+{
+    uint32_t taken = 0;
+    ScriptStop stop = ScriptStop::None;
+    for (; taken < count; ++taken) {
+        const Step step_taken = step();
+        if (step_taken == Step::Off) {
+            break;
+        }
+        if (step_taken == Step::NotTaken) {
+            stop = stop_received() ? ScriptStop::Signal : ScriptStop::Spent;
+            break;
+        }
+    }
+    return executor_.advanced(taken, stop);
 }
 
 // ---- time ---------------------------------------------------------------------------------
@@ -188,23 +220,18 @@ Interpreter::Step Interpreter::step()
     return session_.advance() ? Step::Taken : Step::Off;
 }
 
-void Interpreter::tick(uint32_t count)
-{
-    for (uint32_t i = 0; i < count && take_step(); ++i) {
-        session_.blink_tick();
-    }
-}
-
-void Interpreter::run(uint32_t count)
+bool Interpreter::tick(uint32_t count)
 {
     for (uint32_t i = 0; i < count; ++i) {
-        if (step() != Step::Taken) {
-            break;
+        if (!take_step()) {
+            return false;
         }
+        session_.blink_tick();
     }
+    return true;
 }
 
-void Interpreter::run_forever()
+ScriptOutcome Interpreter::run_forever()
 {
     // Only here does a signal end the script cleanly; see StopSignal.
     if (options_.stop != nullptr) {
@@ -218,6 +245,7 @@ void Interpreter::run_forever()
     if (options_.stop != nullptr) {
         options_.stop->armed = 0;
     }
+    return ScriptOutcome::Done;
 }
 
 bool Interpreter::wait_for_deadline()
@@ -244,30 +272,11 @@ bool Interpreter::wait_for_deadline()
     return !stop_received();
 }
 
-// ---- output ---------------------------------------------------------------------------------
-
-bool Interpreter::frame(std::string_view path)
-{
-    if (path.empty()) {
-        const std::string text = frame_to_text(lcd_frame) + "\n";
-        out_.write(text.data(), static_cast<std::streamsize>(text.size()));
-        return true;
-    }
-    if (!options_.write_frame_files) {
-        return true;
-    }
-    std::string reason;
-    if (!write_frame_file(lcd_frame, std::string(path), reason)) {
-        return fail(script_frame_write_error(path, reason));
-    }
-    return true;
-}
-
 // ---- recordings ---------------------------------------------------------------------------
 
-bool Interpreter::record(std::string_view path)
+bool Interpreter::record(std::string_view path, std::string& error)
 {
-    if (!record_off()) {
+    if (!record_off(error)) {
         return false;
     }
     if (!options_.write_frame_files) {
@@ -276,18 +285,20 @@ bool Interpreter::record(std::string_view path)
     std::string reason;
     // The event point the instrument stands at is the recording's first.
     if (!session_.recorder().start(std::string(path), lcd_frame, reason)) {
-        return fail(script_record_write_error(path, reason));
+        error = script_record_write_error(path, reason);
+        return false;
     }
     recording_path_ = path;
     recording_line_ = line_number_;
     return true;
 }
 
-bool Interpreter::record_off()
+bool Interpreter::record_off(std::string& error)
 {
     std::string reason;
     if (!session_.recorder().finish(reason)) {
-        return fail(script_record_write_error(recording_path_, reason));
+        error = script_record_write_error(recording_path_, reason);
+        return false;
     }
     return true;
 }
@@ -298,7 +309,8 @@ bool Interpreter::finish_recording()
         return true;
     }
     line_number_ = recording_line_;
-    return record_off();
+    std::string error;
+    return record_off(error) || fail(std::move(error));
 }
 
 void Interpreter::write_failure_recording(std::string& note) const
@@ -319,13 +331,6 @@ void Interpreter::write_failure_recording(std::string& note) const
         return;
     }
     note = "the LCD's last 10 s are in " + path;
-}
-
-void Interpreter::dump()
-{
-    std::string text;
-    append_dump(text, panel_.view());
-    out_.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 // ---- the input source ---------------------------------------------------------------------
@@ -353,22 +358,14 @@ FlightLog still_flight()
 
 }  // namespace
 
-void Interpreter::replay_off()
-{
-    // The inputs keep the replay's last values until the feed or a slider sets them. A ramp or a
-    // profile has its own `off`.
-    if (session_.sources().played_as<Replay>() != nullptr) {
-        session_.sources().stop_played();
-    }
-}
-
-bool Interpreter::replay(std::string_view file)
+bool Interpreter::replay(std::string_view file, std::string& error)
 {
     const std::string path(file);
     Opening<Replay> opening = options_.read_flight_logs ? open_replay_file(path)
                                                         : Opening<Replay>{std::make_unique<Replay>(still_flight()), {}};
     if (!opening.ok()) {
-        return fail(opening.error);
+        error = std::move(opening.error);
+        return false;
     }
     const FlightLog& log = opening.source->log();
     for (const std::string& text : log.notes) {
@@ -380,7 +377,6 @@ bool Interpreter::replay(std::string_view file)
     }
     // Chosen now, so its first answer already sets the inputs of the next measurement pass.
     session_.sources().choose_played(std::move(opening.source));
-    note_if_not_zeroed();
     return true;
 }
 
@@ -390,96 +386,6 @@ void Interpreter::note(const std::string& text)
     out_.flush();
     err_ << "zr50-run: line " << line_number_ << ": note: " << text << '\n';
     err_.flush();
-}
-
-// ---- checks ---------------------------------------------------------------------------------
-
-template <class Check>
-bool Interpreter::wait_until(uint32_t limit, Check check)
-{
-    for (uint32_t i = 0;; ++i) {
-        if (check()) {
-            return true;
-        }
-        if (i == limit) {
-            return false;
-        }
-        switch (step()) {
-        case Step::Taken:
-            break;
-        case Step::Off:
-            return check();  // switched off (or was off): nothing changes any more
-        case Step::NotTaken:
-            return false;
-        }
-    }
-}
-
-bool Interpreter::expect(const ScriptCondition& condition)
-{
-    std::string failure = expect_failure(condition, panel_.view());
-    return failure.empty() || check_failed(std::move(failure));
-}
-
-bool Interpreter::expect_serial(std::string_view text)
-{
-    std::string failure = expect_serial_failure(text, panel_.sentences);
-    return failure.empty() || check_failed(std::move(failure));
-}
-
-bool Interpreter::expect_frame(std::string_view file)
-{
-    const FrameArtifacts artifacts{
-        options_.write_frame_files, options_.artifacts_dir, options_.artifact_prefix, line_number_};
-    std::string message;
-    switch (check_frame_file(lcd_frame, file, artifacts, message)) {
-    case FrameCheck::Holds:
-        return true;
-    case FrameCheck::Differs:
-        return check_failed(std::move(message));
-    case FrameCheck::Unreadable:
-        break;
-    }
-    return fail(std::move(message));
-}
-
-bool Interpreter::wait(const ScriptCondition& condition, uint32_t limit)
-{
-    if (wait_until(limit, [&] { return condition_holds(condition, panel_.view()); }) || stop_received()) {
-        return true;
-    }
-    return check_failed(wait_failure(condition, limit, panel_.view()));
-}
-
-bool Interpreter::wait_serial(const ScriptCommand& command)
-{
-    if (wait_until(command.count, [&] { return serial_matches(command.pattern, panel_.sentences); }) ||
-        stop_received()) {
-        return true;
-    }
-    return check_failed(wait_serial_failure(command.text, command.count, panel_.sentences));
-}
-
-// ---- the LCD's text -------------------------------------------------------------------------
-
-bool Interpreter::expect_text(const ScriptCommand& command)
-{
-    std::string failure = expect_text_failure(command);
-    return failure.empty() || check_failed(std::move(failure));
-}
-
-bool Interpreter::expect_selected(const ScriptCommand& command)
-{
-    std::string failure = expect_selected_failure(command);
-    return failure.empty() || check_failed(std::move(failure));
-}
-
-bool Interpreter::wait_text(const ScriptCommand& command)
-{
-    if (wait_until(command.count, [&] { return text_matches(command.pattern); }) || stop_received()) {
-        return true;
-    }
-    return check_failed(wait_text_failure(command));
 }
 
 }  // namespace zr50run

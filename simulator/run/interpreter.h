@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/script/script_reader.h"
+#include "core/session/script_executor.h"
 #include "core/session/session.h"
 #include "display/lcd.h"
 #include "run/script.h"
@@ -18,7 +19,7 @@ namespace zr50run {
 
 class RunnerPanel;
 
-class Interpreter {
+class Interpreter final : private ScriptHost {
 public:
     // The feed of the options becomes the instrument's input source.
     Interpreter(RunnerPanel& panel, std::ostream& out, std::ostream& err, const RunOptions& options);
@@ -53,47 +54,44 @@ public:
     void write_failure_recording(std::string& note) const;
 
 private:
-    void tick(uint32_t count);
-    void run(uint32_t count);
-    void run_forever();
-    bool frame(std::string_view path);
-    bool record(std::string_view path);
-    bool record_off();
-    void dump();
-    bool expect(const ScriptCondition& condition);
-    bool expect_serial(std::string_view text);
-    bool expect_frame(std::string_view path);
-    bool wait(const ScriptCondition& condition, uint32_t limit);
-    bool wait_serial(const ScriptCommand& command);
-    // The LCD's reading (core/instrument/lcd_reading.h) against a REGEX: anywhere in it, in the menu's
-    // selected row, or until it matches.
-    bool expect_text(const ScriptCommand& command);
-    bool expect_selected(const ScriptCommand& command);
-    bool wait_text(const ScriptCommand& command);
-
-    // The input source: the feed of the program, or a replay the script started.
-    void start_source();
-    bool replay(std::string_view path);
-    void replay_off();
-
-    // The bench's inputs in units (bench_commands.cpp): a set point stands as a slider's count,
-    // a ramp and a profile are played sources like a replay.
-    void set(const ScriptCommand& command);
-    void ramp(const ScriptCommand& command);
-    void ramp_off();
-    bool profile(std::string_view path);
-    void profile_off();
-    // `zero vsi`: the whole key sequence, event point by event point (bench_commands.cpp).
-    bool zero_vsi();
-    // A note when a source starts while the instrument holds no VSI zero.
-    void note_if_not_zeroed();
+    // What zr50-run does for the one executor (core/session/script_executor.h).
+    const char* program_name() const override { return "zr50-run"; }
+    Session& session() override { return session_; }
+    StateView view() const override;
+    SentenceWatch& sentences() override;
+    void power(bool on) override;
+    void press(KeyCode key) override;
+    void move_slider(Slider slider, int32_t count) override;
+    void check_box(ScriptVerb box, bool on) override;
+    void show_serial(bool on) override;
+    bool tick(uint32_t count) override;
+    void set_input(double value, SensorUnit unit, const SetPoint& point) override;
+    bool shown_frame(LcdFrame& frame, std::string& error) override;
+    bool writes_files() const override { return options_.write_frame_files; }
+    FrameArtifacts artifacts(uint64_t line) const override;
+    void print(std::string_view text) override;
     // "zr50-run: line N: note: TEXT" on the error stream, after what was printed before it.
-    void note(const std::string& text);
+    void note(const std::string& text) override;
+    bool start_source(SourceKind kind, std::string_view text, std::string& error) override;
+    bool start_ramp(const ScriptCommand& command, std::string& error) override;
+    void stop_source(SourceKind kind) override;
+    // A note when a source starts while the instrument holds no VSI zero.
+    void source_started(SourceKind kind) override;
+    bool record(std::string_view path, std::string& error) override;
+    bool record_off(std::string& error) override;
+    bool start_zeroing(std::string& error) override;
+    ScriptOutcome run_forever() override;
 
-    // Goes on event point by event point until check() holds, at most `limit` of them; check()
-    // is asked before each step, so a condition that holds at once takes none.
-    template <class Check>
-    bool wait_until(uint32_t limit, Check check);
+    // The input source: the feed of the program, or a replay or profile the script started
+    // (bench_commands.cpp for the bench's).
+    void start_source();
+    bool replay(std::string_view path, std::string& error);
+    bool profile(std::string_view path, std::string& error);
+    bool finish_recording_at(std::string& error);
+
+    // Takes up to `count` event points for the executor: fewer once the instrument is off, the
+    // budget is spent or a stop signal came.
+    ScriptOutcome take_event_points(uint32_t count);
 
     bool check_failed(std::string message)
     {
@@ -128,6 +126,7 @@ private:
     // The instrument on this panel, its sources, recordings and pace (--paced: on
     // CLOCK_MONOTONIC; the pace starts over when the anchor is unset).
     Session session_;
+    ScriptExecutor executor_{*this};
     bool paced_anchor_set_ = false;
     std::string error_;
     bool failed_ = false;

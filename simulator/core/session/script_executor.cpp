@@ -1,0 +1,336 @@
+#include "core/session/script_executor.h"
+
+#include <utility>
+
+#include "core/instrument/instrument.h"
+#include "core/instrument/instrument_memory.h"
+#include "core/pictures/frame_image.h"
+#include "core/session/session.h"
+#include "measure/measurements.h"
+
+namespace {
+
+Slider slider_of(SensorChannel channel)
+{
+    switch (channel) {
+    case SensorChannel::Vsi:
+        return Slider::Vsi;
+    case SensorChannel::Oat:
+        return Slider::Oat;
+    case SensorChannel::Pressure:
+        break;
+    }
+    return Slider::Pressure;
+}
+
+}  // namespace
+
+FrameArtifacts ScriptHost::artifacts(uint64_t line) const
+{
+    FrameArtifacts artifacts;
+    artifacts.line = line;
+    return artifacts;
+}
+
+ScriptOutcome ScriptHost::carry_out(const ScriptCommand&, std::string& error)
+{
+    error = script_not_a_command_error(*this);
+    return ScriptOutcome::Error;
+}
+
+std::string script_not_a_command_error(const ScriptHost& host)
+{
+    return std::string("not a command of ") + host.program_name();
+}
+
+ScriptOutcome ScriptExecutor::execute(const ScriptCommand& command)
+{
+    command_ = &command;
+    running_ = Running::None;
+    std::string error;
+    switch (command.verb) {
+    case ScriptVerb::On:
+    case ScriptVerb::Off:
+        host_.power(command.verb == ScriptVerb::On);
+        return ScriptOutcome::Done;
+    case ScriptVerb::Key:
+        host_.press(command.key);
+        return ScriptOutcome::Done;
+    case ScriptVerb::Slider:
+        host_.move_slider(command.slider, static_cast<int32_t>(command.count));
+        return ScriptOutcome::Done;
+    case ScriptVerb::Calibrate:
+    case ScriptVerb::Keyfast:
+        host_.check_box(command.verb, command.on);
+        return ScriptOutcome::Done;
+    case ScriptVerb::Serial:
+        host_.show_serial(command.on);
+        return ScriptOutcome::Done;
+    case ScriptVerb::Tick:
+        host_.tick(command.count);
+        return ScriptOutcome::Done;
+    case ScriptVerb::Run:
+        return run(command.count);
+    case ScriptVerb::RunForever:
+        return host_.run_forever();
+    case ScriptVerb::Frame:
+        return frame(command.text);
+    case ScriptVerb::Record:
+        return host_.record(command.text, error) ? ScriptOutcome::Done : fail(std::move(error));
+    case ScriptVerb::RecordOff:
+        return host_.record_off(error) ? ScriptOutcome::Done : fail(std::move(error));
+    case ScriptVerb::Dump: {
+        std::string text;
+        append_dump(text, host_.view());
+        host_.print(text);
+        return ScriptOutcome::Done;
+    }
+    case ScriptVerb::Replay:
+        if (!host_.start_source(SourceKind::Replay, command.text, error)) {
+            return fail(std::move(error));
+        }
+        host_.source_started(SourceKind::Replay);
+        return ScriptOutcome::Done;
+    case ScriptVerb::ReplayOff:
+        host_.stop_source(SourceKind::Replay);
+        return ScriptOutcome::Done;
+    case ScriptVerb::Set:
+        return set(command);
+    case ScriptVerb::Ramp:
+        if (!host_.start_ramp(command, error)) {
+            return fail(std::move(error));
+        }
+        host_.source_started(SourceKind::Ramp);
+        return ScriptOutcome::Done;
+    case ScriptVerb::RampOff:
+        host_.stop_source(SourceKind::Ramp);
+        return ScriptOutcome::Done;
+    case ScriptVerb::Profile:
+        if (!host_.start_source(SourceKind::Profile, command.text, error)) {
+            return fail(std::move(error));  // refused whole: whatever drives the inputs goes on
+        }
+        // Its first answer is in: step 1 has begun.
+        host_.session().follow_profile();
+        host_.source_started(SourceKind::Profile);
+        return ScriptOutcome::Done;
+    case ScriptVerb::ProfileOff:
+        host_.stop_source(SourceKind::Profile);
+        return ScriptOutcome::Done;
+    case ScriptVerb::Expect:
+        return check(expect_failure(command.condition, host_.view()));
+    case ScriptVerb::ExpectSerial:
+        return check(expect_serial_failure(command.text, host_.sentences()));
+    case ScriptVerb::ExpectFrame:
+        return expect_frame(command.text);
+    case ScriptVerb::ExpectText:
+        return check(expect_text_failure(command));
+    case ScriptVerb::ExpectSelected:
+        return check(expect_selected_failure(command));
+    case ScriptVerb::Wait:
+    case ScriptVerb::WaitSerial:
+    case ScriptVerb::WaitText:
+        return wait();
+    case ScriptVerb::ZeroVsi:
+        return zero_vsi();
+    case ScriptVerb::Free:
+    case ScriptVerb::Screenshot:
+    case ScriptVerb::Rss:
+    case ScriptVerb::Cpu:
+    case ScriptVerb::Startup:
+    case ScriptVerb::Close:
+        break;
+    }
+    const ScriptOutcome outcome = host_.carry_out(command, error);
+    return outcome == ScriptOutcome::Error ? fail(std::move(error)) : outcome;
+}
+
+ScriptOutcome ScriptExecutor::advanced(uint32_t taken, ScriptStop stop)
+{
+    switch (running_) {
+    case Running::None:
+        break;
+    case Running::Run:
+        running_ = Running::None;
+        return stop == ScriptStop::None ? ScriptOutcome::Done : ScriptOutcome::Ended;
+    case Running::Wait:
+        return wait_went_on(taken, stop);
+    case Running::ZeroVsi:
+        if (stop != ScriptStop::None) {
+            // The budget is spent, or a signal came: the script ends anyway.
+            host_.session().cancel_zeroing();
+            running_ = Running::None;
+            return ScriptOutcome::Ended;
+        }
+        return zeroing_went_on();
+    }
+    return ScriptOutcome::Done;
+}
+
+ScriptOutcome ScriptExecutor::want(uint32_t event_points)
+{
+    wanted_ = event_points;
+    return ScriptOutcome::Running;
+}
+
+ScriptOutcome ScriptExecutor::check(std::string failure)
+{
+    if (failure.empty()) {
+        return ScriptOutcome::Done;
+    }
+    failure_ = std::move(failure);
+    return ScriptOutcome::Failed;
+}
+
+ScriptOutcome ScriptExecutor::fail(std::string error)
+{
+    running_ = Running::None;
+    error_ = std::move(error);
+    return ScriptOutcome::Error;
+}
+
+// ---- time ---------------------------------------------------------------------------------
+
+ScriptOutcome ScriptExecutor::run(uint32_t count)
+{
+    if (count == 0) {
+        return ScriptOutcome::Done;
+    }
+    running_ = Running::Run;
+    return want(count);
+}
+
+ScriptOutcome ScriptExecutor::wait()
+{
+    if (wait_met()) {
+        return ScriptOutcome::Done;
+    }
+    left_ = command_->count;
+    return wait_went_on(0, ScriptStop::None);
+}
+
+bool ScriptExecutor::wait_met()
+{
+    switch (command_->verb) {
+    case ScriptVerb::WaitSerial:
+        return serial_matches(command_->pattern, host_.sentences());
+    case ScriptVerb::WaitText:
+        return text_matches(command_->pattern);
+    default:
+        break;
+    }
+    return condition_holds(command_->condition, host_.view());
+}
+
+ScriptOutcome ScriptExecutor::wait_went_on(uint32_t taken, ScriptStop stop)
+{
+    left_ -= taken < left_ ? taken : left_;
+    running_ = Running::None;
+    if (wait_met()) {
+        return ScriptOutcome::Done;
+    }
+    if (stop == ScriptStop::Signal) {
+        return ScriptOutcome::Ended;
+    }
+    // Switched off (or off from the start), nothing changes any more.
+    if (stop == ScriptStop::None && left_ > 0 && power_state != PowerState::Off) {
+        running_ = Running::Wait;
+        return want(1);
+    }
+    switch (command_->verb) {
+    case ScriptVerb::WaitSerial:
+        return check(wait_serial_failure(command_->text, command_->count, host_.sentences()));
+    case ScriptVerb::WaitText:
+        return check(wait_text_failure(*command_));
+    default:
+        break;
+    }
+    return check(wait_failure(command_->condition, command_->count, host_.view()));
+}
+
+// Each key is pressed at its event point by the session, as the window's action presses it;
+// the script's next line runs once the flight pages show again.
+ScriptOutcome ScriptExecutor::zero_vsi()
+{
+    std::string error;
+    if (!host_.start_zeroing(error)) {
+        return fail(std::move(error));
+    }
+    return zeroing_went_on();
+}
+
+ScriptOutcome ScriptExecutor::zeroing_went_on()
+{
+    const VsiZeroing& zeroing = host_.session().zeroing();
+    if (zeroing.running()) {
+        running_ = Running::ZeroVsi;
+        return want(1);
+    }
+    running_ = Running::None;
+    if (zeroing.state() == VsiZeroing::State::Failed) {
+        return fail("cannot zero the VSI: " + zeroing.message() + "; expected the instrument on until it is done");
+    }
+    return ScriptOutcome::Done;
+}
+
+// ---- the LCD --------------------------------------------------------------------------------
+
+ScriptOutcome ScriptExecutor::frame(std::string_view path)
+{
+    LcdFrame shown{};
+    std::string error;
+    if (!host_.shown_frame(shown, error)) {
+        return fail(std::move(error));
+    }
+    if (path.empty()) {
+        host_.print(frame_to_text(shown) + "\n");
+        return ScriptOutcome::Done;
+    }
+    if (!host_.writes_files()) {
+        return ScriptOutcome::Done;
+    }
+    if (!write_frame_file(shown, std::string(path), error)) {
+        return fail(script_frame_write_error(path, error));
+    }
+    return ScriptOutcome::Done;
+}
+
+ScriptOutcome ScriptExecutor::expect_frame(std::string_view path)
+{
+    LcdFrame shown{};
+    std::string message;
+    if (!host_.shown_frame(shown, message)) {
+        return fail(std::move(message));
+    }
+    switch (check_frame_file(shown, path, host_.artifacts(line_), message)) {
+    case FrameCheck::Holds:
+        return ScriptOutcome::Done;
+    case FrameCheck::Differs:
+        return check(std::move(message));
+    case FrameCheck::Unreadable:
+        break;
+    }
+    return fail(std::move(message));
+}
+
+// ---- the bench ------------------------------------------------------------------------------
+
+// Through the sensor model to a count, which then stands as the matching `slider` would (a later
+// slider or a played source replaces it).
+ScriptOutcome ScriptExecutor::set(const ScriptCommand& command)
+{
+    // A vertical speed's count scales with the pressure count it will be read with.
+    const int32_t pressure = measurements.adc_input_pressure;
+    const SensorModelSettings model = instrument_sensor_model();
+    const SetPoint point = set_point(command.value, command.unit, pressure, model);
+    if (point.count.held) {
+        host_.note(set_point_held_message(command.value, command.unit, point, pressure, model));
+    }
+    host_.set_input(command.value, command.unit, point);
+    return ScriptOutcome::Done;
+}
+
+// The channel's slider for a set point's count.
+Slider script_set_point_slider(const SetPoint& point)
+{
+    return slider_of(point.channel);
+}
