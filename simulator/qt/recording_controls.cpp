@@ -10,6 +10,7 @@
 
 #include "core/instrument/instrument.h"
 #include "core/script/script_reader.h"
+#include "core/text/outside_text.h"
 #include "display/lcd.h"
 #include "firmware_driver.h"
 #include "source_strip.h"
@@ -76,12 +77,8 @@ bool RecordingControls::stop(QString& error)
 
 QString RecordingControls::lengthText() const
 {
-    const qint64 seconds = m_recorder.event_points() * LCD_RECORDING_EVENT_POINT_MS / 1000;
-    const QString minutes_seconds =
-        QStringLiteral("%1:%2").arg(seconds / 60 % 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    return seconds < 3600
-               ? minutes_seconds
-               : QStringLiteral("%1:%2").arg(seconds / 3600).arg(minutes_seconds.rightJustified(5, QLatin1Char('0')));
+    const int64_t ms = m_recorder.event_points() * LCD_RECORDING_EVENT_POINT_MS;
+    return QString::fromStdString(clock_text(ms, ClockForm::Length));
 }
 
 // The session has taken the frame; the strip shows the length it has reached.

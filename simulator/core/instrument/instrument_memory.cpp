@@ -1,8 +1,8 @@
 #include "core/instrument/instrument_memory.h"
 
 #include <array>
-#include <charconv>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "core/text/file_bytes.h"
@@ -26,31 +26,12 @@ constexpr std::array<Field, 2> fields = {{
     {"vsi_drift", -VSI_DRIFT_LIMIT, VSI_DRIFT_LIMIT},
 }};
 
-bool is_blank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r';
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && is_blank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && is_blank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 // "NAME VALUE" into the field's index and value; false with `why`.
 bool read_field(std::string_view line, std::size_t& index, int64_t& value, std::string& why)
 {
-    std::size_t gap = 0;
-    while (gap < line.size() && !is_blank(line[gap])) {
-        ++gap;
-    }
-    const std::string_view name = line.substr(0, gap);
-    const std::string_view number = trimmed(line.substr(gap));
+    const TextWords words = split_words(line, Comments::Keep);
+    const std::string_view name = words[0];
+    const std::string_view number = words.count > 1 ? rest_of_line(words, 1) : std::string_view();
     for (index = 0; index < fields.size(); ++index) {
         if (fields[index].name == name) {
             break;
@@ -60,9 +41,7 @@ bool read_field(std::string_view line, std::size_t& index, int64_t& value, std::
         why = "unknown entry " + quote_text(name);
         return false;
     }
-    const char* end = number.data() + number.size();
-    const auto [stop, error] = std::from_chars(number.data(), end, value);
-    if (number.empty() || error != std::errc{} || stop != end) {
+    if (read_signed_whole(number, std::numeric_limits<int64_t>::max(), value) != WholeStatus::Ok) {
         why = quote_text(name) + " holds " + quote_text(number) + ", not a whole number";
         return false;
     }
@@ -158,7 +137,7 @@ InstrumentMemoryRead read_instrument_memory(std::string_view text)
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         const bool unended = end == std::string_view::npos;
-        const std::string_view line = trimmed(text.substr(0, end));
+        const std::string_view line = trim_blanks(without_cr(text.substr(0, end)));
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         ++line_number;
         if (line.empty() || line.front() == '#') {

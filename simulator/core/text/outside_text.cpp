@@ -1,6 +1,8 @@
 #include "core/text/outside_text.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 // ---- blanks ---------------------------------------------------------------------------------
 
@@ -143,6 +145,18 @@ WholeStatus read_whole(std::string_view text, uint64_t max, uint64_t& value)
     return WholeStatus::Ok;
 }
 
+WholeStatus read_signed_whole(std::string_view text, uint64_t max, int64_t& value)
+{
+    const bool negative = !text.empty() && text.front() == '-';
+    uint64_t magnitude = 0;
+    const uint64_t limit = std::min<uint64_t>(max, std::numeric_limits<int64_t>::max());
+    const WholeStatus status = read_whole(negative ? text.substr(1) : text, limit, magnitude);
+    if (status == WholeStatus::Ok) {
+        value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+    }
+    return status;
+}
+
 bool read_port(std::string_view text, std::string_view expected, uint16_t& port, std::string& error)
 {
     uint64_t value = 0;
@@ -174,7 +188,7 @@ std::string clock_text(int64_t ms, ClockForm form)
     const auto minutes = static_cast<long long>(seconds / S_PER_MINUTE % S_PER_MINUTE);
     const auto rest = static_cast<long long>(seconds % S_PER_MINUTE);
     char text[32];
-    if (form == ClockForm::Left && hours == 0) {
+    if ((form == ClockForm::Left || form == ClockForm::Length) && hours == 0) {
         std::snprintf(text, sizeof text, "%lld:%02lld", minutes, rest);
     } else if (form == ClockForm::TimeOfDay) {
         std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", hours, minutes, rest);

@@ -73,6 +73,8 @@ DecimalStatus read_number(std::string_view text, double& value);
 enum class WholeStatus : uint8_t { Ok, NotDigits, TooBig };
 // A whole decimal number of digits only, 0..max (an empty text is NotDigits).
 WholeStatus read_whole(std::string_view text, uint64_t max, uint64_t& value);
+// The same with an optional '-' in front: -max..max, max at most INT64_MAX ("+5" is NotDigits).
+WholeStatus read_signed_whole(std::string_view text, uint64_t max, int64_t& value);
 
 // A port "1..65535"; on false `error` says "port '70000' is out of range: expected 1 to 65535",
 // or that it is no number followed by `expected`.
@@ -85,6 +87,8 @@ enum class ClockForm : uint8_t {
     Left,       // "5:07" under an hour, "1:00:00" from there: time left, rounded up so that
                 // "0:00" shows only at the end
     TimeOfDay,  // "09:05:07": as a flight logger writes it, whole seconds passed
+    Length,     // "5:07" under an hour, "1:00:00" from there: how long a recording runs so far,
+                // whole seconds passed
 };
 // `ms` (below 0 counts as 0) as clock text in `form`.
 std::string clock_text(int64_t ms, ClockForm form);

@@ -31,8 +31,8 @@ TEST(InstrumentMemoryText, TheTextIsTheDocumentedOne)
 TEST(InstrumentMemoryText, CommentsBlankLinesCrlfAndAnyOrderAreTaken)
 {
     const InstrumentMemoryRead read = read_instrument_memory(
-        "# kept by zr50-run\r\n\r\nzr50 instrument memory 1\r\nvsi_drift 12\r\n  vsi_zero_count\t1999 \r\n");
-    EXPECT_EQ(read.memory, (InstrumentMemory{1999, 12}));
+        "# kept by zr50-run\r\n\r\nzr50 instrument memory 1\r\nvsi_drift -12\r\n  vsi_zero_count\t1999 \r\n");
+    EXPECT_EQ(read.memory, (InstrumentMemory{1999, -12}));
     EXPECT_EQ(read.note, "");
 }
 
@@ -102,7 +102,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadMemory{"Zero out of range", HEADER + "vsi_zero_count 4097\nvsi_drift 0\n", "out of range 0..4096"},
         BadMemory{"Negative zero", HEADER + "vsi_zero_count -1\nvsi_drift 0\n", "out of range 0..4096"},
         BadMemory{"Drift out of range", HEADER + "vsi_zero_count 2048\nvsi_drift 101\n", "out of range -100..100"},
+        BadMemory{"Drift below range", HEADER + "vsi_zero_count 2048\nvsi_drift -101\n", "out of range -100..100"},
         BadMemory{"Not a number", HEADER + "vsi_zero_count 20x8\nvsi_drift 0\n", "not a whole number"},
+        BadMemory{"Plus sign", HEADER + "vsi_zero_count 2048\nvsi_drift +5\n", "holds '+5', not a whole number"},
+        BadMemory{"Two values", HEADER + "vsi_zero_count 2048 7\nvsi_drift 0\n", "holds '2048 7', not a whole number"},
+        BadMemory{"Huge negative", HEADER + "vsi_zero_count 2048\nvsi_drift -99999999999999999999\n", "not a whole number"},
         BadMemory{
             "Huge number", HEADER + "vsi_zero_count 99999999999999999999999\nvsi_drift 0\n", "not a whole number"},
         BadMemory{"Missing value", HEADER + "vsi_zero_count\nvsi_drift 0\n", "not a whole number"},

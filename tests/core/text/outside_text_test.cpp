@@ -113,6 +113,36 @@ TEST(ReadWhole, DigitsOnlyUpToTheLimit)
     EXPECT_EQ(value, 65535u);
 }
 
+TEST(ReadSignedWhole, AMinusAndDigitsWithinTheLimitEitherSide)
+{
+    const struct {
+        const char* text;
+        uint64_t max;
+        WholeStatus status;
+        int64_t value;  // when Ok
+    } cases[] = {
+        {"100", 100, WholeStatus::Ok, 100},
+        {"-100", 100, WholeStatus::Ok, -100},
+        {"-0", 100, WholeStatus::Ok, 0},
+        {"101", 100, WholeStatus::TooBig, 0},
+        {"-101", 100, WholeStatus::TooBig, 0},
+        {"9223372036854775807", UINT64_MAX, WholeStatus::Ok, INT64_MAX},
+        {"-9223372036854775807", UINT64_MAX, WholeStatus::Ok, -INT64_MAX},
+        {"9223372036854775808", UINT64_MAX, WholeStatus::TooBig, 0},  // held to int64_t whatever max says
+        {"-", 100, WholeStatus::NotDigits, 0},
+        {"--5", 100, WholeStatus::NotDigits, 0},
+        {"+5", 100, WholeStatus::NotDigits, 0},
+        {"5-", 100, WholeStatus::NotDigits, 0},
+        {" 5", 100, WholeStatus::NotDigits, 0},
+        {"", 100, WholeStatus::NotDigits, 0},
+    };
+    for (const auto& c : cases) {
+        int64_t value = 77;
+        EXPECT_EQ(read_signed_whole(c.text, c.max, value), c.status) << c.text;
+        EXPECT_EQ(value, c.status == WholeStatus::Ok ? c.value : 77) << c.text;
+    }
+}
+
 TEST(QuoteText, OneStyleEscapedAndCutAtFortyCharacters)
 {
     EXPECT_EQ(quote_text("my sim"), "'my sim'");
@@ -145,7 +175,11 @@ INSTANTIATE_TEST_SUITE_P(Table,
                                            Clock{"left under an hour", 725000, ClockForm::Left, "12:05"},
                                            Clock{"left from an hour", 3599001, ClockForm::Left, "1:00:00"},
                                            Clock{"time of day", 32707000, ClockForm::TimeOfDay, "09:05:07"},
-                                           Clock{"time of day floors", 999, ClockForm::TimeOfDay, "00:00:00"}),
+                                           Clock{"time of day floors", 999, ClockForm::TimeOfDay, "00:00:00"},
+                                           Clock{"length floors", 3999, ClockForm::Length, "0:03"},
+                                           Clock{"length under an hour", 3599999, ClockForm::Length, "59:59"},
+                                           Clock{"length from an hour", 3600000, ClockForm::Length, "1:00:00"},
+                                           Clock{"length past ten hours", 36061000, ClockForm::Length, "10:01:01"}),
                          [](const ::testing::TestParamInfo<Clock>& info) { return camel_name(info.param.name); });
 
 TEST(ReadPort, OneMessageForTheFeedAndXPlane)
