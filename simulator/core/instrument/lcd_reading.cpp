@@ -138,7 +138,8 @@ bool starts_unit(std::string_view rest)
     return false;
 }
 
-// Spaces collapsed and trimmed, runs of stars dropped, "Hg as inHg, a unit parted from its number, a value from its colon.
+// Spaces collapsed and trimmed, runs of stars dropped, "Hg as inHg, a unit parted from its number, a value from its
+// colon.
 std::string tidy(std::string_view raw)
 {
     std::string out;
@@ -250,6 +251,13 @@ void attach_units(std::vector<Piece>& pieces)
                  pieces.end());
 }
 
+// `unit` alone, as a label, after a text that ends with that same unit.
+bool repeats_unit(std::string_view text, std::string_view unit)
+{
+    return starts_unit(unit) && unit.find(' ') == std::string_view::npos && text.size() > unit.size() &&
+           text.substr(text.size() - unit.size()) == unit && text[text.size() - unit.size() - 1] == ' ';
+}
+
 // Two texts share a line when each one's middle row lies within the other's rows.
 bool share_line(const Piece& a, const Piece& b)
 {
@@ -308,6 +316,12 @@ std::vector<LcdLine> lcd_reading_lines(const LcdTextLayer& layer)
         });
         LcdLine line;
         for (const Piece* piece : row) {
+            // A unit label whose large number is not drawn (FLY DOWN, TEMPERATURE ERROR stand
+            // there) is left alone on the line: beside a number that says its unit already, it
+            // would read twice ("2000 ft ft").
+            if (repeats_unit(line.text, piece->text)) {
+                continue;
+            }
             if (!line.text.empty()) {
                 line.text += ' ';
             }

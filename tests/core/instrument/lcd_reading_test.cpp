@@ -57,6 +57,19 @@ const ReadingCase reading_cases[] = {
          text8(0, 49, "1013mB");  // left of the number: a line of its own
      },
      "1416 ft / 1013 mB"},
+    // FLY DOWN stands where the large number would; its unit label is still drawn.
+    {"AUnitLabelWithoutItsNumberDoesNotRepeatTheUnitBesideIt",
+     [] {
+         text8(0, 49, "2000ft");
+         font8_text_centred(100, 50, "ft", 0, 1, 0);
+     },
+     "2000 ft"},
+    {"AUnitLabelWithoutItsNumberStaysBesideAnotherUnit",
+     [] {
+         text8(0, 49, "920mB");
+         font8_text_centred(100, 50, "ft", 0, 1, 0);
+     },
+     "920 mB ft"},
     {"SignOverOrUnderALargeNumberLeadsIt",
      [] {
          text8(92, 0, "VSI", 1);
