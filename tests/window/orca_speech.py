@@ -13,6 +13,7 @@ opened, and the focus is moved off the LCD, to the Calibrate box, so the announc
 Orca wherever the focus is. Every step has a deadline, and everything started is ended. A failed run keeps Orca's log and
 the programs' output in its folder (ZR50_ORCA_KEEP=1 keeps a passed one's too).
 """
+import fcntl
 import os
 import re
 import shutil
@@ -44,6 +45,14 @@ def wait_for(what, check, seconds):
             return found
         time.sleep(0.1)
     raise Failure("no " + what + " within %d s" % seconds)
+
+
+def try_lock(lock):
+    try:
+        fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        return True
+    except BlockingIOError:
+        return False
 
 
 def read(path):
@@ -202,7 +211,14 @@ def main():
         if shutil.which(tool) is None:
             print("orca_speech.py: %s is missing" % tool, file=sys.stderr)
             return 2
-    # Orca runs once per user: the user's own is neither stopped nor disturbed.
+    # Orca runs once per user: runs of this test from other builds on the machine take turns,
+    # and the user's own Orca is neither stopped nor disturbed.
+    lock = open(os.path.join(tempfile.gettempdir(), "zr50-orca-speech.lock"), "w")
+    try:
+        wait_for("turn among this machine's runs of the test", lambda: try_lock(lock), 300)
+    except Failure as e:
+        print("orca_speech.py: %s" % e, file=sys.stderr)
+        return 1
     running = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], stdout=subprocess.PIPE)
     if running.stdout.strip():
         print("orca_speech.py: skipped, Orca already runs for this user (pid %s)" % running.stdout.decode().split()[0])
