@@ -75,7 +75,7 @@ constexpr int32_t FOUR_DIGIT_SPEED = 9999;  // ft/min; beyond it the speed field
 
 // In the setup screen's order. The two long names have no blank after the colon so that they end
 // inside the 114 columns.
-const SentenceFormat serial_formats[SERIAL_PROTOCOL_COUNT] = {
+constexpr SentenceFormat serial_formats[SERIAL_PROTOCOL_COUNT] = {
     {"SP: ", "GARMIN AT", build_garmin_at, SENTENCE_CHECK_BYTE_SUM, 17, 0},
     {"SP: ", "MAGELLAN", build_magellan, SENTENCE_CHECK_BYTE_SUM, 17, 0},
     {"SP:", "NSTAR/GRMIN", build_alt, SENTENCE_CHECK_NONE, 10, 0},
@@ -83,6 +83,22 @@ const SentenceFormat serial_formats[SERIAL_PROTOCOL_COUNT] = {
     {"SP: ", "QND", build_qnd, SENTENCE_CHECK_BYTE_SUM, 30, 1},
     {"SP: ", "MICROAIR", build_microair, SENTENCE_CHECK_NONE, 9, 0},
 };
+
+namespace {
+
+// A format counted in SERIAL_PROTOCOL_COUNT without its row would be built through a null pointer.
+constexpr bool every_format_has_its_row()
+{
+    for (const SentenceFormat& format : serial_formats) {
+        if (format.label == nullptr || format.name == nullptr || format.build == nullptr || format.length == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(every_format_has_its_row(), "a row of serial_formats for every SerialProtocol");
+
+}  // namespace
 
 const SentenceFormat* serial_format(uint8_t protocol)
 {

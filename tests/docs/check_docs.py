@@ -8,6 +8,8 @@ and the programs:
   options  every --option named belongs to the --help of the program the text names for it
   reference  docs/scripting.md describes every command and every dump field zr50-run has (the
            commands from its own message for an unknown one, the fields from its dump)
+  recipes  every recipe (a ### part of a "## Recipes" section) names the files it touches, and
+           every file or folder it names is in the tree
 
 Each fault is one line, FILE:LINE: what is wrong; the exit status is 1 when there is any.
 
@@ -19,6 +21,7 @@ it in its paragraph (a table row is a paragraph of its own), and failing that to
 """
 
 import argparse
+import glob
 import os
 import re
 import shutil
@@ -374,17 +377,96 @@ def check_reference(root, runner):
     return faults
 
 
+# ---- recipes -----------------------------------------------------------------------------------
+
+# A word is taken for a path when it has a slash or ends in one of these.
+PATH_ENDINGS = ("cpp", "h", "js", "md", "txt", "py", "cmake", "json", "html", "css", "sh", "zr50", "expected",
+                "1", "xml", "png")
+PATH_WORD = re.compile(r"[\w./*-]+")
+# A part in capitals stands for a name the reader chooses (tests/web/NAME.test.js).
+PLACEHOLDER = re.compile(r"(?<![a-z])[A-Z][A-Z0-9]{2,}(?![a-z])")
+
+
+def recipe_paths(line):
+    """The words of `line` that name a file or folder, as written."""
+    found = []
+    for word in PATH_WORD.findall(line):
+        word = word.rstrip(".")
+        if not word or word.startswith(".") or "//" in word:
+            continue  # ".cpp" of "NAME.h and .cpp", or an address
+        last = word.rstrip("/").rsplit("/", 1)[-1]
+        ending = last.rsplit(".", 1)[1] if "." in last else ""
+        if "/" in word or ending in PATH_ENDINGS:
+            found.append(word)
+    return found
+
+
+def path_in(bases, word):
+    """The first base under which `word` is a file or folder (a glob matches one), or None."""
+    for base in bases:
+        for candidate in (word, PLACEHOLDER.sub("*", word)):
+            where = os.path.join(base, candidate)
+            if glob.glob(where) if "*" in candidate else os.path.exists(where):
+                return base
+    return None
+
+
+def recipes(lines):
+    """(title, heading line, [(number, line)]) for each ### part of a "## Recipes" section."""
+    found = []
+    inside = False
+    for item in split_blocks(lines):
+        if item[0] == "code":
+            if found and inside:
+                found[-1][2].extend((item[4] + i, body) for i, body in enumerate(item[3]))
+            continue
+        number, line = item[1], item[2]
+        heading = re.match(r"^(#{2,3})\s+(.*?)\s*$", line)
+        if heading and heading.group(1) == "##":
+            inside = heading.group(2) == "Recipes"
+        elif heading and inside:
+            found.append((heading.group(2).replace("`", ""), number, []))
+        elif inside and found:
+            found[-1][2].append((number, line))
+    return found
+
+
+def check_recipes(root, path, lines):
+    """A path is read from the tree's root, from firmware/ or simulator/ (as an include names it),
+    or from a folder the same recipe names elsewhere (main_menu.cpp beside firmware/ui/screens.h)."""
+    faults = []
+    shown = os.path.relpath(path, root)
+    roots = [root, os.path.join(root, "firmware"), os.path.join(root, "simulator")]
+    for title, heading_line, body in recipes(lines):
+        named = [(number, word) for number, line in body for word in recipe_paths(line)]
+        folders = []
+        for _, word in named:
+            base = path_in(roots, word)
+            if base is not None and "*" not in word:
+                where = os.path.join(base, word)
+                folders.append(where if os.path.isdir(where) else os.path.dirname(where))
+        found = 0
+        for number, word in named:
+            if path_in(roots + folders, word) is None:
+                faults.append(Fault(shown, number, f"recipe '{title}' names {word}, which is not in the tree"))
+            else:
+                found += 1
+        if found == 0 and not any(f.text.startswith(f"recipe '{title}' names ") for f in faults):
+            faults.append(Fault(shown, heading_line, f"recipe '{title}' names no file of the tree"))
+    return faults
+
+
 # ---- the program ---------------------------------------------------------------------------------
 
 def main():
     parser = argparse.ArgumentParser(description="Checks the README and the guides.")
     parser.add_argument("--root", required=True, help="the tree whose README.md and docs/ are read")
-    parser.add_argument("--check", choices=("links", "scripts", "options", "reference"), action="append",
+    parser.add_argument("--check", choices=("links", "scripts", "options", "reference", "recipes"), action="append",
                         help="the checks to make (all when not given)")
     parser.add_argument("--zr50-run", dest="runner", help="the zr50-run program (scripts, options)")
     parser.add_argument("--zr50-sim", dest="window", help="the zr50-sim program (options)")
     args = parser.parse_args()
-    checks = args.check or ["links", "scripts", "options", "reference"]
+    checks = args.check or ["links", "scripts", "options", "reference", "recipes"]
     root = os.path.abspath(args.root)
     # The scripts run from a scratch folder: the programs by their whole path.
     args.runner = os.path.abspath(args.runner) if args.runner else None
@@ -403,6 +485,7 @@ def main():
         sys.exit(f"check_docs: no README.md or docs/*.md under {root}")
     faults = []
     counts = {"scripts": 0}
+    recipe_count = 0
     for path in files:
         with open(path, encoding="utf-8") as f:
             lines = f.read().split("\n")
@@ -414,8 +497,13 @@ def main():
             faults += check_scripts(root, path, lines, args.runner)
         if "options" in checks:
             faults += check_options(root, path, lines, known)
+        if "recipes" in checks:
+            recipe_count += len(recipes(lines))
+            faults += check_recipes(root, path, lines)
     if "reference" in checks:
         faults += check_reference(root, args.runner)
+    if "recipes" in checks and recipe_count == 0:
+        faults.append(Fault(os.path.relpath(files[0], root), 1, "no recipe under a '## Recipes' heading anywhere"))
     if "scripts" in checks and counts["scripts"] == 0:
         faults.append(Fault(os.path.relpath(files[0], root), 1, "no block fenced as ```zr50-run anywhere"))
     for fault in faults:
