@@ -43,7 +43,7 @@ QString text_of(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-void print(const QByteArray& text)
+void write_out(const QByteArray& text)
 {
     std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
     std::fflush(stdout);
@@ -87,7 +87,7 @@ ScriptRunner::ScriptRunner(TForm1& window, QByteArray script, QObject* parent)
     connect(&m_window.driver(), &FirmwareDriver::advanceDone, this, &ScriptRunner::advanceDone, Qt::QueuedConnection);
     // The session tells a followed profile's steps as they begin.
     connect(&m_window.driver(), &FirmwareDriver::profileStep, this, [this](const QString& text) {
-        print(text.toUtf8() + '\n');
+        write_out(text.toUtf8() + '\n');
     });
     connect(&m_window, &TForm1::sentenceSent, this, &ScriptRunner::sentenceSent);
     connect(&m_window.driver(), &FirmwareDriver::eventPoint, this, [this] {
@@ -109,9 +109,6 @@ void ScriptRunner::next()
 {
     static constexpr ScriptDialect dialect{ScriptProgram::Window, find_script_field};
     const std::string_view text(m_script.constData(), static_cast<std::size_t>(m_script.size()));
-    if (m_zeroingVsi && waitForZeroing()) {
-        return;
-    }
     while (!m_failed && !m_closed) {
         const ScriptLineStatus status = take_script_line(text, m_position, m_line);
         if (status == ScriptLineStatus::End) {
@@ -131,7 +128,8 @@ void ScriptRunner::next()
         case ScriptLineKind::Command:
             break;
         }
-        if (!execute(m_command)) {
+        m_executor.set_line(static_cast<uint64_t>(m_lineNumber));
+        if (!carryOn(m_executor.execute(m_command))) {
             return;
         }
         // Each command's answer is out before the next line runs, as zr50-run does.
@@ -142,20 +140,41 @@ void ScriptRunner::next()
     }
 }
 
-bool ScriptRunner::waitForZeroing()
+bool ScriptRunner::carryOn(ScriptOutcome outcome)
 {
-    const InstrumentControls& instrument = m_window.instrument();
-    if (instrument.isZeroing()) {
-        m_window.driver().advance(1);
+    switch (outcome) {
+    case ScriptOutcome::Done:
         return true;
-    }
-    m_zeroingVsi = false;
-    if (instrument.zeroing().state() == VsiZeroing::State::Failed) {
-        fail(QStringLiteral("cannot zero the VSI: %1; expected the instrument on until it is done")
-                 .arg(QString::fromStdString(instrument.zeroing().message())));
-        return true;
+    case ScriptOutcome::Running:
+        // On the driver's timer, at the window's pace; advanceDone() goes on.
+        m_advancing = true;
+        m_pointsBefore = session().event_points();
+        m_window.driver().advance(static_cast<int>(m_executor.wanted()));
+        return false;
+    case ScriptOutcome::Pending:
+    case ScriptOutcome::Ended:
+        return false;
+    case ScriptOutcome::Error:
+        fail(QString::fromStdString(m_executor.error()));
+        return false;
+    case ScriptOutcome::Failed:
+        // A check that does not hold: exit status 1.
+        fail(QString::fromStdString(m_executor.failure()), 1);
+        return false;
     }
     return false;
+}
+
+void ScriptRunner::advanceDone()
+{
+    if (!m_advancing) {
+        return;
+    }
+    m_advancing = false;
+    const auto taken = static_cast<uint32_t>(session().event_points() - m_pointsBefore);
+    if (carryOn(m_executor.advanced(taken, ScriptStop::None))) {
+        next();
+    }
 }
 
 void ScriptRunner::clickKey(KeyCode key)
@@ -180,202 +199,49 @@ void ScriptRunner::clickKey(KeyCode key)
     }
 }
 
-bool ScriptRunner::execute(const ScriptCommand& command)
+// ---- what the window does for the executor ------------------------------------------------
+
+Session& ScriptRunner::session()
 {
-    switch (command.verb) {
-    case ScriptVerb::On:
-    case ScriptVerb::Off:
-        control<QAbstractButton>(m_window, command.verb == ScriptVerb::On ? "Button1" : "Button2").click();
-        return true;
-    case ScriptVerb::Key:
-        clickKey(command.key);
-        return true;
-    case ScriptVerb::Slider: {
-        const char* name = command.slider == Slider::Pressure ? "TrackBar1"
-                           : command.slider == Slider::Vsi    ? "TrackBar3"
-                                                              : "TrackBar2";
-        control<QSlider>(m_window, name).setValue(static_cast<int>(command.count));
-        return true;
-    }
-    case ScriptVerb::Calibrate:
-    case ScriptVerb::Keyfast:
-        control<QCheckBox>(m_window, command.verb == ScriptVerb::Calibrate ? "CheckBox2" : "CheckBox3")
-            .setChecked(command.on);
-        return true;
-    case ScriptVerb::Tick:
-        for (uint32_t i = 0; i < command.count; ++i) {
-            m_window.Timer1Timer();
-        }
-        return true;
-    case ScriptVerb::Run:
-        m_window.driver().advance(static_cast<int>(command.count));
-        return false;
-    case ScriptVerb::RunForever:
-        // As in zr50-run: nothing while off, and the lines after it run once the instrument is
-        // off (OFF clicked); until then the window runs on until it is closed or stopped.
-        if (power_state == PowerState::Off) {
-            return true;
-        }
-        m_runsForever = true;
-        m_window.driver().setFreeRunning(true);
-        return false;
-    case ScriptVerb::Serial:
-        m_serialOn = command.on;
-        return true;
-    case ScriptVerb::Dump:
-        printDump();
-        return true;
-    case ScriptVerb::Expect: {
-        const std::string failure = expect_failure(command.condition, {m_window.lamp(), &m_window.sources().inputs()});
-        if (!failure.empty()) {
-            checkFailed(failure);
-            return false;
-        }
-        return true;
-    }
-    case ScriptVerb::ExpectSerial: {
-        const std::string failure = expect_serial_failure(command.text, m_sentences);
-        if (!failure.empty()) {
-            checkFailed(failure);
-            return false;
-        }
-        return true;
-    }
-    case ScriptVerb::ExpectFrame:
-        return expectFrame(command.text);
-    case ScriptVerb::ExpectText:
-    case ScriptVerb::ExpectSelected: {
-        const std::string failure =
-            command.verb == ScriptVerb::ExpectText ? expect_text_failure(command) : expect_selected_failure(command);
-        if (!failure.empty()) {
-            checkFailed(failure);
-            return false;
-        }
-        return true;
-    }
-    case ScriptVerb::Wait:
-    case ScriptVerb::WaitSerial:
-    case ScriptVerb::WaitText:
-        return startWait();
-    case ScriptVerb::Replay: {
-        QString error;
-        if (!m_window.sources().start(SourceKind::Replay, text_of(command.text), error)) {
-            fail(error);
-            return false;
-        }
-        return true;
-    }
-    case ScriptVerb::ReplayOff:
-        m_window.sources().stop(SourceKind::Replay);
-        return true;
-    case ScriptVerb::Set: {
-        std::string note;
-        const SetPoint point = m_window.sensors().setInput(command.value, command.unit, &note);
-        if (point.count.held) {
-            std::fflush(stdout);
-            std::fprintf(stderr, "zr50-sim: line %d: note: %s\n", m_lineNumber, note.c_str());
-        }
-        return true;
-    }
-    case ScriptVerb::Ramp: {
-        QString unused;  // a ramp always opens
-        m_window.sources().start(opening_as<DrivingSource>(open_ramp(to_base(command.value, command.unit),
-                                                                     to_base(command.rate, command.rate_unit),
-                                                                     command.unit,
-                                                                     command.rate_unit)),
-                                 unused);
-        return true;
-    }
-    case ScriptVerb::RampOff:
-        m_window.sources().stop(SourceKind::Ramp);
-        return true;
-    case ScriptVerb::Profile: {
-        QString error;
-        if (!m_window.sensors().runProfile(text_of(command.text), error)) {
-            fail(error);
-            return false;
-        }
-        // Its first answer is in: step 1 has begun.
-        m_window.driver().session().follow_profile();
-        return true;
-    }
-    case ScriptVerb::ProfileOff:
-        m_window.sources().stop(SourceKind::Profile);
-        return true;
-    case ScriptVerb::Free:
-        m_window.driver().setFreeRunning(true);
-        return true;
-    case ScriptVerb::Frame: {
-        LcdFrame frame{};
-        if (!shownFrame(frame)) {
-            return false;
-        }
-        if (command.text.empty()) {
-            print(QByteArray::fromStdString(frame_to_text(frame)) + '\n');
-            return true;
-        }
-        std::string write_error;
-        if (!write_frame_file(frame, std::string(command.text), write_error)) {
-            fail(QString::fromStdString(script_frame_write_error(command.text, write_error)));
-            return false;
-        }
-        return true;
-    }
-    case ScriptVerb::Record: {
-        QString error;
-        if (!m_window.recording().start(text_of(command.text), error)) {
-            fail(error);
-            return false;
-        }
-        return true;
-    }
-    case ScriptVerb::RecordOff: {
-        QString error;
-        if (!m_window.recording().stop(error)) {
-            fail(error);
-            return false;
-        }
-        return true;
-    }
-    case ScriptVerb::Screenshot: {
-        QString error;
-        if (!m_window.saveWindowPicture(text_of(command.text), error)) {
-            fail(error);
-            return false;
-        }
-        return true;
-    }
-    case ScriptVerb::Startup:
-        printStartup();
-        return false;
-    case ScriptVerb::Rss:
-        print(QStringLiteral("rss: %1 kB\n").arg(resident_memory_kb()).toLatin1());
-        return true;
-    case ScriptVerb::Cpu:
-        print(QStringLiteral("cpu: %1 ms in %2 ms\n").arg(cpu_time_ms()).arg(m_clock.elapsed()).toLatin1());
-        return true;
-    case ScriptVerb::Close:
-        m_closed = true;
-        m_window.window()->close();
-        return false;
-    case ScriptVerb::ZeroVsi: {
-        QString error;
-        if (!m_window.instrument().zeroVsiAtRest(error)) {
-            fail(QString::fromStdString(vsi_zeroing_off_error()));
-            return false;
-        }
-        m_zeroingVsi = true;
-        m_window.driver().advance(1);
-        return false;
-    }
-    }
-    fail(QStringLiteral("not a command of the window"));
-    return false;
+    return m_window.driver().session();
 }
 
-bool ScriptRunner::shownFrame(LcdFrame& frame)
+StateView ScriptRunner::view() const
 {
-    QString error;
+    return {m_window.lamp(), &m_window.sources().inputs()};
+}
+
+void ScriptRunner::power(bool on)
+{
+    control<QAbstractButton>(m_window, on ? "Button1" : "Button2").click();
+}
+
+void ScriptRunner::move_slider(Slider slider, int32_t count)
+{
+    const char* name = slider == Slider::Pressure ? "TrackBar1" : slider == Slider::Vsi ? "TrackBar3" : "TrackBar2";
+    control<QSlider>(m_window, name).setValue(static_cast<int>(count));
+}
+
+void ScriptRunner::check_box(ScriptVerb box, bool on)
+{
+    control<QCheckBox>(m_window, box == ScriptVerb::Calibrate ? "CheckBox2" : "CheckBox3").setChecked(on);
+}
+
+bool ScriptRunner::tick(uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        m_window.Timer1Timer();
+    }
+    return true;
+}
+
+void ScriptRunner::set_input(double value, SensorUnit unit, const SetPoint&)
+{
+    m_window.sensors().setInput(value, unit);
+}
+
+bool ScriptRunner::shown_frame(LcdFrame& frame, std::string& error)
+{
     auto& lcd = control<LcdPicture>(m_window, "Image1");
     // Before its first frame the LCD shows the panel through it: the frame is blank, as zr50-run's
     // is at program start.
@@ -385,14 +251,127 @@ bool ScriptRunner::shownFrame(LcdFrame& frame)
     }
     // Read at the size it is shown: zoomed and on a high-resolution screen a pixel is a larger block.
     const QImage shown = lcd.grab().toImage();
-    if (!lcd_picture_read(shown, QPoint(0, 0), lcd.blockSize(), frame, error)) {
-        fail(QStringLiteral("the LCD picture is not a frame: %1").arg(error));
+    QString why;
+    if (!lcd_picture_read(shown, QPoint(0, 0), lcd.blockSize(), frame, why)) {
+        error = QStringLiteral("the LCD picture is not a frame: %1").arg(why).toStdString();
         return false;
     }
     return true;
 }
 
-// ---- zr50-run's output and checks ---------------------------------------------------------
+void ScriptRunner::print(std::string_view text)
+{
+    write_out(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void ScriptRunner::note(const std::string& text)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "zr50-sim: line %d: note: %s\n", m_lineNumber, text.c_str());
+}
+
+bool ScriptRunner::start_source(SourceKind kind, std::string_view text, std::string& error)
+{
+    QString why;
+    // A profile runs as the dialog runs it, from where the inputs stand.
+    const bool started = kind == SourceKind::Profile ? m_window.sensors().runProfile(text_of(text), why)
+                                                     : m_window.sources().start(kind, text_of(text), why);
+    error = why.toStdString();
+    return started;
+}
+
+bool ScriptRunner::start_ramp(const ScriptCommand& command, std::string&)
+{
+    QString unused;  // a ramp always opens
+    m_window.sources().start(opening_as<DrivingSource>(open_ramp(to_base(command.value, command.unit),
+                                                                 to_base(command.rate, command.rate_unit),
+                                                                 command.unit,
+                                                                 command.rate_unit)),
+                             unused);
+    return true;
+}
+
+void ScriptRunner::stop_source(SourceKind kind)
+{
+    m_window.sources().stop(kind);
+}
+
+bool ScriptRunner::record(std::string_view path, std::string& error)
+{
+    QString why;
+    if (!m_window.recording().start(text_of(path), why)) {
+        error = why.toStdString();
+        return false;
+    }
+    return true;
+}
+
+bool ScriptRunner::record_off(std::string& error)
+{
+    QString why;
+    if (!m_window.recording().stop(why)) {
+        error = why.toStdString();
+        return false;
+    }
+    return true;
+}
+
+bool ScriptRunner::start_zeroing(std::string& error)
+{
+    QString why;
+    if (!m_window.instrument().zeroVsiAtRest(why)) {
+        error = vsi_zeroing_off_error();
+        return false;
+    }
+    return true;
+}
+
+ScriptOutcome ScriptRunner::run_forever()
+{
+    // As in zr50-run: nothing while off, and the lines after it run once the instrument is off
+    // (OFF clicked); until then the window runs on until it is closed or stopped.
+    if (power_state == PowerState::Off) {
+        return ScriptOutcome::Done;
+    }
+    m_runsForever = true;
+    m_window.driver().setFreeRunning(true);
+    return ScriptOutcome::Pending;
+}
+
+ScriptOutcome ScriptRunner::carry_out(const ScriptCommand& command, std::string& error)
+{
+    switch (command.verb) {
+    case ScriptVerb::Free:
+        m_window.driver().setFreeRunning(true);
+        return ScriptOutcome::Done;
+    case ScriptVerb::Screenshot: {
+        QString why;
+        if (!m_window.saveWindowPicture(text_of(command.text), why)) {
+            error = why.toStdString();
+            return ScriptOutcome::Error;
+        }
+        return ScriptOutcome::Done;
+    }
+    case ScriptVerb::Startup:
+        printStartup();
+        return ScriptOutcome::Pending;
+    case ScriptVerb::Rss:
+        write_out(QStringLiteral("rss: %1 kB\n").arg(resident_memory_kb()).toLatin1());
+        return ScriptOutcome::Done;
+    case ScriptVerb::Cpu:
+        write_out(QStringLiteral("cpu: %1 ms in %2 ms\n").arg(cpu_time_ms()).arg(m_clock.elapsed()).toLatin1());
+        return ScriptOutcome::Done;
+    case ScriptVerb::Close:
+        m_closed = true;
+        m_window.window()->close();
+        return ScriptOutcome::Ended;
+    default:
+        break;
+    }
+    return ScriptHost::carry_out(command, error);
+}
+
+// ---- zr50-run's output ----------------------------------------------------------------------
 
 void ScriptRunner::sentenceSent(const char* sentence)
 {
@@ -409,101 +388,6 @@ void ScriptRunner::sentenceSent(const char* sentence)
     }
 }
 
-void ScriptRunner::printDump()
-{
-    std::string text;
-    append_dump(text, {m_window.lamp(), &m_window.sources().inputs()});
-    print(QByteArray::fromStdString(text));
-}
-
-bool ScriptRunner::expectFrame(std::string_view path)
-{
-    LcdFrame shown{};
-    if (!shownFrame(shown)) {
-        return false;
-    }
-    // Pictures of a difference go where zr50-run puts them without --artifacts.
-    FrameArtifacts artifacts;
-    artifacts.line = static_cast<uint64_t>(m_lineNumber);
-    std::string message;
-    switch (check_frame_file(shown, path, artifacts, message)) {
-    case FrameCheck::Holds:
-        return true;
-    case FrameCheck::Differs:
-        checkFailed(message);
-        return false;
-    case FrameCheck::Unreadable:
-        break;
-    }
-    fail(QString::fromStdString(message));
-    return false;
-}
-
-// As zr50-run: the condition is asked before each event point, so one that holds at once takes
-// none, and at most `within` event points pass; once the instrument is off nothing changes more.
-bool ScriptRunner::startWait()
-{
-    if (waitMet()) {
-        return true;
-    }
-    m_waiting = true;
-    m_waitLeft = m_command.count;
-    continueWait();
-    return false;
-}
-
-bool ScriptRunner::waitMet()
-{
-    if (m_command.verb == ScriptVerb::WaitSerial) {
-        return serial_matches(m_command.pattern, m_sentences);
-    }
-    if (m_command.verb == ScriptVerb::WaitText) {
-        return text_matches(m_command.pattern);
-    }
-    return condition_holds(m_command.condition, {m_window.lamp(), &m_window.sources().inputs()});
-}
-
-void ScriptRunner::advanceDone()
-{
-    if (m_waiting) {
-        --m_waitLeft;
-        continueWait();
-        return;
-    }
-    next();
-}
-
-void ScriptRunner::continueWait()
-{
-    const bool met = waitMet();
-    if (!met && m_waitLeft > 0 && power_state != PowerState::Off) {
-        m_window.driver().advance(1);
-        return;
-    }
-    m_waiting = false;
-    if (met) {
-        next();
-        return;
-    }
-    switch (m_command.verb) {
-    case ScriptVerb::WaitSerial:
-        checkFailed(wait_serial_failure(m_command.text, m_command.count, m_sentences));
-        break;
-    case ScriptVerb::WaitText:
-        checkFailed(wait_text_failure(m_command));
-        break;
-    default:
-        checkFailed(
-            wait_failure(m_command.condition, m_command.count, {m_window.lamp(), &m_window.sources().inputs()}));
-        break;
-    }
-}
-
-void ScriptRunner::checkFailed(const std::string& failure)
-{
-    fail(QString::fromStdString(failure), 1);
-}
-
 // Waits for the window's first paint, which comes after the script's first lines have run.
 void ScriptRunner::printStartup()
 {
@@ -511,9 +395,9 @@ void ScriptRunner::printStartup()
         QTimer::singleShot(5, this, &ScriptRunner::printStartup);
         return;
     }
-    print(QStringLiteral("startup: first paint %1 ms after the program started\n")
-              .arg(m_window.firstPaintMs())
-              .toLatin1());
+    write_out(QStringLiteral("startup: first paint %1 ms after the program started\n")
+                  .arg(m_window.firstPaintMs())
+                  .toLatin1());
     next();
 }
 

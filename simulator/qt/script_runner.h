@@ -1,7 +1,9 @@
 // Drives a real window from a scenario script: the way tests, the README's screenshot and the
 // resource measurements run the simulator without a person at the mouse. The lines are read by
-// zr50-run's reader (core/script/script_reader.h), so they mean what they mean there and a bad line gets
-// zr50-run's message; the commands are carried out by working the window's own controls:
+// zr50-run's reader (core/script/script_reader.h) and carried out by zr50-run's executor
+// (core/session/script_executor.h), so they mean what they mean there and a bad line gets
+// zr50-run's message; this is only what the window does for the executor, working its own
+// controls:
 //   on | off                          click ON / OFF
 //   key select|cw|ccw|f1|f2           click the centre button, Clockwise, AntiClockwise, F1, F2
 //   slider pressure|vsi|oat N         move the slider to N
@@ -47,12 +49,12 @@
 
 #include "core/script/script_reader.h"
 #include "core/script/script_verdicts.h"
+#include "core/session/script_executor.h"
 
-class ProfileSource;
 class TForm1;
 struct LcdFrame;
 
-class ScriptRunner final : public QObject {
+class ScriptRunner final : public QObject, private ScriptHost {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ScriptRunner)
 
@@ -67,30 +69,43 @@ public:
 
 private:
     void next();
-    // Carries out one command; returns false when it has started a run that ends in next(), or
-    // failed.
-    bool execute(const ScriptCommand& command);
+    // What the executor answered: true when the next line may run now; else the runner waits
+    // for the event points it wants, or for the window, or the script has ended.
+    bool carryOn(ScriptOutcome outcome);
     void clickKey(KeyCode key);
-    // A run the script started has ended: a wait goes on or ends, else the next line.
+    // The event points a command wanted have been taken (or the instrument is off).
     void advanceDone();
-    // One more event point of a wait has passed (or the instrument is off): ends it or goes on.
-    void continueWait();
-    bool waitMet();
-    // A `wait` or `wait serial` (m_command): true when met at once; else false, and it waits or
-    // has failed.
-    bool startWait();
-    // The LCD as shown, read back from its widget; false (the script failed) when it is no frame.
-    bool shownFrame(LcdFrame& frame);
-    bool expectFrame(std::string_view path);
-    // A check that does not hold: exit status 1.
-    void checkFailed(const std::string& failure);
-    void printDump();
     void sentenceSent(const char* sentence);
     void fail(const QString& message, int status = 2);
-    // One more event point while `zero vsi` runs; false once it has ended (failed: the script too).
-    bool waitForZeroing();
     void printStartup();
     void finish();
+
+    // What the window does for the executor.
+    const char* program_name() const override { return "the window"; }
+    Session& session() override;
+    StateView view() const override;
+    SentenceWatch& sentences() override { return m_sentences; }
+    void power(bool on) override;
+    void press(KeyCode key) override { clickKey(key); }
+    void move_slider(Slider slider, int32_t count) override;
+    void check_box(ScriptVerb box, bool on) override;
+    void show_serial(bool on) override { m_serialOn = on; }
+    bool tick(uint32_t count) override;
+    // Typed into the Sensors dialog's box, which moves the slider.
+    void set_input(double value, SensorUnit unit, const SetPoint& point) override;
+    // The LCD as shown, read back from its widget.
+    bool shown_frame(LcdFrame& frame, std::string& error) override;
+    void print(std::string_view text) override;
+    void note(const std::string& text) override;
+    bool start_source(SourceKind kind, std::string_view text, std::string& error) override;
+    bool start_ramp(const ScriptCommand& command, std::string& error) override;
+    void stop_source(SourceKind kind) override;
+    bool record(std::string_view path, std::string& error) override;
+    bool record_off(std::string& error) override;
+    bool start_zeroing(std::string& error) override;
+    ScriptOutcome run_forever() override;
+    // free, screenshot, rss, cpu, startup, close.
+    ScriptOutcome carry_out(const ScriptCommand& command, std::string& error) override;
 
     TForm1& m_window;
     QByteArray m_script;
@@ -100,6 +115,10 @@ private:
     std::string m_error;
     QElapsedTimer m_clock;
     int m_lineNumber = 0;
+    ScriptExecutor m_executor{*this};
+    // Event points taken when the executor's wanted ones were asked of the driver.
+    bool m_advancing = false;
+    uint64_t m_pointsBefore = 0;
     bool m_failed = false;
     bool m_closed = false;
     bool m_runsForever = false;
@@ -107,9 +126,4 @@ private:
     SentenceWatch m_sentences;
     bool m_serialOn = true;
     std::string m_serialText;  // reused, so a cycle allocates nothing
-    // A `wait` being carried out (m_command, read from m_line, stays until the next line), and the
-    // event points it may still take.
-    bool m_waiting = false;
-    uint32_t m_waitLeft = 0;
-    bool m_zeroingVsi = false;  // `zero vsi` runs: the next line waits for its end
 };

@@ -68,6 +68,7 @@ bool Session::advance()
 
 void Session::at_event_point()
 {
+    ++event_points_;
     recorder_.frame(lcd_frame);
     if (tail_) {
         tail_->frame(lcd_frame);

@@ -68,6 +68,8 @@ public:
     // takes what was shown and sent. power_on and
     // advance call it; nothing else should.
     void at_event_point();
+    // Event points taken since the session began.
+    uint64_t event_points() const { return event_points_; }
 
     // ---- time ----
     // `count` ticks of the blink timer, whatever the clock (a script's `tick`).
@@ -146,4 +148,5 @@ private:
     std::size_t profile_steps_told_ = 0;
     RunReport report_;
     Listener listener_;
+    uint64_t event_points_ = 0;
 };
