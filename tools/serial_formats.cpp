@@ -71,15 +71,29 @@ constexpr std::string_view CR = "\r";
 constexpr std::string_view STX = "\x02";
 constexpr std::string_view ETX = "\x03";
 
+// GARMIN AT and MAGELLAN differ only in how they start.
+std::vector<Field> with_temperature(Field start)
+{
+    return {start,
+            {FieldKind::SignedFive, "", "pressure altitude in ft (1013.25 hPa), sign and five digits"},
+            {FieldKind::Literal, "T+25", "sensor temperature field, always +25"},
+            {FieldKind::Checksum, "", "checksum"},
+            {FieldKind::ControlByte, CR, "end of the sentence"}};
+}
+
+// NSTAR/GRMIN and TRIMB/GRMIN send the same bytes.
+std::vector<Field> alt_fields()
+{
+    return {{FieldKind::Literal, "ALT ", "start of the sentence, with one blank"},
+            {FieldKind::Five, "", "pressure altitude in ft (1013.25 hPa): five digits, or '-' and four below zero"},
+            {FieldKind::ControlByte, CR, "end of the sentence"}};
+}
+
 const std::vector<Grammar>& grammars()
 {
     static const std::vector<Grammar> table = {
         {SERIAL_GARMIN_AT,
-         {{FieldKind::Literal, "#AL ", "start of the sentence, with one blank"},
-          {FieldKind::SignedFive, "", "pressure altitude in ft (1013.25 hPa), sign and five digits"},
-          {FieldKind::Literal, "T+25", "sensor temperature field, always +25"},
-          {FieldKind::Checksum, "", "checksum"},
-          {FieldKind::ControlByte, CR, "end of the sentence"}},
+         with_temperature({FieldKind::Literal, "#AL ", "start of the sentence, with one blank"}),
          "CR (0D)",
          "",
          {"Garmin AT (formerly UPS Aviation Technologies, Apollo) GPS and navigation receivers",
@@ -88,11 +102,7 @@ const std::vector<Grammar>& grammars()
           "Installation Manual, appendix A.4 \"Altitude Encoder/Converter Input\" (both: 1200, 8, none, 1)",
           LineSettings{1200, 8, 'N', 1}}},
         {SERIAL_MAGELLAN,
-         {{FieldKind::Literal, "$MGL", "start of the sentence"},
-          {FieldKind::SignedFive, "", "pressure altitude in ft (1013.25 hPa), sign and five digits"},
-          {FieldKind::Literal, "T+25", "sensor temperature field, always +25"},
-          {FieldKind::Checksum, "", "checksum"},
-          {FieldKind::ControlByte, CR, "end of the sentence"}},
+         with_temperature({FieldKind::Literal, "$MGL", "start of the sentence"}),
          "CR (0D)",
          "",
          {"Magellan receivers",
@@ -103,9 +113,7 @@ const std::vector<Grammar>& grammars()
           "bit: check the receiver at hand",
           LineSettings{1200, 8, 'E', 1}}},
         {SERIAL_NSTAR,
-         {{FieldKind::Literal, "ALT ", "start of the sentence, with one blank"},
-          {FieldKind::Five, "", "pressure altitude in ft (1013.25 hPa): five digits, or '-' and four below zero"},
-          {FieldKind::ControlByte, CR, "end of the sentence"}},
+         alt_fields(),
          "CR (0D)",
          "The same bytes as TRIMB/GRMIN: the two differ only in the line settings their receivers "
          "expect.",
@@ -115,9 +123,7 @@ const std::vector<Grammar>& grammars()
           "A.2.5.2 \"RS-232 Altitude Data\", Northstar protocol option (2400, 8, none)",
           LineSettings{2400, 8, 'N', 1}}},
         {SERIAL_TRIMBLE,
-         {{FieldKind::Literal, "ALT ", "start of the sentence, with one blank"},
-          {FieldKind::Five, "", "pressure altitude in ft (1013.25 hPa): five digits, or '-' and four below zero"},
-          {FieldKind::ControlByte, CR, "end of the sentence"}},
+         alt_fields(),
          "CR (0D)",
          "The same bytes as NSTAR/GRMIN: the two differ only in the line settings their receivers "
          "expect.",
