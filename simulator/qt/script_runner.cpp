@@ -43,6 +43,13 @@ QString text_of(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// A control's refusal `why` as the executor's error; false, for the call that failed.
+bool said(const QString& why, std::string& error)
+{
+    error = why.toStdString();
+    return false;
+}
+
 void write_out(const QByteArray& text)
 {
     std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
@@ -299,21 +306,13 @@ void ScriptRunner::stop_source(SourceKind kind)
 bool ScriptRunner::record(std::string_view path, std::string& error)
 {
     QString why;
-    if (!m_window.recording().start(text_of(path), why)) {
-        error = why.toStdString();
-        return false;
-    }
-    return true;
+    return m_window.recording().start(text_of(path), why) || said(why, error);
 }
 
 bool ScriptRunner::record_off(std::string& error)
 {
     QString why;
-    if (!m_window.recording().stop(why)) {
-        error = why.toStdString();
-        return false;
-    }
-    return true;
+    return m_window.recording().stop(why) || said(why, error);
 }
 
 bool ScriptRunner::start_zeroing(std::string& error)
@@ -346,11 +345,8 @@ ScriptOutcome ScriptRunner::carry_out(const ScriptCommand& command, std::string&
         return ScriptOutcome::Done;
     case ScriptVerb::Screenshot: {
         QString why;
-        if (!m_window.saveWindowPicture(text_of(command.text), why)) {
-            error = why.toStdString();
-            return ScriptOutcome::Error;
-        }
-        return ScriptOutcome::Done;
+        return m_window.saveWindowPicture(text_of(command.text), why) || said(why, error) ? ScriptOutcome::Done
+                                                                                          : ScriptOutcome::Error;
     }
     case ScriptVerb::Startup:
         printStartup();

@@ -86,33 +86,19 @@ ScriptOutcome ScriptExecutor::execute(const ScriptCommand& command)
         return ScriptOutcome::Done;
     }
     case ScriptVerb::Replay:
-        if (!host_.start_source(SourceKind::Replay, command.text, error)) {
-            return fail(std::move(error));
-        }
-        host_.source_started(SourceKind::Replay);
-        return ScriptOutcome::Done;
+        return started(SourceKind::Replay, host_.start_source(SourceKind::Replay, command.text, error), error);
     case ScriptVerb::ReplayOff:
         host_.stop_source(SourceKind::Replay);
         return ScriptOutcome::Done;
     case ScriptVerb::Set:
         return set(command);
     case ScriptVerb::Ramp:
-        if (!host_.start_ramp(command, error)) {
-            return fail(std::move(error));
-        }
-        host_.source_started(SourceKind::Ramp);
-        return ScriptOutcome::Done;
+        return started(SourceKind::Ramp, host_.start_ramp(command, error), error);
     case ScriptVerb::RampOff:
         host_.stop_source(SourceKind::Ramp);
         return ScriptOutcome::Done;
     case ScriptVerb::Profile:
-        if (!host_.start_source(SourceKind::Profile, command.text, error)) {
-            return fail(std::move(error));  // refused whole: whatever drives the inputs goes on
-        }
-        // Its first answer is in: step 1 has begun.
-        host_.session().follow_profile();
-        host_.source_started(SourceKind::Profile);
-        return ScriptOutcome::Done;
+        return started(SourceKind::Profile, host_.start_source(SourceKind::Profile, command.text, error), error);
     case ScriptVerb::ProfileOff:
         host_.stop_source(SourceKind::Profile);
         return ScriptOutcome::Done;
@@ -163,6 +149,19 @@ ScriptOutcome ScriptExecutor::advanced(uint32_t taken, ScriptStop stop)
         }
         return zeroing_went_on();
     }
+    return ScriptOutcome::Done;
+}
+
+ScriptOutcome ScriptExecutor::started(SourceKind kind, bool started, std::string& error)
+{
+    if (!started) {
+        return fail(std::move(error));  // refused whole: whatever drives the inputs goes on
+    }
+    if (kind == SourceKind::Profile) {
+        // Its first answer is in: step 1 has begun.
+        host_.session().follow_profile();
+    }
+    host_.source_started(kind);
     return ScriptOutcome::Done;
 }
 
@@ -274,13 +273,23 @@ ScriptOutcome ScriptExecutor::zeroing_went_on()
 
 // ---- the LCD --------------------------------------------------------------------------------
 
+bool ScriptExecutor::read_shown(LcdFrame& shown)
+{
+    std::string error;
+    if (!host_.shown_frame(shown, error)) {
+        fail(std::move(error));
+        return false;
+    }
+    return true;
+}
+
 ScriptOutcome ScriptExecutor::frame(std::string_view path)
 {
     LcdFrame shown{};
-    std::string error;
-    if (!host_.shown_frame(shown, error)) {
-        return fail(std::move(error));
+    if (!read_shown(shown)) {
+        return ScriptOutcome::Error;
     }
+    std::string error;
     if (path.empty()) {
         host_.print(frame_to_text(shown) + "\n");
         return ScriptOutcome::Done;
@@ -297,10 +306,10 @@ ScriptOutcome ScriptExecutor::frame(std::string_view path)
 ScriptOutcome ScriptExecutor::expect_frame(std::string_view path)
 {
     LcdFrame shown{};
-    std::string message;
-    if (!host_.shown_frame(shown, message)) {
-        return fail(std::move(message));
+    if (!read_shown(shown)) {
+        return ScriptOutcome::Error;
     }
+    std::string message;
     switch (check_frame_file(shown, path, host_.artifacts(line_), message)) {
     case FrameCheck::Holds:
         return ScriptOutcome::Done;

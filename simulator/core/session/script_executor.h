@@ -124,6 +124,8 @@ public:
 
 private:
     ScriptOutcome run(uint32_t count);
+    // The frame the host shows; false (and error()) when it cannot be read.
+    bool read_shown(LcdFrame& shown);
     ScriptOutcome frame(std::string_view path);
     ScriptOutcome expect_frame(std::string_view path);
     ScriptOutcome set(const ScriptCommand& command);
@@ -137,6 +139,8 @@ private:
     ScriptOutcome check(std::string failure);
     ScriptOutcome fail(std::string error);
     ScriptOutcome want(uint32_t event_points);
+    // A source the host was asked to start: followed (a profile) and told of, or the line's error.
+    ScriptOutcome started(SourceKind kind, bool started, std::string& error);
 
     enum class Running : uint8_t { None, Run, Wait, ZeroVsi };
 
