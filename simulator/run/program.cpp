@@ -26,6 +26,7 @@
 #include "core/report/run_report.h"
 #include "core/text/file_bytes.h"
 #include "core/text/file_save.h"
+#include "core/text/outside_text.h"
 #include "run/script.h"
 
 #ifndef ZR50_VERSION
@@ -412,10 +413,10 @@ void report_script(std::ostream& err, const ScriptRecord& record)
 {
     const ScriptResult& r = record.result;
     if (r.status == EXIT_OK) {
-        err << "PASS " << record.name << '\n';
+        err << "PASS " << shown_as_written(record.name) << '\n';
         return;
     }
-    err << "FAIL " << record.name << ": " << r.failures.front() << '\n';
+    err << "FAIL " << shown_as_written(record.name) << ": " << r.failures.front() << '\n';
     for (std::size_t i = 1; i < r.failures.size(); ++i) {
         err << "  " << r.failures[i] << '\n';
     }

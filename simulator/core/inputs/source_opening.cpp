@@ -6,6 +6,7 @@
 #include "core/formats/flight_log.h"
 #include "core/formats/profile.h"
 #include "core/text/file_bytes.h"
+#include "core/text/outside_text.h"
 
 namespace {
 
@@ -73,12 +74,12 @@ Opening<Source> live(const Address& address, std::string (*error_of)(std::string
 
 std::string replay_error(std::string_view file_name, std::string_view why)
 {
-    return joined("Cannot replay " + std::string(file_name) + ": ", why);
+    return joined("Cannot replay " + shown_as_written(file_name) + ": ", why);
 }
 
 std::string profile_error(std::string_view file_name, std::string_view why)
 {
-    return joined("Cannot run profile " + std::string(file_name) + ": ", why);
+    return joined("Cannot run profile " + shown_as_written(file_name) + ": ", why);
 }
 
 std::string feed_error(std::string_view why)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/text/outside_text.h"
+
 namespace {
 
 // RFC 6455, 1.3: the server proves it read the key by hashing it with this fixed GUID.
@@ -182,7 +184,9 @@ HandshakeStatus read_websocket_answer(std::string_view received,
     const std::string_view status = headers.substr(0, status_end);
     headers.remove_prefix(status_end + 2);
     if (status.substr(0, 9) != "HTTP/1.1 " || status.substr(9, 3) != "101") {
-        error = "the server did not switch to a WebSocket: " + std::string(status.substr(0, 80));
+        error = "the server did not switch to a WebSocket: ";
+        const std::string_view shown = status.substr(0, 80);
+        append_escaped(error, shown.data(), shown.size());
         return HandshakeStatus::Refused;
     }
     bool upgrade = false;

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "core/text/outside_text.h"
+
 namespace {
 
 const std::string PNG_SIGNATURE("\x89PNG\r\n\x1a\n", 8);
@@ -186,7 +188,7 @@ bool png_decode(const std::string& data, PngImage& image, std::string& error)
         const std::string type = data.substr(pos + 4, 4);
         const auto* body = reinterpret_cast<const uint8_t*>(data.data() + pos + 4);
         if (crc32_of(body, length + 4) != get_u32(data, pos + 8 + length)) {
-            return refuse(image, error, "PNG chunk " + type + " fails its CRC");
+            return refuse(image, error, "PNG chunk " + quote_text(type) + " fails its CRC");
         }
         if (type == "IHDR") {
             header = data.substr(pos + 8, length);

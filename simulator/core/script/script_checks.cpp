@@ -241,7 +241,7 @@ std::string pattern_error_reason(std::string_view pattern, const RE2& regex)
     const std::string& arg = regex.error_arg();
     if (regex.error_code() == RE2::ErrorBadEscape && arg.size() == 2 && arg[0] == '\\' && arg[1] >= '1' &&
         arg[1] <= '9') {
-        return "this dialect has no backreferences (" + arg + ")";
+        return "this dialect has no backreferences (" + shown_as_written(arg) + ")";
     }
     // RE2 names only "(?<" of a lookbehind: the operator is read from the pattern itself.
     for (const std::string_view op : {"(?=", "(?!", "(?<=", "(?<!"}) {
@@ -250,7 +250,8 @@ std::string pattern_error_reason(std::string_view pattern, const RE2& regex)
             return "this dialect has no lookahead or lookbehind (" + std::string(op) + ")";
         }
     }
-    return regex.error();
+    // RE2's reason quotes the pattern's bytes as they are.
+    return shown_as_written(regex.error());
 }
 
 }  // namespace

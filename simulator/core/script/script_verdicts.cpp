@@ -51,13 +51,13 @@ std::string wait_failure(const ScriptCondition& condition, uint32_t limit, const
 std::string expect_serial_failure(std::string_view text, SentenceWatch& sentences)
 {
     if (sentences.count() == 0) {
-        return "expected serial " + std::string(text) + ", found no sentence yet";
+        return "expected serial " + shown_as_written(text) + ", found no sentence yet";
     }
     const std::string& newest = sentences.newest_text();
     if (newest == text) {
         return {};
     }
-    return "expected serial " + std::string(text) + ", found " + newest;
+    return "expected serial " + shown_as_written(text) + ", found " + newest;
 }
 
 bool serial_matches(const ScriptPattern& pattern, SentenceWatch& sentences)
@@ -67,7 +67,7 @@ bool serial_matches(const ScriptPattern& pattern, SentenceWatch& sentences)
 
 std::string wait_serial_failure(std::string_view pattern, uint32_t limit, SentenceWatch& sentences)
 {
-    return "wait serial " + std::string(pattern) + " not met within " + std::to_string(limit) + " event points; " +
+    return "wait serial " + shown_as_written(pattern) + " not met within " + std::to_string(limit) + " event points; " +
            (sentences.count() == 0 ? std::string("no sentence yet") : "last " + sentences.newest_text());
 }
 
@@ -94,7 +94,7 @@ std::string expect_text_failure(const ScriptCommand& command)
     if (text_matches(command.pattern)) {
         return {};
     }
-    return "expected text " + std::string(command.text) + reading_note();
+    return "expected text " + shown_as_written(command.text) + reading_note();
 }
 
 std::string expect_selected_failure(const ScriptCommand& command)
@@ -105,12 +105,12 @@ std::string expect_selected_failure(const ScriptCommand& command)
     }
     std::string found = selected.empty() ? "no selected row" : "";
     append_escaped(found, selected.data(), selected.size());
-    return "expected selected " + std::string(command.text) + ", found " + found + reading_note();
+    return "expected selected " + shown_as_written(command.text) + ", found " + found + reading_note();
 }
 
 std::string wait_text_failure(const ScriptCommand& command)
 {
-    return "wait text " + std::string(command.text) + " not met within " + std::to_string(command.count) +
+    return "wait text " + shown_as_written(command.text) + " not met within " + std::to_string(command.count) +
            " event points" + reading_note();
 }
 

@@ -72,13 +72,18 @@ std::string_view rest_of_line(const TextWords& words, std::size_t first)
 
 // ---- outside text in messages ---------------------------------------------------------------
 
-void append_escaped(std::string& line, const char* bytes, std::size_t length)
+namespace {
+
+enum class Backslash : uint8_t { Escaped, AsWritten };
+
+// The one escaper of outside bytes in messages: nothing but printable ASCII goes through.
+void append_printable(std::string& line, std::string_view bytes, Backslash backslash)
 {
-    for (std::size_t i = 0; i < length; ++i) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
+    for (const char byte : bytes) {
+        const auto c = static_cast<unsigned char>(byte);
         if (c == '\r') {
             line += "\\r";
-        } else if (c == '\\') {
+        } else if (c == '\\' && backslash == Backslash::Escaped) {
             line += "\\\\";
         } else if (c < 0x20 || c >= 0x7F) {
             char hex[8];
@@ -88,6 +93,20 @@ void append_escaped(std::string& line, const char* bytes, std::size_t length)
             line.push_back(static_cast<char>(c));
         }
     }
+}
+
+}  // namespace
+
+void append_escaped(std::string& line, const char* bytes, std::size_t length)
+{
+    append_printable(line, std::string_view(bytes, length), Backslash::Escaped);
+}
+
+std::string shown_as_written(std::string_view text)
+{
+    std::string shown;
+    append_printable(shown, text, Backslash::AsWritten);
+    return shown;
 }
 
 std::string quote_text(std::string_view text)

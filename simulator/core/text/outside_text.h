@@ -61,6 +61,10 @@ constexpr std::size_t QUOTE_SHOWN = 40;
 std::string quote_text(std::string_view text);
 // A file name as a message shows it: quoted and escaped as above, but whole, so it can be found.
 std::string quote_path(std::string_view path);
+// Text that is written in an escaped form already (a script's pattern, a sentence as it prints)
+// as a message shows it: as written, backslashes and all, but every byte that is no printable
+// ASCII as \xHH (CR as \r), so it reads back as the script has it and cannot reach a terminal.
+std::string shown_as_written(std::string_view text);
 
 // ---- numbers --------------------------------------------------------------------------------
 
