@@ -8,6 +8,7 @@
 #include "device/settings.h"
 #include "measure/measurements.h"
 #include "menu_test_driver.h"
+#include "serial/sentences.h"
 #include "support/frame_check.h"
 #include "ui/screens.h"
 
@@ -120,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A value outside its table must draw no text from beyond the table; the row keeps its label.
 TEST_F(SetupScreensTest, ValuesOutsideTheirTablesDrawNoValue)
 {
-    settings.serial_protocol = 6;
+    settings.serial_protocol = SERIAL_PROTOCOL_COUNT;
     settings.serial_resolution = 255;
     enter(screen_altitude_setup, 0);
     draw();
@@ -176,6 +177,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- editing ---
 
+// The formats' wrap follows their table: the last one steps on to the first.
+constexpr uint8_t LAST_FORMAT = SERIAL_PROTOCOL_COUNT - 1;
+constexpr uint8_t NO_FORMAT = SERIAL_PROTOCOL_COUNT + 3;
+
 struct EditCase {
     ScreenHandler screen;
     uint8_t row;
@@ -229,15 +234,15 @@ INSTANTIATE_TEST_SUITE_P(
                       EditCase{screen_altitude_setup, 2, &Settings::qnh_unit_inhg, 0, {F1}, 1},
                       EditCase{screen_altitude_setup, 3, &Settings::barometer_on, 0, {CCW}, 1},
                       EditCase{screen_altitude_setup, 3, &Settings::barometer_on, 1, {F2}, 0},
-                      EditCase{screen_altitude_setup, 4, &Settings::serial_protocol, 5, {CW}, 0},
-                      EditCase{screen_altitude_setup, 4, &Settings::serial_protocol, 5, {F1}, 0},
-                      EditCase{screen_altitude_setup, 4, &Settings::serial_protocol, 0, {CCW}, 5},
-                      EditCase{screen_altitude_setup, 4, &Settings::serial_protocol, 0, {F2}, 5},
+                      EditCase{screen_altitude_setup, 4, &Settings::serial_protocol, LAST_FORMAT, {CW}, 0},
+                      EditCase{screen_altitude_setup, 4, &Settings::serial_protocol, LAST_FORMAT, {F1}, 0},
+                      EditCase{screen_altitude_setup, 4, &Settings::serial_protocol, 0, {CCW}, LAST_FORMAT},
+                      EditCase{screen_altitude_setup, 4, &Settings::serial_protocol, 0, {F2}, LAST_FORMAT},
                       EditCase{screen_altitude_setup, 4, &Settings::serial_protocol, 2, {CW}, 3},
                       EditCase{screen_altitude_setup, 4, &Settings::serial_protocol, 3, {F2}, 2},
-                      EditCase{screen_altitude_setup, 4, &Settings::serial_protocol, 0, {CW, CW, CW, CW, CW, CW}, 0},
-                      EditCase{screen_altitude_setup, 4, &Settings::serial_protocol, 9, {CW}, 0},
-                      EditCase{screen_altitude_setup, 4, &Settings::serial_protocol, 9, {CCW}, 5},
+                      EditCase{screen_altitude_setup, 4, &Settings::serial_protocol, 0, Keys(SERIAL_PROTOCOL_COUNT, CW), 0},
+                      EditCase{screen_altitude_setup, 4, &Settings::serial_protocol, NO_FORMAT, {CW}, 0},
+                      EditCase{screen_altitude_setup, 4, &Settings::serial_protocol, NO_FORMAT, {CCW}, LAST_FORMAT},
                       EditCase{screen_altitude_setup, 5, &Settings::serial_resolution, 3, {CW}, 0},
                       EditCase{screen_altitude_setup, 5, &Settings::serial_resolution, 0, {CCW}, 3},
                       EditCase{screen_altitude_setup, 5, &Settings::serial_resolution, 1, {F1}, 2},
