@@ -63,28 +63,24 @@ int played_kind(const PlayedSource& played)
     return -1;
 }
 
-// A played source from a file's bytes: 1, and it plays from the next measurement pass on; or 0
-// with the opener's line in zr50_result(), and nothing changes.
-template <class Source>
-int start_played(const char* bytes,
-                 int length,
-                 const char* name,
-                 Opening<Source> (*open)(std::string_view, std::string_view),
-                 std::string (*refuse)(std::string_view, std::string_view))
+// The page's one start: a source of `kind` from what the worker hands in (a file's bytes and
+// name, or an address whose connection the worker carries), opened by its kind's row under the
+// owner's rule. 1, and it drives from the next measurement pass on; or 0 with the opener's line in
+// zr50_result(), and nothing changes.
+int start_source(SourceKind kind, const SourceText& text)
 {
-    const std::string_view file_name = name != nullptr ? name : "";
-    if (bytes == nullptr || length < 0) {
-        result = refuse(file_name, "nothing to read");
-        return 0;
-    }
-    Opening<Source> opening = open(std::string_view(bytes, static_cast<std::size_t>(length)), file_name);
-    if (!opening.ok()) {
-        result = std::move(opening.error);
-        return 0;
-    }
-    sources.choose_played(std::move(opening.source));
-    result.clear();
-    return 1;
+    SourceStart started = sources.start(kind, text);
+    const bool ok = started.ok();
+    result = std::move(started.error);
+    return ok ? 1 : 0;
+}
+
+// A file's bytes as the worker hands them in; no bytes read as an empty file.
+SourceText file_text(const char* bytes, int length, const char* name)
+{
+    const std::string_view contents =
+        bytes != nullptr && length > 0 ? std::string_view(bytes, static_cast<std::size_t>(length)) : std::string_view();
+    return SourceText{name != nullptr ? name : "", contents};
 }
 
 }  // namespace
@@ -96,16 +92,14 @@ extern "C" {
 // changes (a running replay goes on).
 EMSCRIPTEN_KEEPALIVE int zr50_replay_start(const char* bytes, int length, const char* name)
 {
-    return start_played<Replay>(bytes, length, name, open_replay, replay_error);
+    return start_source(SourceKind::Replay, file_text(bytes, length, name));
 }
 
 // Gives the inputs back to the sliders, which keep the last replayed counts until moved. Only a
 // replay: a profile has its own stop.
 EMSCRIPTEN_KEEPALIVE void zr50_replay_stop()
 {
-    if (sources.played_as<Replay>() != nullptr) {
-        sources.stop_played();
-    }
+    sources.stop(SourceKind::Replay);
 }
 
 // What hovering over the strip tells of what plays and drives, as the window's strip tooltip: the
@@ -185,15 +179,13 @@ EMSCRIPTEN_KEEPALIVE int zr50_flight_time_text(double ms)
 // profile NAME: REASON" in zr50_result(), and nothing changes.
 EMSCRIPTEN_KEEPALIVE int zr50_profile_start(const char* bytes, int length, const char* name)
 {
-    return start_played<ProfileSource>(bytes, length, name, open_profile, profile_error);
+    return start_source(SourceKind::Profile, file_text(bytes, length, name));
 }
 
 // The inputs keep the profile's last values until a slider or a set point moves them.
 EMSCRIPTEN_KEEPALIVE void zr50_profile_stop()
 {
-    if (sources.played_as<ProfileSource>() != nullptr) {
-        sources.stop_played();
-    }
+    sources.stop(SourceKind::Profile);
 }
 
 // What the strip says of the source that plays and drives, as the window's strip does (a replay's
@@ -212,13 +204,10 @@ EMSCRIPTEN_KEEPALIVE int zr50_played_status(int paused)
 // message there, and nothing changes.
 EMSCRIPTEN_KEEPALIVE int zr50_fg_start(const char* host)
 {
-    Opening<FlightgearPushInput> opening = open_flightgear_push(host != nullptr ? host : "");
-    if (!opening.ok()) {
-        result = std::move(opening.error);
+    if (start_source(SourceKind::FlightgearWeb, SourceText{host != nullptr ? host : "", std::nullopt, true}) == 0) {
         return 0;
     }
-    result = opening.source->host_text();
-    sources.choose_feed(std::move(opening.source));
+    result = sources.feed()->address();
     return 1;
 }
 
@@ -260,7 +249,7 @@ EMSCRIPTEN_KEEPALIVE int zr50_fg_subscriptions()
 
 EMSCRIPTEN_KEEPALIVE void zr50_fg_stop()
 {
-    sources.stop_feed();
+    sources.stop(SourceKind::FlightgearWeb);
 }
 
 }  // extern "C"
