@@ -15,6 +15,7 @@
 
 #include "comm_window_menu.h"
 #include "pcmain.h"
+#include "report_controls.h"
 #include "sensors_dialog.h"
 #include "source_controls.h"
 
@@ -84,6 +85,8 @@ void MainWindow::buildMenus()
     file->addAction(faceAction("copyLcdText"));
     file->addAction(faceAction("saveLcd"));
     file->addAction(faceAction("saveWindowPicture"));
+    file->addSeparator();
+    file->addAction(m_form->report().saveAction());
     file->addSeparator();
     file->addAction(m_form->quitAction());
 

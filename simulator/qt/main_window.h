@@ -4,7 +4,8 @@
 // of the face's context menu through the same QAction, so a shortcut, a check mark or an enabled
 // state is one and the same in both:
 //   File        Replay flight..., Stop replay, Run profile..., Record LCD..., Stop recording,
-//               Copy LCD picture, Save LCD picture..., Save window picture..., Quit
+//               Copy LCD picture, Save LCD picture..., Save window picture..., Save report...,
+//               Quit
 //   Instrument  Zero VSI at rest, Sensors..., Forget instrument memory, Pause, Step one cycle
 //   Connect     the serial line (Send to, Line settings...) and the live feeds
 //   View        Zoom, Speed

@@ -32,6 +32,7 @@
 #include "pace_controls.h"
 #include "panel_widgets.h"
 #include "recording_controls.h"
+#include "report_controls.h"
 #include "sensors_dialog.h"
 #include "serial_output.h"
 #include "source_controls.h"
@@ -141,6 +142,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     setupRecording();
     setupFaceMenu();
     setupCommWindowMenu();
+    setupReport();
     name_window_controls(*this);
     m_lcdReadout = new LcdReadout(*Image1, m_driver, this);
     m_driver.session().attach(this);
@@ -401,6 +403,21 @@ void TForm1::setupCommWindowMenu()
         *m_commFeed,
         [this](const QString& caption, const QString& filter) {
             return chooseSavePath(dialog_folder::COMM_LOG, caption, filter);
+        },
+        this);
+}
+
+// After the communication window's menu: the report names the line settings of its output.
+void TForm1::setupReport()
+{
+    m_report = new ReportControls(
+        *this,
+        m_driver,
+        m_sources->inputs(),
+        m_commMenu->output(),
+        [this] {
+            return chooseSavePath(
+                dialog_folder::REPORT, QStringLiteral("Save report"), QStringLiteral("Web page (*.html *.htm)"));
         },
         this);
 }

@@ -35,6 +35,7 @@ class QTimer;
 class InstrumentControls;
 class PaceControls;
 class RecordingControls;
+class ReportControls;
 class SensorsDialog;
 class SourceControls;
 class SourceStrip;
@@ -66,6 +67,8 @@ public:
     SourceControls& sources() { return *m_sources; }
     // Record LCD... and Stop recording: the LCD as an animated GIF.
     RecordingControls& recording() { return *m_recording; }
+    // Save report...: the run report since the window opened.
+    ReportControls& report() { return *m_report; }
     // The folder each save dialog last saved into, by its key (window_setup.h's dialog_folder).
     QHash<QString, QString> dialogFolders() const { return m_dialogFolders; }
     void setDialogFolders(const QHash<QString, QString>& folders) { m_dialogFolders = folders; }
@@ -147,6 +150,7 @@ private:
     void setupSources();
     void setupPace();
     void setupRecording();
+    void setupReport();
     void setupCommWindowMenu();
     void setupInstrument();
     QRect faceOnScreen() const;
@@ -208,6 +212,7 @@ private:
     SensorsDialog* m_sensors = nullptr;
     PaceControls* m_pace = nullptr;
     RecordingControls* m_recording = nullptr;
+    ReportControls* m_report = nullptr;
     InstrumentControls* m_instrument = nullptr;
     QAction* m_quit = nullptr;
     QAction* m_switchOn = nullptr;
