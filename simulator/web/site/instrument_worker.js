@@ -469,6 +469,14 @@ const handlers = {
     const bytes = resultBytes(zr50._zr50_frame_png(2));
     post({ type: 'png', purpose: m.purpose, bytes }, [bytes.buffer]);
   },
+  report(m) {
+    const date = moduleText(String(m.date));
+    const line = moduleText(String(m.line));
+    const bytes = resultBytes(zr50._zr50_report_html(date, line));
+    zr50._free(date);
+    zr50._free(line);
+    post({ type: 'report', bytes }, [bytes.buffer]);
+  },
   hold(m) {
     held = Boolean(m.held);
     restartClocks();

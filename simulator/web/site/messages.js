@@ -28,6 +28,7 @@ globalThis.zr50Messages = (() => {
     serial: ['live'],            // a receiver listens: sentences every cycle, none dropped
     line: ['baudRate', 'dataBits', 'parity', 'stopBits'],  // the receiver's line, to be named
     png: ['purpose'],            // 'copy' or 'save': the LCD as a PNG
+    report: ['date', 'line'],    // the run report, made on this date for this line's name
     record: [],
     'record-stop': [],
     set: ['value', 'unit'],      // a set point from the bench
@@ -63,6 +64,7 @@ globalThis.zr50Messages = (() => {
     paused: ['paused'],
     line: ['text', 'message'],       // the line named as the core writes it, or why it cannot be
     png: ['purpose', 'bytes'],
+    report: ['bytes'],               // the run report, one HTML page
     recording: ['running'],
     gif: ['bytes', 'seconds'],
     'record-failed': ['message'],

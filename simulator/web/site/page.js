@@ -248,6 +248,21 @@ function saveLcdPicture() {
   });
 }
 
+// The run report as one page to print, with the receiver's line as the core names it.
+async function saveReport() {
+  const date = `${new Date().toISOString().slice(0, 16).replace('T', ' ')} UTC`;
+  const named = await nameLine(serial.coreLine(serial.lineSettings()));
+  send({ type: 'report', date, line: named.text });
+}
+
+function downloadReport(bytes) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([bytes], { type: 'text/html' }));
+  link.download = 'zr50-report.html';
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+}
+
 function copyLcdText() {
   lcdText.copy().then(
     () => serial.say('LCD text copied.'),
@@ -264,6 +279,7 @@ window.addEventListener('keydown', (event) => {
   }
 });
 $('.save-lcd').addEventListener('click', saveLcdPicture);
+$('.save-report').addEventListener('click', saveReport);
 window.addEventListener('keydown', (event) => {
   if (!(event.ctrlKey || event.metaKey) || event.altKey || event.shiftKey) {
     return;
@@ -380,6 +396,9 @@ const shown = {
   },
   png(data) {
     pngWaiting[data.purpose]?.shift()?.(data.bytes);
+  },
+  report(data) {
+    downloadReport(data.bytes);
   },
   recording(data) {
     recording.handle(data);

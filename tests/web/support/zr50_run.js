@@ -21,9 +21,9 @@ export function unescapeSentence(line) {
 
 // Runs `script` (lines of commands) and returns { frames: [text...], sentences: [raw...],
 // dumps: [{name: value}...] }, in the order printed: each `frame` gives 64 lines, each cycle one
-// `serial:` line, each `dump` its name=value lines.
+// `serial:` line, each `dump` its name=value lines. `options.args` go before the script's '-'.
 export function runScript(lines, options = {}) {
-  const output = execFileSync(ZR50_RUN, ['-'], {
+  const output = execFileSync(ZR50_RUN, [...(options.args ?? []), '-'], {
     input: `${lines.join('\n')}\n`,
     cwd: options.cwd,
     encoding: 'latin1',
