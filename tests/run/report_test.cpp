@@ -170,12 +170,17 @@ TEST(RunReportOptions, AreRefusedWhereTheyCannotHold)
 TEST(RunReport, ReplayShowsItsPlotAndNoSheet)
 {
     const TempDir dir("report_replay");
-    const std::string script = dir.file("run.zr50", "on\nrun 80\nzero vsi\nreplay " ZR50_EXAMPLE_FLIGHT "\nrun 6000\n");
+    const std::string script = dir.file("run.zr50", "on\nrun 80\nzero vsi\nreplay " ZR50_EXAMPLE_FLIGHT "\nrun 20000\n");
     const std::string html = dir.file("report.html");
     ASSERT_EQ(run_program({"--report", html, script}).status, 0);
     const std::string page = read_file(html);
     EXPECT_NE(page.find("replay climb-and-descent.csv"), std::string::npos);
     EXPECT_EQ(page.find("Altitude-reporting check"), std::string::npos);
+    // The flight's altitudes set the scale (its top is 5,300 ft), not the 50,860 ft the untouched
+    // pressure input reads before the replay starts; that stretch runs along the top edge.
+    EXPECT_NE(page.find(">6,000</text>"), std::string::npos);
+    EXPECT_EQ(page.find(">50,000</text>"), std::string::npos);
+    EXPECT_NE(page.find("before the source drove"), std::string::npos);
     // Four lines: the replay's, the LCD's, the sentence's, the vertical speed.
     EXPECT_GE(count_lines_starting(page, "<polyline"), 4);
     // Self-contained: no script, nothing fetched from outside.

@@ -94,13 +94,21 @@ Axis nice_axis(double low, double high, int wanted)
 
 class Plot {
 public:
-    Plot(const RunReport& report) : report_(report)
+    explicit Plot(const RunReport& report) : report_(report)
     {
         const auto& samples = report.samples();
+        // While a source drives, its altitudes set the scale: the minutes before it (the inputs
+        // still at rest, 50,000 ft and more for an untouched pressure input) would flatten it.
+        const bool any_source =
+            std::any_of(samples.begin(), samples.end(), [](const ReportSample& s) { return s.has_source; });
         double low = 1e12;
         double high = -1e12;
         double vsi = 500;
         for (const ReportSample& s : samples) {
+            vsi = std::max(vsi, std::fabs(static_cast<double>(s.vsi_fpm)));
+            if (any_source && !s.has_source) {
+                continue;
+            }
             low = std::min(low, static_cast<double>(s.shown_ft));
             high = std::max(high, static_cast<double>(s.shown_ft));
             if (s.has_source) {
@@ -111,13 +119,28 @@ public:
                 low = std::min(low, static_cast<double>(s.sent_ft));
                 high = std::max(high, static_cast<double>(s.sent_ft));
             }
-            vsi = std::max(vsi, std::fabs(static_cast<double>(s.vsi_fpm)));
+        }
+        if (samples.empty()) {
+            low = 0;
+            high = 1000;
         }
         altitude_ = nice_axis(low, high, 6);
         const double v = nice_axis(0, vsi, 3).high;
         vsi_ = {-v, v, v / 2};
         t_end_ = std::max<int64_t>(samples.empty() ? 0 : samples.back().t_ms, 60000);
         time_step_ = nice_step(static_cast<double>(t_end_) / 60000.0, 8) * 60000.0;
+    }
+
+    // Whether some altitude lay beyond the scale, drawn along its edge.
+    bool clipped() const
+    {
+        for (const ReportSample& s : report_.samples()) {
+            const auto off = [this](double ft) { return ft < altitude_.low || ft > altitude_.high; };
+            if (off(s.shown_ft) || (s.has_source && off(s.source_ft)) || (s.has_sent && off(s.sent_ft))) {
+                return true;
+            }
+        }
+        return false;
     }
 
     std::string svg() const
@@ -162,9 +185,11 @@ public:
 
 private:
     double x(int64_t t_ms) const { return LEFT + (PLOT_W - LEFT - RIGHT) * static_cast<double>(t_ms) / t_end_; }
+    // Off the scale is drawn along its edge.
     double y(double ft) const
     {
-        return TOP + (PLOT_H - TOP - BOTTOM) * (altitude_.high - ft) / (altitude_.high - altitude_.low);
+        const double clamped = std::clamp(ft, altitude_.low, altitude_.high);
+        return TOP + (PLOT_H - TOP - BOTTOM) * (altitude_.high - clamped) / (altitude_.high - altitude_.low);
     }
     double y_vsi(double fpm) const
     {
@@ -262,7 +287,7 @@ private:
         }
         s += "<line x1=\"" + number(at) + "\" x2=\"" + number(at) + "\" y1=\"3\" y2=\"15\" stroke=\"#b00\"/>\n";
         s += "<text x=\"" + number(at + 4) + "\" y=\"12.5\">alarm</text>\n";
-        at += 40;
+        at += 50;
         s += "<path d=\"M" + number(at + 3) + " 15 l-3 -5 h6 z\" fill=\"#555\"/>\n";
         s += "<text x=\"" + number(at + 10) + "\" y=\"12.5\">another screen</text>\n";
     }
@@ -355,11 +380,15 @@ std::string report_html(const RunReport& report, const ReportSetup& setup)
     setup_row(html, "Source", sources.empty() ? "the sliders" : sources, "Run time", minutes_text(report.elapsed_ms()));
     html += "</table>\n</section>\n";
 
-    html += "<section>\n<h2>Altitudes over the run</h2>\n<figure>\n" + Plot(report).svg();
+    const Plot plot(report);
+    html += "<section>\n<h2>Altitudes over the run</h2>\n<figure>\n" + plot.svg();
     html +=
         "<figcaption>Altitudes in ft on the left: the source's pressure altitude, the altitude the LCD "
         "shows (against QNH) and the pressure altitude decoded from each sentence; vertical speed on the "
         "right.";
+    if (plot.clipped()) {
+        html += " The scale is the source's: altitudes beyond it, before the source drove, run along its edge.";
+    }
     if (report.marks_dropped() > 0) {
         html += " " + std::to_string(report.marks_dropped()) + " later marks are not drawn.";
     }
