@@ -27,6 +27,7 @@
 #include "core/text/file_bytes.h"
 #include "core/text/file_save.h"
 #include "core/text/outside_text.h"
+#include "core/text/xml_text.h"
 #include "run/script.h"
 
 #ifndef ZR50_VERSION
@@ -427,41 +428,6 @@ void report_script(std::ostream& err, const ScriptRecord& record)
 
 // ---- the JUnit report -----------------------------------------------------------------------
 
-void put_xml_escaped(std::string& xml, std::string_view text)
-{
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            xml += "&amp;";
-            break;
-        case '<':
-            xml += "&lt;";
-            break;
-        case '>':
-            xml += "&gt;";
-            break;
-        case '"':
-            xml += "&quot;";
-            break;
-        case '\'':
-            xml += "&apos;";
-            break;
-        case '\n':
-            xml += "&#10;";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-                // XML 1.0 cannot carry these at all, not even as references.
-                char hex[8];
-                std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(c));
-                xml += hex;
-            } else {
-                xml += c;
-            }
-        }
-    }
-}
-
 std::string seconds_text(double seconds)
 {
     char text[32];
@@ -487,7 +453,7 @@ std::string junit_report(const std::vector<ScriptRecord>& records)
     xml += "  <testsuite name=\"zr50-run\" " + counts + " skipped=\"0\">\n";
     for (const ScriptRecord& r : records) {
         xml += "    <testcase classname=\"zr50-run\" name=\"";
-        put_xml_escaped(xml, r.name);
+        append_xml_escaped(xml, r.name);
         xml += "\" time=\"" + seconds_text(r.seconds) + "\"";
         if (r.result.status == EXIT_OK) {
             xml += "/>\n";
@@ -502,13 +468,13 @@ std::string junit_report(const std::vector<ScriptRecord>& records)
         xml += " type=\"";
         xml += error ? "malformed" : "check";
         xml += "\" message=\"";
-        put_xml_escaped(xml, message);
+        append_xml_escaped(xml, message);
         xml += "\">";
         for (std::size_t i = 0; i < r.result.failures.size(); ++i) {
             if (i > 0) {
                 xml += '\n';
             }
-            put_xml_escaped(xml, r.result.failures[i]);
+            append_xml_escaped(xml, r.result.failures[i]);
         }
         xml += "</";
         xml += error ? "error" : "failure";

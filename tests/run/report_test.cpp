@@ -129,7 +129,7 @@ TEST(CheckSheet, AHoldBeyondTheConverterFailsWithTheReason)
     EXPECT_EQ(rows[2][7], "pass");
     const std::string xml = read_file(junit);
     EXPECT_NE(xml.find("tests=\"3\" failures=\"1\""), std::string::npos) << xml;
-    EXPECT_NE(xml.find("<failure type=\"tolerance\" message=\"beyond the converter&#39;s range"), std::string::npos)
+    EXPECT_NE(xml.find("<failure type=\"tolerance\" message=\"beyond the converter&apos;s range"), std::string::npos)
         << xml;
     const std::string check = std::string(ZR50_XMLLINT) + " --noout " + junit;
     EXPECT_EQ(std::system(check.c_str()), 0) << xml;

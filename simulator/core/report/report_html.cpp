@@ -8,6 +8,7 @@
 
 #include "core/report/report_text.h"
 #include "core/report/run_report.h"
+#include "core/text/xml_text.h"
 
 namespace {
 

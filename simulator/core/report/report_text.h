@@ -1,13 +1,9 @@
-// Text pieces the report's writers share: escaping for HTML and XML, numbers as a reader of the
-// sheet reads them.
+// Numbers as a reader of the sheet reads them, for the report's writers.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
-// &, <, >, " and ' as entities; control bytes, which XML cannot carry, as \xHH.
-std::string xml_escaped(std::string_view text);
 // "35,000"; "-1,250".
 std::string grouped(long value);
 // "+12", "-3", "0".

@@ -19,9 +19,9 @@ class ProfileSource;
 
 // What the front end knows and the firmware does not.
 struct ReportSetup {
-    std::string program;  // "zr50-run 1.07"
-    std::string date;     // "2027-01-04 05:30 UTC"
-    std::string line;     // line settings, "9600,8N1"
+    std::string program;      // "zr50-run 1.07"
+    std::string date;         // "2027-01-04 05:30 UTC"
+    std::string line;         // line settings, "9600,8N1"
     double tolerance_ft = 0;  // 0: the profile's, else DEFAULT_TOLERANCE_FT
 };
 

@@ -163,14 +163,16 @@ DecodedSentence decode_checked_sentence(std::string_view bytes, std::string_view
     return finish(r, d);
 }
 
-DecodedSentence decode_alt(std::string_view bytes)
+// "ALT ddddd CR" and "STX a=ddddd ETX": a start, the five places of the altitude, an end; no check.
+DecodedSentence decode_unchecked_sentence(
+    std::string_view bytes, std::string_view start, char terminator, const char* terminator_name, ReceiverFormat format)
 {
     FieldReader r(bytes);
     DecodedSentence d;
-    d.format = ReceiverFormat::AltSentence;
-    r.literal("ALT ", "start mark");
+    d.format = format;
+    r.literal(start, "start mark");
     r.five_places(d.altitude_ft, "altitude");
-    r.end(CR, "CR");
+    r.end(terminator, terminator_name);
     return finish(r, d);
 }
 
@@ -190,20 +192,6 @@ DecodedSentence decode_qnd(std::string_view bytes)
     r.literal("X", "separator");
     r.checksum();
     r.end(CR, "CR");
-    return finish(r, d);
-}
-
-DecodedSentence decode_microair(std::string_view bytes)
-{
-    FieldReader r(bytes);
-    DecodedSentence d;
-    d.format = ReceiverFormat::Microair;
-    r.literal(std::string_view("\x02"
-                               "a=",
-                               3),
-              "start mark");
-    r.five_places(d.altitude_ft, "altitude");
-    r.end(ETX, "ETX");
     return finish(r, d);
 }
 
@@ -235,13 +223,19 @@ DecodedSentence decode_sentence(std::string_view bytes)
         return decode_checked_sentence(bytes, "$MGL", ReceiverFormat::Magellan);
     }
     if (bytes.substr(0, 4) == "ALT ") {
-        return decode_alt(bytes);
+        return decode_unchecked_sentence(bytes, "ALT ", CR, "CR", ReceiverFormat::AltSentence);
     }
     if (bytes.substr(0, 4) == "ALT+" || bytes.substr(0, 4) == "ALT-") {
         return decode_qnd(bytes);
     }
     if (!bytes.empty() && bytes[0] == STX) {
-        return decode_microair(bytes);
+        return decode_unchecked_sentence(bytes,
+                                         std::string_view("\x02"
+                                                          "a=",
+                                                          3),
+                                         ETX,
+                                         "ETX",
+                                         ReceiverFormat::Microair);
     }
     DecodedSentence refused;
     refused.error =

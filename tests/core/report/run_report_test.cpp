@@ -8,6 +8,7 @@
 
 #include "core/instrument/instrument.h"
 #include "core/report/report_text.h"
+#include "core/text/xml_text.h"
 #include "measure/measurements.h"
 #include "support/frame_check.h"
 
@@ -133,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReportText, EscapesAndGroups)
 {
-    EXPECT_EQ(xml_escaped("<a & 'b'>\"\x02"), "&lt;a &amp; &#39;b&#39;&gt;&quot;\\x02");
+    EXPECT_EQ(xml_escaped("<a & 'b'>\"\x02"), "&lt;a &amp; &apos;b&apos;&gt;&quot;\\x02");
     EXPECT_EQ(grouped(35000), "35,000");
     EXPECT_EQ(grouped(-1250), "-1,250");
     EXPECT_EQ(grouped(999), "999");
