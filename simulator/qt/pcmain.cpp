@@ -413,7 +413,6 @@ void TForm1::setupReport()
     m_report = new ReportControls(
         *this,
         m_driver,
-        m_sources->inputs(),
         m_commMenu->output(),
         [this] {
             return chooseSavePath(

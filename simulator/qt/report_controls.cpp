@@ -13,18 +13,18 @@
 #include "firmware_driver.h"
 #include "serial_output.h"
 
-ReportControls::ReportControls(QWidget& window,
-                               FirmwareDriver& driver,
-                               const InputSources& inputs,
-                               const SerialOutput& output,
-                               PathChooser choosePath,
-                               QObject* parent)
-    : QObject(parent), m_window(window), m_inputs(inputs), m_output(output), m_choosePath(std::move(choosePath))
+ReportControls::ReportControls(
+    QWidget& window, const FirmwareDriver& driver, const SerialOutput& output, PathChooser choosePath, QObject* parent)
+    : QObject(parent), m_window(window), m_driver(driver), m_output(output), m_choosePath(std::move(choosePath))
 {
-    connect(&driver, &FirmwareDriver::eventPoint, this, [this] { m_report.at_event_point(&m_inputs); });
     m_save = new QAction(QStringLiteral("Save report..."), this);
     m_save->setObjectName(QStringLiteral("saveReport"));
     connect(m_save, &QAction::triggered, this, &ReportControls::saveAs);
+}
+
+const RunReport& ReportControls::report() const
+{
+    return m_driver.session().report();
 }
 
 bool ReportControls::save(const QString& path, QString& error) const
@@ -36,7 +36,7 @@ bool ReportControls::save(const QString& path, QString& error) const
     setup.line = format_line_settings(m_output.settings());
     // Written whole or not at all: a failed save leaves any older report as it was.
     std::string reason;
-    if (!save_file_bytes(path.toStdString(), report_html(m_report, setup), reason)) {
+    if (!save_file_bytes(path.toStdString(), report_html(report(), setup), reason)) {
         error = QStringLiteral("Cannot save the report %1: %2").arg(path, QString::fromStdString(reason));
         return false;
     }

@@ -1,5 +1,5 @@
-// File > Save report...: the run report (core/report/run_report.h) of everything the instrument
-// did since the window opened, written as one HTML page to print, beside the CSV of its sheet.
+// File > Save report...: the run report (core/report/run_report.h) the window's session keeps of
+// everything the instrument did since the window opened, written as one HTML page to print.
 #pragma once
 
 #include <QObject>
@@ -10,7 +10,6 @@
 #include "core/report/run_report.h"
 
 class FirmwareDriver;
-class InputSources;
 class QAction;
 class QWidget;
 class SerialOutput;
@@ -24,8 +23,7 @@ public:
     using PathChooser = std::function<QString()>;
 
     ReportControls(QWidget& window,
-                   FirmwareDriver& driver,
-                   const InputSources& inputs,
+                   const FirmwareDriver& driver,
                    const SerialOutput& output,
                    PathChooser choosePath,
                    QObject* parent = nullptr);
@@ -34,15 +32,14 @@ public:
     QAction* saveAction() const { return m_save; }
     // Writes the report to `path` (".html" added when it has no extension). False, with `error`.
     bool save(const QString& path, QString& error) const;
-    const RunReport& report() const { return m_report; }
+    const RunReport& report() const;
 
 private:
     void saveAs();
 
     QWidget& m_window;
-    const InputSources& m_inputs;
+    const FirmwareDriver& m_driver;
     const SerialOutput& m_output;
     PathChooser m_choosePath;
-    RunReport m_report;
     QAction* m_save = nullptr;
 };
