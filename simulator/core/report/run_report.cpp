@@ -43,22 +43,8 @@ std::string source_name(const InputSources* sources)
 
 const char* report_format_name(uint8_t protocol)
 {
-    switch (protocol) {
-    case SERIAL_GARMIN_AT:
-        return "GARMIN AT";
-    case SERIAL_MAGELLAN:
-        return "MAGELLAN";
-    case SERIAL_NSTAR:
-        return "NSTAR/GRMIN";
-    case SERIAL_TRIMBLE:
-        return "TRIMB/GRMIN";
-    case SERIAL_QND:
-        return "QND";
-    case SERIAL_MICROAIR:
-        return "MICROAIR";
-    default:
-        return "unknown";
-    }
+    const SentenceFormat* format = serial_format(protocol);
+    return format != nullptr ? format->name : "unknown";
 }
 
 int32_t report_resolution_ft(uint8_t resolution)
