@@ -23,6 +23,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "vcl_colours.h"
+
 namespace {
 
 constexpr int SIZE = 310;
@@ -279,7 +281,9 @@ double turn_towards_centre(QPointF key)
 QImage draw_front()
 {
     QImage picture(SIZE * RENDER_SCALE, SIZE * RENDER_SCALE, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::white);
+    // Outside the round bezel the window's own face colour shows, so the round instrument sits on
+    // the form rather than on a white square (the page's ground is the same colour).
+    picture.fill(QColor(vcl::clBtnFace));
     QPainter p(&picture);
     p.scale(RENDER_SCALE, RENDER_SCALE);
     p.setRenderHint(QPainter::Antialiasing);
@@ -296,7 +300,6 @@ QImage draw_front()
     p.end();
     return picture.convertToFormat(QImage::Format_RGB32);
 }
-
 
 // The application icon: the round bezel, the LCD with a reading and the alarm lamp, on a
 // transparent ground. Drawn on a 64-unit grid and scaled, with the small details left out below
@@ -344,8 +347,13 @@ QImage draw_icon(int size)
     if (detailed) {
         // "1013" in seven segments; bit 0 is the top bar, then clockwise, bit 6 the middle bar.
         constexpr int READING[4] = {0x06, 0x3f, 0x06, 0x4f};
-        const QRectF segments[7] = {{0, 0, 6, 1.6},   {4.4, 0, 1.6, 6.5}, {4.4, 6.5, 1.6, 6.5}, {0, 11.4, 6, 1.6},
-                                    {0, 6.5, 1.6, 6.5}, {0, 0, 1.6, 6.5},   {0, 5.7, 6, 1.6}};
+        const QRectF segments[7] = {{0, 0, 6, 1.6},
+                                    {4.4, 0, 1.6, 6.5},
+                                    {4.4, 6.5, 1.6, 6.5},
+                                    {0, 11.4, 6, 1.6},
+                                    {0, 6.5, 1.6, 6.5},
+                                    {0, 0, 1.6, 6.5},
+                                    {0, 5.7, 6, 1.6}};
         for (int digit = 0; digit < 4; ++digit) {
             const QPointF origin(glass.left() + 5 + digit * 8, glass.top() + 3);
             for (int segment = 0; segment < 7; ++segment) {

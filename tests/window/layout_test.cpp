@@ -5,6 +5,8 @@
 #include <QScreen>
 #include <QStatusBar>
 
+#include <cstdlib>
+
 #include "window_fixture.h"
 
 class LayoutTest : public QObject {
@@ -87,19 +89,32 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("Label1") << "Label1" << "Altitude";
-        QTest::newRow("Label2") << "Label2" << "OAT";
-        QTest::newRow("Label4") << "Label4" << "VSI";
-        QTest::newRow("Label13") << "Label13" << "0";
-        QTest::newRow("Label3") << "Label3" << "0";
-        QTest::newRow("Label5") << "Label5" << "0";
-        QTest::newRow("Button1") << "Button1" << "ON";
-        QTest::newRow("Button2") << "Button2" << "OFF";
-        QTest::newRow("Button3") << "Button3" << "AntiClockwise";
-        QTest::newRow("Button4") << "Button4" << "Clockwise";
-        QTest::newRow("CheckBox2") << "CheckBox2" << "Calibrate";
-        QTest::newRow("CheckBox3") << "CheckBox3" << "KeyFast";
-        QTest::newRow("GroupBox1") << "GroupBox1" << " Communication Window ";
+        QTest::newRow("Label1") << "Label1"
+                                << "Altitude";
+        QTest::newRow("Label2") << "Label2"
+                                << "OAT";
+        QTest::newRow("Label4") << "Label4"
+                                << "VSI";
+        QTest::newRow("Label13") << "Label13"
+                                 << "0";
+        QTest::newRow("Label3") << "Label3"
+                                << "0";
+        QTest::newRow("Label5") << "Label5"
+                                << "0";
+        QTest::newRow("Button1") << "Button1"
+                                 << "ON";
+        QTest::newRow("Button2") << "Button2"
+                                 << "OFF";
+        QTest::newRow("Button3") << "Button3"
+                                 << "AntiClockwise";
+        QTest::newRow("Button4") << "Button4"
+                                 << "Clockwise";
+        QTest::newRow("CheckBox2") << "CheckBox2"
+                                   << "Calibrate";
+        QTest::newRow("CheckBox3") << "CheckBox3"
+                                   << "KeyFast";
+        QTest::newRow("GroupBox1") << "GroupBox1"
+                                   << " Communication Window ";
     }
 
     void captionsAreTheInstrumentsTexts()
@@ -131,9 +146,16 @@ private slots:
         const QPixmap picture = face->pixmap();
         QCOMPARE(picture.size(), QSize(310, 310));
         const QImage image = picture.toImage();
-        // White around the round bezel, black bezel at the edge of the circle, the light LCD glass
-        // in the middle, the red LED at the top.
-        QVERIFY(qGray(image.pixel(3, 3)) > 245);
+        // The form's own colour around the round bezel, no white square; black bezel at the edge of
+        // the circle, the light LCD glass in the middle, the red LED at the top.
+        for (const QPoint corner : {QPoint(3, 3), QPoint(306, 3), QPoint(3, 306), QPoint(306, 306)}) {
+            const QColor around = image.pixelColor(corner);
+            const QColor form = f.window->palette().color(QPalette::Window);
+            // Within the JPEG's rounding.
+            QVERIFY2(std::abs(around.red() - form.red()) <= 3 && std::abs(around.green() - form.green()) <= 3 &&
+                         std::abs(around.blue() - form.blue()) <= 3,
+                     qPrintable(around.name() + QStringLiteral(" beside the form's ") + form.name()));
+        }
         QVERIFY(qGray(image.pixel(155, 4)) < 90);
         QVERIFY(qGray(image.pixel(155, 160)) > 160);
         const QColor led = image.pixelColor(156, 28);
@@ -176,7 +198,8 @@ private slots:
         f.window->show();
         QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
         // The LCD first: a read-only display that a screen reader's user reads by its focus.
-        const QStringList expected = {"Image1", "TrackBar1", "CheckBox2", "CheckBox3", "TrackBar2", "TrackBar3", "Memo1"};
+        const QStringList expected = {
+            "Image1", "TrackBar1", "CheckBox2", "CheckBox3", "TrackBar2", "TrackBar3", "Memo1"};
         f.find<QWidget>("Image1")->setFocus();
         QStringList visited;
         for (int i = 0; i < expected.size(); ++i) {
