@@ -127,6 +127,9 @@ TEST_F(SessionTest, TheRecordingTakesEveryEventPointAndNoneWhileOff)
     EXPECT_EQ(session.recorder().event_points(), 8);
     ASSERT_NE(session.tail(), nullptr);
     EXPECT_EQ(session.tail()->event_points(), 2);
+    // Written into `gif`, which ends with the test: the recording must end first.
+    ASSERT_TRUE(session.recorder().finish(error)) << error;
+    EXPECT_FALSE(gif.empty());
 }
 
 TEST_F(SessionTest, ZeroingPressesItsKeysAtTheEventPointsAndTellsItsEnd)
