@@ -3,6 +3,7 @@
 // file of random bytes starts the window with its defaults and a note; a remembered serial device
 // that is gone shows in the caption instead of being opened.
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QImage>
 #include <QProcess>
@@ -10,6 +11,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 #include "comm_window_menu.h"
 #include "command_line.h"
@@ -156,6 +159,20 @@ private slots:
         QCOMPARE(kept.readAll(), later);
         QCOMPARE(saved("format").toInt(), 1);
         QVERIFY(!QSettings(settingsFile(), QSettings::IniFormat).contains(QStringLiteral("window/layout")));
+    }
+
+    // A FIFO where the settings file would be is neither read (that would wait for a writer for
+    // ever) nor replaced at close.
+    void aFifoInPlaceOfTheSettingsIsLeftAlone()
+    {
+        QVERIFY(QDir().mkpath(m_home.filePath(QStringLiteral("zr50sim"))));
+        QVERIFY(::mkfifo(QFile::encodeName(settingsFile()).constData(), 0600) == 0);
+        const Run run = start({});
+        QVERIFY2(run.status == 0, run.err.constData());
+        QVERIFY2(run.err.contains("the settings file " + settingsFile().toUtf8() + ": it is a FIFO, not a file"),
+                 run.err.constData());
+        QVERIFY(!QFileInfo(settingsFile()).isFile());
+        QFile::remove(settingsFile());
     }
 
     // A set-up that cannot be saved (a file stands where its folder would be) is said in the strip
