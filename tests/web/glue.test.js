@@ -411,3 +411,64 @@ test('the strip\'s tooltip and a file\'s refusal are worded by the core', () => 
   zr50._free(name);
   zr50._free(why);
 });
+
+// A long run of random inputs: keys through every menu (units, sentence formats and all), sliders
+// anywhere in their range, set points, a replay, OFF and ON. The module built by the WebAssembly
+// compiler, with its own C library and optimisations, must still give zr50-run's frames and
+// sentences byte for byte.
+function randomScript(seed, cycles) {
+  let state = seed >>> 0;
+  const random = (n) => {
+    // mulberry32: small, and the same sequence wherever it runs
+    state = (state + 0x6d2b79f5) >>> 0;
+    let t = state;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return (((t ^ (t >>> 14)) >>> 0) % n);
+  };
+  const pick = (items) => items[random(items.length)];
+  const script = ['slider vsi 2000', 'on'];
+  let ran = 0;
+  while (ran < cycles) {
+    const choice = random(100);
+    if (choice < 40) {
+      script.push(`key ${pick(Object.keys(KEYS))}`);
+    } else if (choice < 60) {
+      script.push(`slider ${pick(Object.keys(SLIDERS))} ${random(4097)}`);
+    } else if (choice < 66) {
+      script.push(pick([`set altitude ${random(20000) - 1000} ft`, `set altitude ${random(6000)} m`,
+        `set vsi ${random(8001) - 4000} fpm`, `set oat ${random(160) - 60} C`, `set pressure ${800 + random(300)} hPa`]));
+    } else if (choice < 69) {
+      script.push(`tick ${1 + random(20)}`);
+    } else if (choice < 71) {
+      script.push(`calibrate ${pick(['on', 'off'])}`, `keyfast ${pick(['on', 'off'])}`);
+    } else if (choice < 72) {
+      script.push('off', `run ${1 + random(3)}`, 'on');
+    } else if (choice < 73) {
+      script.push(pick([`replay ${EXAMPLE_FLIGHT}`, 'replay off']));
+    }
+    const run = 1 + random(random(10) === 0 ? 400 : 12);
+    script.push(`run ${run}`);
+    ran += run;
+    if (random(4) === 0) {
+      script.push('frame');
+    }
+  }
+  script.push('frame');
+  return script;
+}
+
+for (const seed of [1, 48, 20270104]) {
+  test(`a long random run (seed ${seed}) gives zr50-run's frames and sentences`, () => {
+    const script = randomScript(seed, 30000);
+    const expected = runScript(script);
+    const actual = runInModule(script);
+    assert.ok(expected.frames.length > 100 && expected.sentences.length > 20000, 'a long run with many frames');
+    assert.equal(actual.frames.length, expected.frames.length);
+    actual.frames.forEach((frame, i) => assert.equal(frame, expected.frames[i], `frame ${i + 1}`));
+    assert.equal(actual.sentences.length, expected.sentences.length);
+    actual.sentences.forEach((sentence, i) => assert.equal(sentence, expected.sentences[i], `sentence ${i + 1}`));
+    // The run went through more than the altimeter page: many different pictures.
+    assert.ok(new Set(expected.frames).size > 50, `${new Set(expected.frames).size} different frames`);
+  });
+}
