@@ -1,5 +1,7 @@
 #include "display/lcd.h"
 
+#include <cstring>
+
 #include "display/lcd_text.h"
 #include "tables/icons.h"
 
@@ -11,6 +13,20 @@ namespace {
 
 constexpr int ICON_SIZE = 32;
 constexpr int ICON_PAGES = 4;
+constexpr uint64_t EVERY_BYTE = 0x0101010101010101u;
+
+uint64_t load_eight(const uint8_t* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void or_eight(uint8_t* p, uint64_t bits)
+{
+    const uint64_t v = load_eight(p) | bits;
+    std::memcpy(p, &v, sizeof v);
+}
 
 }  // namespace
 
@@ -23,9 +39,12 @@ void lcd_clear()
     }
 }
 
+// Eight columns at a time in one 64-bit word, each byte shifted on its own: the masks drop what a
+// shift carries from one byte into its neighbour. The last eight may overlap the eight before,
+// which only sets the same pixels twice.
 void lcd_set_columns(uint8_t x, uint8_t y, const uint8_t* bits, uint8_t count)
 {
-    if (y >= LCD_HEIGHT || x + count > LCD_WIDTH) {  // rows that wrap or clip, columns past the edge
+    if (y >= LCD_HEIGHT || x + count > LCD_WIDTH || count < 8) {  // rows that wrap or clip, columns past the edge
         for (uint8_t k = 0; k < count; ++k) {
             lcd_set_column_bits(static_cast<uint8_t>(x + k), y, bits[k]);
         }
@@ -34,19 +53,20 @@ void lcd_set_columns(uint8_t x, uint8_t y, const uint8_t* bits, uint8_t count)
     const int page = y / 8;
     const int shift = y % 8;
     uint8_t* upper = &lcd_frame.bytes[LCD_WIDTH * page + x];
-    if (shift == 0) {
-        for (uint8_t k = 0; k < count; ++k) {
-            upper[k] = static_cast<uint8_t>(upper[k] | bits[k]);
+    uint8_t* lower = shift != 0 && page + 1 < LCD_PAGES ? upper + LCD_WIDTH : nullptr;
+    const uint64_t upper_mask = EVERY_BYTE * static_cast<uint8_t>(0xFF << shift);
+    const uint64_t lower_mask = EVERY_BYTE * static_cast<uint8_t>(0xFF >> (8 - shift));
+    for (int k = 0;; k += 8) {
+        if (k > count - 8) {
+            k = count - 8;
         }
-        return;
-    }
-    for (uint8_t k = 0; k < count; ++k) {
-        upper[k] = static_cast<uint8_t>(upper[k] | (bits[k] << shift));
-    }
-    if (page + 1 < LCD_PAGES) {
-        uint8_t* lower = upper + LCD_WIDTH;
-        for (uint8_t k = 0; k < count; ++k) {
-            lower[k] = static_cast<uint8_t>(lower[k] | (bits[k] >> (8 - shift)));
+        const uint64_t b = load_eight(bits + k);
+        or_eight(upper + k, (b << shift) & upper_mask);
+        if (lower != nullptr) {
+            or_eight(lower + k, (b >> (8 - shift)) & lower_mask);
+        }
+        if (k == count - 8) {
+            return;
         }
     }
 }
