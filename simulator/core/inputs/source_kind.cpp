@@ -182,6 +182,23 @@ constexpr bool rows_in_kind_order()
 }
 static_assert(rows_in_kind_order());
 
+// The played and live lists of the header name every row once, each by its own timing.
+constexpr bool timing_lists_agree()
+{
+    for (const SourceKind kind : PLAYED_SOURCE_KINDS) {
+        if (KINDS[static_cast<std::size_t>(kind)].timing != SourceTiming::Played) {
+            return false;
+        }
+    }
+    for (const SourceKind kind : LIVE_SOURCE_KINDS) {
+        if (KINDS[static_cast<std::size_t>(kind)].timing != SourceTiming::Live) {
+            return false;
+        }
+    }
+    return PLAYED_SOURCE_KINDS.size() + LIVE_SOURCE_KINDS.size() == KINDS.size();
+}
+static_assert(timing_lists_agree());
+
 std::string dashed(const SourceKindRow& row)
 {
     return std::string("--") + row.option;

@@ -36,17 +36,6 @@ TEST(SourceKind, EveryKindHasItsOwnNameThatReadsBack)
     EXPECT_STREQ(source_kind_name(static_cast<SourceKind>(200)), "");
 }
 
-TEST(SourceKind, TheTimingListsAgreeWithTheRows)
-{
-    for (const SourceKind kind : PLAYED_SOURCE_KINDS) {
-        EXPECT_EQ(source_kind_row(kind).timing, SourceTiming::Played) << source_kind_name(kind);
-    }
-    for (const SourceKind kind : LIVE_SOURCE_KINDS) {
-        EXPECT_EQ(source_kind_row(kind).timing, SourceTiming::Live) << source_kind_name(kind);
-    }
-    EXPECT_EQ(PLAYED_SOURCE_KINDS.size() + LIVE_SOURCE_KINDS.size(), source_kinds().size());
-}
-
 // A live kind offers an address that its own reader takes and gives back as it is, and the window
 // has a menu entry for it; a played kind reads no address.
 TEST(SourceKind, ALiveKindsOfferedAddressReadsBackAsItself)
