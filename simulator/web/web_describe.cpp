@@ -12,6 +12,7 @@
 #include "core/instrument/event_pacer.h"
 #include "core/instrument/panel_input.h"
 #include "core/instrument/serial_line.h"
+#include "core/instrument/vsi_zeroing.h"
 #include "core/sensors/sensor_units.h"
 #include "display/lcd.h"
 #include "web_glue.h"
@@ -80,7 +81,8 @@ EMSCRIPTEN_KEEPALIVE int zr50_describe()
              ",\"dataBits\":" + json_list(DATA_BITS, number) + ",\"parities\":" + json_list(PARITIES, letter) +
              ",\"stopBits\":" + json_list(STOP_BITS, number) + ",\"default\":{\"baudRate\":" + number(line.baud) +
              ",\"dataBits\":" + number(line.data_bits) + ",\"parity\":" + letter(line.parity) +
-             ",\"stopBits\":" + number(line.stop_bits) + "}},\"keptLines\":" + number(COMM_WINDOW_LINES) + "}";
+             ",\"stopBits\":" + number(line.stop_bits) + "}},\"keptLines\":" + number(COMM_WINDOW_LINES) +
+             ",\"vsiNotZeroed\":" + json_word(VSI_NOT_ZEROED) + "}";
     return static_cast<int>(result.size());
 }
 

@@ -394,7 +394,8 @@ test('a line the core does not take is refused with its reason', () => {
   }
 });
 
-test('the strip\'s tooltip and a file\'s refusal are worded by the core', () => {
+test('the strip\'s tooltip, its offer and a file\'s refusal are worded by the core', () => {
+  assert.equal(described().vsiNotZeroed, 'VSI not zeroed');
   zr50._zr50_init();
   assert.equal(zr50._zr50_played_tooltip(), 0, 'nothing plays');
   assert.equal(startReplay(EXAMPLE_FLIGHT), 1);

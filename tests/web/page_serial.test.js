@@ -114,18 +114,28 @@ test('the receiver gets every sentence byte for byte with the chosen line settin
     { baudRate: 19200, dataBits: 7, parity: 'even', stopBits: 2, flowControl: 'none' });
   // The line settings hold while the port is open.
   assert.ok(await page.getByRole('combobox', { name: 'Baud', exact: true }).isDisabled());
-  await statusSays(page, /601 sentences sent/);
+  await statusSays(page, /^Sending to the receiver at 19200,7E2: 601 sentences sent\.$/);
   await page.close();
 });
 
+// The lists the page offers, as the core takes them (the window's Line settings dialog has the same).
+const optionsOf = (page, name) => page.getByRole('combobox', { name, exact: true }).evaluate(
+  (select) => [...select.options].map((option) => `${option.selected ? '*' : ''}${option.textContent}`));
+
 test('9600 8N1 unless chosen otherwise, and every write holds whole sentences', async () => {
   const page = await pageWithStandIn();
+  assert.deepEqual(await optionsOf(page, 'Baud'),
+    ['1200', '2400', '4800', '*9600', '19200', '38400', '57600', '115200']);
+  assert.deepEqual(await optionsOf(page, 'Data bits'), ['7', '*8']);
+  assert.deepEqual(await optionsOf(page, 'Parity'), ['*None', 'Even', 'Odd']);
+  assert.deepEqual(await optionsOf(page, 'Stop bits'), ['*1', '2']);
   await connect(page);
   await start(page);
   for (let i = 0; i < 5; ++i) {
     await run(page, 3);
   }
   const expected = runScript([...START, 'run 15']).sentences;
+  await statusSays(page, /^Sending to the receiver at 9600,8N1: 16 sentences sent\.$/);
   const got = await received(page, 0);
   assert.deepEqual(await page.evaluate(() => window.standIn.ports[0].options),
     { baudRate: 9600, dataBits: 8, parity: 'none', stopBits: 1, flowControl: 'none' });

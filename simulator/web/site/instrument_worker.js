@@ -574,7 +574,7 @@ createZr50({ instantiateWasm }).then((module) => {
   zr50._zr50_init();
   restartClocks();
   post({ type: 'ready', speeds: described.speeds, sliders: described.sliders, line: described.line,
-    keptLines: described.keptLines });
+    keptLines: described.keptLines, vsiNotZeroed: described.vsiNotZeroed });
   for (const message of early.splice(0)) {
     handle(message);
   }

@@ -47,7 +47,7 @@ globalThis.zr50Messages = (() => {
   // From the worker.
   const toPage = {
     // The module is ready: what the page offers, as the core gives it.
-    ready: ['speeds', 'sliders', 'line', 'keptLines'],
+    ready: ['speeds', 'sliders', 'line', 'keptLines', 'vsiNotZeroed'],
     failed: ['message'],             // the module cannot be loaded or started
     frame: ['bytes', 'text'],        // the frame when it changed, with the LCD read as text
     lamp: ['red'],

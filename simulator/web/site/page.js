@@ -420,6 +420,7 @@ const shown = {
     offerSliders(data.sliders);
     serial.offer(data.line);
     comm.keep(data.keptLines);
+    strip.setOfferText(`${data.vsiNotZeroed}: Zero VSI at rest`);
     performance.mark('zr50-ready');
   },
   failed(data) {

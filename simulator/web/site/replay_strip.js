@@ -55,6 +55,11 @@ export class ReplayStrip {
     this.render();
   }
 
+  // The offer's words: the core's lead, and the action.
+  setOfferText(text) {
+    this.offer.textContent = text;
+  }
+
   // Whether the strip offers zeroing the VSI.
   setOffer(offered) {
     this.offer.hidden = !offered;
