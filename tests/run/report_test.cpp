@@ -155,6 +155,26 @@ TEST(CheckSheet, TheToleranceComesFromTheOptionOverTheProfile)
     EXPECT_EQ(rows[0][7], "pass");
 }
 
+TEST(CheckSheet, IsTheLastProfilesAndAHoldStoppedEarlyIsCutShort)
+{
+    const TempDir dir("report_again");
+    const std::string first = dir.file("first.profile", "hold 400 ft 5 s\nhold 900 ft 5 s\nhold 1500 ft 5 s\n");
+    const std::string second = dir.file("second.profile", "hold 2000 ft 5 s\nhold 2500 ft 30 s\n");
+    // The second profile replaces the first half-way, and is stopped 10 s into its last hold.
+    const std::string script = dir.file(
+        "run.zr50",
+        "on\nrun 80\nzero vsi\nprofile " + first + "\nrun 150\nprofile " + second + "\nrun 300\nprofile off\nrun 20\n");
+    const std::string csv = dir.file("sheet.csv");
+    ASSERT_EQ(run_program({"--sheet-csv", csv, script}).status, 0);
+    const auto rows = csv_rows(read_file(csv));
+    ASSERT_EQ(rows.size(), 2u) << read_file(csv);
+    EXPECT_EQ(rows[0][1], "2000");
+    EXPECT_EQ(rows[0][7], "pass");
+    EXPECT_EQ(rows[1][1], "2500");
+    EXPECT_EQ(rows[1][7], "fail");
+    EXPECT_NE(rows[1][8].find("cut short: stood 10 of 30 s"), std::string::npos) << rows[1][8];
+}
+
 TEST(RunReportOptions, AreRefusedWhereTheyCannotHold)
 {
     EXPECT_EQ(run_program({"--tolerance", "0", "-"}, "").status, 2);
@@ -170,7 +190,8 @@ TEST(RunReportOptions, AreRefusedWhereTheyCannotHold)
 TEST(RunReport, ReplayShowsItsPlotAndNoSheet)
 {
     const TempDir dir("report_replay");
-    const std::string script = dir.file("run.zr50", "on\nrun 80\nzero vsi\nreplay " ZR50_EXAMPLE_FLIGHT "\nrun 20000\n");
+    const std::string script =
+        dir.file("run.zr50", "on\nrun 80\nzero vsi\nreplay " ZR50_EXAMPLE_FLIGHT "\nrun 20000\n");
     const std::string html = dir.file("report.html");
     ASSERT_EQ(run_program({"--report", html, script}).status, 0);
     const std::string page = read_file(html);

@@ -66,8 +66,8 @@ HoldVerdict judge_hold(const HoldRow& row, double tolerance_ft)
         std::snprintf(text,
                       sizeof text,
                       "cut short: stood %ld of %ld s",
-                      static_cast<long>(row.held_ms / 1000),
-                      static_cast<long>(row.hold_ms / 1000));
+                      std::lround(row.held_ms / 1000.0),
+                      std::lround(row.hold_ms / 1000.0));
         return {false, text};
     }
     if (!row.decoded.ok) {
@@ -198,6 +198,9 @@ void RunReport::follow_profile(const ProfileSource* profile, const DecodedSenten
         commit_pending();
         profile_ = profile;
         if (profile != nullptr) {
+            // The sheet is the last profile's: a profile run again starts it over, so a window
+            // left running for days keeps one sheet, not every run of it.
+            rows_.clear();
             had_profile_ = true;
             profile_tolerance_ft_ = profile->profile().tolerance_ft;
             profile_step_ = profile->current_step();

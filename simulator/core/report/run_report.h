@@ -79,7 +79,8 @@ public:
 
     // The tolerance the sheet is judged at: `given` when above 0, else the profile's, else 125 ft.
     double tolerance_ft(double given = 0) const;
-    // The rows so far, a hold still standing included (marked cut short).
+    // The rows of the last profile that ran, a hold still standing included (marked cut short
+    // when it stood less than its time).
     std::vector<HoldRow> rows() const;
     const std::vector<ReportSample>& samples() const { return samples_; }
     const std::vector<ReportMark>& marks() const { return marks_; }
