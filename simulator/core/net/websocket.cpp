@@ -171,9 +171,10 @@ HandshakeStatus read_websocket_answer(std::string_view received,
                                       std::size_t& header_size,
                                       std::string& error)
 {
+    // The bound holds however the answer was split into reads: a blank line past it is too late.
     const std::size_t end = received.find("\r\n\r\n");
-    if (end == std::string_view::npos) {
-        if (received.size() > WEBSOCKET_ANSWER_MAX) {
+    if (end == std::string_view::npos || end + 4 > WEBSOCKET_ANSWER_MAX) {
+        if (end != std::string_view::npos || received.size() > WEBSOCKET_ANSWER_MAX) {
             error = "the server's answer has no end of headers within 4096 bytes";
             return HandshakeStatus::Refused;
         }

@@ -147,7 +147,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "HTTP/1.1 101 Switching Protocols\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " + GOOD_ACCEPT +
                        "\r\n\r\n",
                    HandshakeStatus::Refused},
-        AnswerCase{"endless_headers", "HTTP/1.1 101 X\r\n" + std::string(5000, 'x'), HandshakeStatus::Refused}),
+        AnswerCase{"endless_headers", "HTTP/1.1 101 X\r\n" + std::string(5000, 'x'), HandshakeStatus::Refused},
+        // Come in one read, a good answer whose blank line lies past the bound is still too long.
+        AnswerCase{"headers_ended_past_the_bound",
+                   "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nX-Pad: " +
+                       std::string(4096, 'x') + "\r\nSec-WebSocket-Accept: " + GOOD_ACCEPT + "\r\n\r\n\x81\x02hi",
+                   HandshakeStatus::Refused}),
     [](const auto& info) { return camel_name(info.param.name); });
 
 TEST(WebSocketFrames, ClientTextIsMaskedAsTheRfcExample)
