@@ -26,6 +26,18 @@ inline std::string b_record(const char* hhmmss, char validity, int pressure_m, i
 
 inline const std::string IGC_HEAD = "AXXX001 test logger\nHFDTE150726\nHFFTYFRTYPE:test\n";
 
+// A replay flying level at `feet` for `seconds`, at 10 C: two samples, the inputs standing still.
+inline FlightLog level_flight(double feet = 1000, double seconds = 600)
+{
+    FlightLog log;
+    log.samples.resize(2);
+    for (FlightSample& sample : log.samples) {
+        sample.inputs = {pressure_at_altitude_hpa(feet), 0.0, 10.0};
+    }
+    log.samples[1].time_s = seconds;
+    return log;
+}
+
 inline double feet_of(const FlightSample& sample)
 {
     return pressure_altitude_ft(sample.inputs.pressure_hpa);

@@ -13,9 +13,10 @@
 
 #include "core/inputs/feed_input.h"
 #include "core/inputs/input_sources.h"
-#include "core/instrument/panel_input.h"
 #include "core/inputs/replay.h"
+#include "core/instrument/panel_input.h"
 #include "core/sensors/sensor_model.h"
+#include "flight_log_samples.h"
 #include "measure/measurements.h"
 #include "recording_panel.h"
 #include "support/test_names.h"
@@ -26,17 +27,6 @@ namespace {
 // The replay flies level at 1000 ft, the feed sends 5000 ft: the pressure input tells them apart.
 constexpr double REPLAY_FT = 1000;
 constexpr double FEED_FT = 5000;
-
-FlightLog level_flight()
-{
-    FlightLog log;
-    log.samples.resize(2);
-    for (FlightSample& sample : log.samples) {
-        sample.inputs = {pressure_at_altitude_hpa(REPLAY_FT), 0.0, 10.0};
-    }
-    log.samples[1].time_s = 600.0;
-    return log;
-}
 
 int32_t pressure_of(double feet)
 {
@@ -65,7 +55,7 @@ protected:
         power_on_to_first_cycle();
     }
 
-    void choose_replay() { sources.choose_played(std::make_unique<Replay>(level_flight())); }
+    void choose_replay() { sources.choose_played(std::make_unique<Replay>(level_flight(REPLAY_FT))); }
     uint16_t feed_port() const { return sources.feed_as<FeedInput>()->receiver().bound_port(); }
 
     // Loopback datagrams arrive at once, but the kernel is given a moment rather than trusted:
@@ -293,7 +283,7 @@ TEST_F(InputSourcesTest, ALentFeedIsLetGoOfButStaysOpen)
         EXPECT_TRUE(lent->receiver().is_open());
 
         scoped.choose_feed(*lent);
-        scoped.choose_played(std::make_unique<Replay>(level_flight()));
+        scoped.choose_played(std::make_unique<Replay>(level_flight(REPLAY_FT)));
         scoped.choose_feed(*lent);  // the same feed again: it drives, the replay ends
         EXPECT_EQ(scoped.driver(), Driver::Feed);
         EXPECT_EQ(scoped.played(), nullptr);
@@ -334,7 +324,7 @@ TEST_F(InputSourcesTest, AResetUnderneathLeavesTheInstrumentWithoutASourceAndCle
     EXPECT_FALSE(sources.attached());
     EXPECT_EQ(sources.driver(), Driver::Played) << "the owner only learns it when it looks";
 
-    Replay elsewhere(level_flight());
+    Replay elsewhere(level_flight(REPLAY_FT));
     input_source_set(&elsewhere);
     sources.clear();
     EXPECT_EQ(input_source_active(), &elsewhere) << "not the owner's to drop";

@@ -12,6 +12,7 @@
 #include "core/inputs/ramp.h"
 #include "core/inputs/replay.h"
 #include "core/inputs/source_opening.h"
+#include "flight_log_samples.h"
 #include "measure/measurements.h"
 #include "recording_panel.h"
 
@@ -33,14 +34,6 @@ public:
 private:
     int& stops_;
 };
-
-FlightLog level_flight()
-{
-    FlightLog log;
-    log.samples.resize(2);
-    log.samples[1].time_s = 60.0;
-    return log;
-}
 
 class SourceStartTest : public InstrumentTest {
 protected:

@@ -13,8 +13,9 @@
 #include "core/inputs/feed_input.h"
 #include "core/inputs/input_sources.h"
 #include "core/inputs/replay.h"
-#include "core/sensors/sensor_model.h"
 #include "core/inputs/xplane_input.h"
+#include "core/sensors/sensor_model.h"
+#include "flight_log_samples.h"
 #include "measure/altitude.h"
 #include "measure/measurements.h"
 #include "recording_panel.h"
@@ -40,18 +41,6 @@ double one_count_step_ft(double feet)
     const double here = pressure_altitude_ft(static_pressure_from_count(count) / 1000.0);
     const double next = pressure_altitude_ft(static_pressure_from_count(count + 1) / 1000.0);
     return std::fabs(here - next);
-}
-
-// A replay flying level at 1000 ft for ten minutes.
-FlightLog level_flight()
-{
-    FlightLog log;
-    log.samples.resize(2);
-    for (FlightSample& sample : log.samples) {
-        sample.inputs = {pressure_at_altitude_hpa(1000), 0.0, 10.0};
-    }
-    log.samples[1].time_s = 600.0;
-    return log;
 }
 
 class XplaneInputTest : public InstrumentTest {
