@@ -234,12 +234,6 @@ void InputSources::let_go_of_feed()
     end(std::move(owned_feed_));
 }
 
-const SensorCounts& DrivingSource::measure(const PhysicalInputs& inputs)
-{
-    inputs_ = inputs;
-    reading_ = sensor_counts(inputs, model_);
-    return reading_.counts;
-}
 
 int64_t PlayedSource::advance_clock()
 {

@@ -54,7 +54,12 @@ public:
 
 protected:
     // The one step from physical values to converter counts: these become the last reading.
-    const SensorCounts& measure(const PhysicalInputs& inputs);
+    const SensorCounts& measure(const PhysicalInputs& inputs)
+    {
+        inputs_ = inputs;
+        reading_ = sensor_counts(inputs, model_);
+        return reading_.counts;
+    }
 
 private:
     SensorModelSettings model_;
