@@ -11,7 +11,7 @@
 
 #include "core/net/xplane_packets.h"
 
-namespace xplane_contract {
+namespace xplane_answer_contract {
 
 inline uint32_t le32(const uint8_t* p)
 {
@@ -86,4 +86,4 @@ inline bool holds(const uint8_t* data, std::size_t size, bool& taken, std::strin
     return true;
 }
 
-}  // namespace xplane_contract
+}  // namespace xplane_answer_contract

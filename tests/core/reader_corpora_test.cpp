@@ -1,5 +1,5 @@
-// The seeds of the fuzz targets for the network and frame file readers (fuzz/NAME_corpus), run in
-// the ordinary and the sanitized test builds through the contract each target holds its reader to.
+// The seeds of the fuzz targets held to a contract (fuzz/NAME_contract.h, seeds in
+// fuzz/NAME_corpus), run in the ordinary and the sanitized test builds through that contract.
 // A crash the fuzzer found is kept as a seed, so it stays found here too.
 #include <gtest/gtest.h>
 
@@ -15,14 +15,16 @@
 #include "property_push_contract.h"
 #include "websocket_frames_contract.h"
 #include "websocket_handshake_contract.h"
+#include "xplane_answer_contract.h"
 
 namespace {
 
 using Contract = bool (*)(const uint8_t* data, std::size_t size, bool& taken, std::string& why);
 
 struct Reader {
-    const char* name;  // the target's NAME: fuzz/NAME_fuzz.cpp, fuzz/NAME_corpus
+    const char* name;  // the target's NAME: NAME_fuzz, fuzz/NAME_contract.h
     Contract holds;
+    const char* corpus = nullptr;  // fuzz/NAME_corpus unless named
 };
 
 class ReaderCorpus : public ::testing::TestWithParam<Reader> {};
@@ -30,7 +32,9 @@ class ReaderCorpus : public ::testing::TestWithParam<Reader> {};
 TEST_P(ReaderCorpus, EverySeedHoldsTheContractAndSomeAreTakenAndSomeRefused)
 {
     const Reader& reader = GetParam();
-    const std::filesystem::path corpus = std::filesystem::path(ZR50_FUZZ_DIR) / (std::string(reader.name) + "_corpus");
+    const std::filesystem::path corpus =
+        std::filesystem::path(ZR50_FUZZ_DIR) /
+        (reader.corpus != nullptr ? reader.corpus : std::string(reader.name) + "_corpus");
     ASSERT_TRUE(std::filesystem::is_directory(corpus)) << corpus;
     int inputs = 0;
     int taken = 0;
@@ -50,7 +54,8 @@ TEST_P(ReaderCorpus, EverySeedHoldsTheContractAndSomeAreTakenAndSomeRefused)
 
 INSTANTIATE_TEST_SUITE_P(Fuzz,
                          ReaderCorpus,
-                         ::testing::Values(Reader{"feed_datagram", feed_datagram_contract::holds},
+                         ::testing::Values(Reader{"xplane_answer", xplane_answer_contract::holds, "xplane_corpus"},
+                                           Reader{"feed_datagram", feed_datagram_contract::holds},
                                            Reader{"websocket_handshake", websocket_handshake_contract::holds},
                                            Reader{"websocket_frames", websocket_frames_contract::holds},
                                            Reader{"property_push", property_push_contract::holds},
