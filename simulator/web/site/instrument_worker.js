@@ -1,23 +1,20 @@
 // The instrument's own thread: the firmware and the core (zr50.js, zr50.wasm) and their pace.
 // A hidden tab stops the page's animation frames and slows its timers, not a worker's, so the
 // instrument keeps its 20 cycles a second in the background. The page owns the DOM and sends the
-// inputs; this posts the 912-byte frame when it changed, the lamp when it changed, the sentences
-// in batches and the replay's state.
+// inputs; what the worker posts after it has run something is worker_publish.js's, and how it reads
+// and writes the module's memory module_memory.js's.
 //
 // The messages both ways, each with its fields, are the table in messages.js.
 'use strict';
 
 // The WebAssembly file is asked for before the loader's script, so the two come in together.
 const wasmResponse = fetch('zr50.wasm');
-importScripts('messages.js', 'zr50.js', 'flightgear_link.js');
+importScripts('messages.js', 'zr50.js', 'module_memory.js', 'worker_publish.js', 'flightgear_link.js');
 
 // The pace of the event points and the 100 ms blink timer, running from the moment the page
 // opens, are the module's session's (the window's and zr50-run --paced's rule): a wake-up hands it
 // the clock and it runs what is due, the blink ticks and the event points caught up after a stall.
-// Five batches a second for the communication window; every cycle while a receiver listens.
-const LINES_INTERVAL_MS = 200;
-const REPLAY_STATE_INTERVAL_MS = 250;
-const INPUTS_INTERVAL_MS = 250;
+
 // A held run posts what it made every this many event points, so nothing piles up.
 const HELD_RUN_CHUNK = 200;
 
@@ -38,20 +35,8 @@ let serialLive = false;
 let timer = 0;
 let timerInterval = 0;  // of the repeating timer that runs, 0 when none
 
-let frameVersion = -1;
-let frameOff = null;
-let lampRed = -1;
-let lines = [];
-let linesPostedAt = 0;
-let replayStatePostedAt = 0;
-let replayWasActive = false;
-let inputsPosted = [];
-let inputsPostedAt = 0;
 let eventPoints = 0;  // taken since the page opened
 let flightgear = null;  // the WebSocket to FlightGear's web server, while followed
-let flightgearPostedAt = 0;
-const FLIGHTGEAR_STATUS_INTERVAL_MS = 250;
-let zeroWatched = false;  // "Zero VSI at rest" runs: its end is told to the page
 
 // What goes to the page, as the message table has it.
 function post(message, transfer = []) {
@@ -71,151 +56,6 @@ function advance(count) {
   const taken = zr50._zr50_advance(count);
   eventPoints += taken;
   return taken;
-}
-
-// ---- what goes to the page ----
-
-// One char a byte, made at once rather than a char at a time (a sentence is at most 56 bytes).
-function latin1(bytes, start, end) {
-  return String.fromCharCode.apply(null, bytes.subarray(start, end));
-}
-
-function takeSentences() {
-  const length = zr50._zr50_sentences_length();
-  if (length === 0) {
-    return;
-  }
-  const at = zr50._zr50_sentences();
-  const bytes = zr50.HEAPU8;
-  let start = at;
-  for (let i = at; i < at + length; ++i) {
-    if (bytes[i] === 0) {
-      lines.push(latin1(bytes, start, i));
-      start = i + 1;
-    }
-  }
-  zr50._zr50_sentences_clear();
-  // Without a receiver only the newest lines can ever be shown.
-  if (!serialLive && lines.length > described.keptLines) {
-    lines.splice(0, lines.length - described.keptLines);
-  }
-}
-
-// One decoder for all of the module's texts: each one made is an object of the browser's own heap,
-// which the worker's rare full collections alone take back.
-const textDecoder = new TextDecoder();
-
-// A text the module left in its result, `length` bytes (up to the NUL without one).
-function resultText(length = null) {
-  return textDecoder.decode(resultBytes(length));
-}
-
-// An array the module returned at `at` (in elements of `heap`) as {field: value}, by the field
-// names the module described for it.
-function record(heap, at, names) {
-  return Object.fromEntries(names.map((name, i) => [name, heap[at + i]]));
-}
-
-function replayState() {
-  const f = record(zr50.HEAP32, zr50._zr50_replay_state() >> 2, described.replayState);
-  const kind = described.playedKinds[f.kind] ?? '';
-  return {
-    active: f.active === 1,
-    nextMs: f.nextMs,
-    durationMs: f.durationMs,
-    ended: f.ended === 1,
-    paused,
-    held: [f.pressureHeld === 1, f.vsiHeld === 1, f.oatHeld === 1],
-    counts: [f.pressureCount, f.vsiCount, f.oatCount],
-    kind,
-    // As the core says it: a replay's flight time or a profile's step and the time left in it,
-    // then paused and the held inputs.
-    text: f.active === 1 ? resultText(zr50._zr50_played_status(paused ? 1 : 0)) : '',
-  };
-}
-
-// The inputs as counts and in units, for the bench's boxes; posted when the counts changed. Read
-// in place, so a wake with nothing new makes no garbage. The module writes each value with its
-// unit's places.
-function postInputs(flush, now) {
-  const at = zr50._zr50_inputs() >> 3;
-  const f = zr50.HEAPF64;
-  const countsGiven = described.inputs.counts;
-  let unchanged = inputsPosted.length === countsGiven;
-  for (let i = 0; unchanged && i < countsGiven; ++i) {
-    unchanged = f[at + i] === inputsPosted[i];
-  }
-  if (unchanged || (!flush && now - inputsPostedAt < INPUTS_INTERVAL_MS)) {
-    return;
-  }
-  const counts = Array.from(f.subarray(at, at + countsGiven));
-  const texts = resultText(zr50._zr50_inputs_text()).split('\n');
-  const units = {};
-  described.inputs.units.forEach((unit, i) => {
-    units[unit] = texts[i];
-  });
-  inputsPosted = counts;
-  inputsPostedAt = now;
-  post({ type: 'inputs', counts, units });
-}
-
-// `flush`: post the sentences now, whatever the batch interval.
-function publish(flush) {
-  const version = zr50._zr50_frame_version();
-  // Off, the reading says "Off" though the frame stays as it was.
-  const off = zr50._zr50_power() === 0;
-  if (version !== frameVersion || off !== frameOff) {
-    frameVersion = version;
-    frameOff = off;
-    const at = zr50._zr50_frame();
-    const bytes = zr50.HEAPU8.slice(at, at + described.frameBytes);
-    // The reading goes with its frame: the page's description changes with the picture. The
-    // 912 bytes are copied, not transferred: a transfer list makes an options object in the
-    // browser's heap at every frame, up to 60 a second.
-    post({ type: 'frame', bytes, text: resultText(zr50._zr50_lcd_text()) });
-  }
-  const red = zr50._zr50_lamp_red();
-  if (red !== lampRed) {
-    lampRed = red;
-    post({ type: 'lamp', red: red === 1 });
-  }
-  takeSentences();
-  const now = performance.now();
-  if (lines.length > 0 && (flush || serialLive || now - linesPostedAt >= LINES_INTERVAL_MS)) {
-    post({ type: 'lines', sentences: lines });
-    lines = [];
-    linesPostedAt = now;
-  }
-  postInputs(flush, now);
-  if (flightgear !== null && (flush || now - flightgearPostedAt >= FLIGHTGEAR_STATUS_INTERVAL_MS)) {
-    post({ type: 'flightgear', text: resultText(zr50._zr50_fg_status()) });
-    flightgearPostedAt = now;
-  }
-  postMemory();
-  // The whole state (and a profile's text) only when it is posted: most wakes post none.
-  const stateAt = zr50._zr50_replay_state() >> 2;
-  const active = zr50.HEAP32[stateAt + described.replayState.indexOf('active')] === 1;
-  if ((active || replayWasActive) && (flush || !active || now - replayStatePostedAt >= REPLAY_STATE_INTERVAL_MS)) {
-    const state = replayState();
-    post({ type: 'replay-state', state });
-    replayStatePostedAt = now;
-    replayWasActive = state.active;
-  }
-}
-
-// The memory when it changed, for the page's storage; the end of a zeroing.
-function postMemory() {
-  const length = zr50._zr50_memory_changed();
-  if (length > 0) {
-    post({ type: 'memory', text: resultText(length), zeroed: zr50._zr50_vsi_zeroed() === 1 });
-  }
-  if (zeroWatched) {
-    const state = described.zeroVsi[zr50._zr50_zero_vsi_state()];
-    if (state !== 'running') {
-      zeroWatched = false;
-      post({ type: 'zero-vsi', state, message: resultText() });
-    }
-  }
 }
 
 // ---- the pace ----
@@ -305,14 +145,6 @@ function startProfile(file) {
   }
 }
 
-// Text for the module, NUL-terminated, in memory it must free.
-function moduleText(text) {
-  const bytes = new TextEncoder().encode(`${text}\0`);
-  const at = zr50._malloc(bytes.length);
-  zr50.HEAPU8.set(bytes, at);
-  return at;
-}
-
 function setPoint(value, unit) {
   const text = moduleText(unit);
   const at = zr50._zr50_set_point(value, text) >> 2;
@@ -324,23 +156,6 @@ function setPoint(value, unit) {
   });
   // The count it became, at once, so the bench never shows the value before it.
   postInputs(true, performance.now());
-}
-
-function resultBytes(length = null) {
-  return bytesAt(zr50._zr50_result(), length);
-}
-
-// The module's bytes from `at`, `length` of them (up to the NUL without one).
-function bytesAt(at, length = null) {
-  let end = at;
-  if (length === null) {
-    while (zr50.HEAPU8[end] !== 0) {
-      ++end;
-    }
-  } else {
-    end = at + length;
-  }
-  return zr50.HEAPU8.slice(at, end);
 }
 
 function heldRun(count) {
