@@ -109,7 +109,9 @@ void SourceControls::syncMenu()
     m_stopReplay->setEnabled(running(SourceKind::Replay));
     for (const SourceKindRow& row : source_kinds()) {
         if (QAction* start = m_startLive[static_cast<std::size_t>(row.kind)]; start != nullptr) {
-            start->setText(QString::fromUtf8(row.menu_text).arg(address(row.kind)));
+            // Only an entry that shows its address has a place for it ("Live feed on %1").
+            const QString text = QString::fromUtf8(row.menu_text);
+            start->setText(text.contains(QLatin1String("%1")) ? text.arg(address(row.kind)) : text);
         }
     }
     m_stopFeed->setEnabled(feedRunning());
