@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -76,13 +78,16 @@ TEST_P(FrameTextRefusalTest, IsRefusedWithTheFrameCleared)
 // The lit pixels at (0, 0) and (7, 9) come before every fault below, so a reader that stops
 // without clearing leaves them set.
 INSTANTIATE_TEST_SUITE_P(
-    Texts, FrameTextRefusalTest,
+    Texts,
+    FrameTextRefusalTest,
     ::testing::Values(
         NotAFrame{"CutMidRow", [](const std::string& t) { return t.substr(0, 115 * 10 + 50); }},
         NotAFrame{"CutAfterARow", [](const std::string& t) { return t.substr(0, 115 * 10); }},
         NotAFrame{"CutBeforeTheLastLineEnd", [](const std::string& t) { return t.substr(0, t.size() - 1); }},
-        NotAFrame{"ForeignCharacter", [](const std::string& t) { return t.substr(0, 115 * 12) + 'x' + t.substr(115 * 12 + 1); }},
-        NotAFrame{"RowTooLong", [](const std::string& t) { return t.substr(0, 115 * 12 + 114) + '.' + t.substr(115 * 12 + 114); }}),
+        NotAFrame{"ForeignCharacter",
+                  [](const std::string& t) { return t.substr(0, 115 * 12) + 'x' + t.substr(115 * 12 + 1); }},
+        NotAFrame{"RowTooLong",
+                  [](const std::string& t) { return t.substr(0, 115 * 12 + 114) + '.' + t.substr(115 * 12 + 114); }}),
     [](const ::testing::TestParamInfo<NotAFrame>& info) { return std::string(info.param.name); });
 
 TEST_F(FrameImageTest, PbmIsOneToOne)
@@ -132,16 +137,18 @@ TEST_F(FrameImageTest, PngHasItsSizeAndWellFormedChunks)
 TEST_F(FrameImageTest, FrameFilesByExtensionAndUnwritablePathsSayWhy)
 {
     const std::string dir = ::testing::TempDir();
+    // The temporary folder is the machine's: another build's tests may run at the same time.
+    const std::string path = dir + "zr50_frame_image_" + std::to_string(getpid()) + ".PNG";
     std::string error;
-    ASSERT_TRUE(write_frame_file(lcd_frame, dir + "zr50_frame_image.PNG", error)) << error;
-    std::ifstream png(dir + "zr50_frame_image.PNG", std::ios::binary);
+    ASSERT_TRUE(write_frame_file(lcd_frame, path, error)) << error;
+    std::ifstream png(path, std::ios::binary);
     std::string head(24, '\0');
     png.read(head.data(), 24);
     EXPECT_EQ(be32(head, 16), 114u * FRAME_FILE_PNG_SCALE);
 
     EXPECT_FALSE(write_frame_file(lcd_frame, dir + "no/such/folder/frame.png", error));
     EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
-    std::remove((dir + "zr50_frame_image.PNG").c_str());
+    std::remove(path.c_str());
 }
 
 }  // namespace
