@@ -3,6 +3,7 @@
 // (split into fragments too) reach the instrument as they reach zr50-run, bad pushes are counted,
 // a FlightGear that quits is lost and found again, and Stop ends it.
 import assert from 'node:assert/strict';
+import net from 'node:net';
 import { after, before, test } from 'node:test';
 import { commLines, openBrowser, openPage, run, visible } from './support/browser.js';
 import { FlightgearStandIn, frame, pushJson } from './support/flightgear_stand_in.js';
@@ -104,4 +105,27 @@ test('the page follows FlightGear: subscriptions, pushes in fragments, rejects, 
   await page.getByRole('button', { name: 'Stop', exact: true }).click();
   await stripState(page).waitFor({ state: 'hidden', timeout: 10000 });
   assert.equal(await page.getByRole('button', { name: 'Stop', exact: true }).isDisabled(), true);
+});
+
+test('a server that takes the connection and never answers is lost and tried again', async () => {
+  // The kernel completes each connection; nothing is ever written back.
+  const sockets = [];
+  const silent = net.createServer((socket) => sockets.push(socket));
+  await new Promise((resolve) => silent.listen(0, '127.0.0.1', resolve));
+  const address = `127.0.0.1:${silent.address().port}`;
+  try {
+    const page = await openPage(browser);
+    await page.getByRole('button', { name: 'ON', exact: true }).click();
+    await run(page, 80);
+    page.once('dialog', (dialog) => dialog.accept(address));
+    await page.getByRole('button', { name: 'Live from FlightGear...', exact: true }).click();
+    await stripUntil(page, /not connected \(no WebSocket answer within 2 s\), trying again every 3 s/);
+    await until(() => sockets.length >= 2, 'a second try', 10000);
+    await page.getByRole('button', { name: 'Stop', exact: true }).click();
+  } finally {
+    for (const socket of sockets) {
+      socket.destroy();
+    }
+    await new Promise((resolve) => silent.close(resolve));
+  }
 });
