@@ -121,7 +121,8 @@ const std::vector<MessageBuilder> BUILDERS = {
          ScriptCommand command;
          std::string error;
          // A pattern of the bytes and a letter the blank LCD never shows.
-         if (!take_line("expect text Q" + bytes, command, error)) {
+         const std::string line = "expect text Q" + bytes;  // the command keeps views into it
+         if (!take_line(line, command, error)) {
              return "not read: " + error;
          }
          return expect_text_failure(command);
@@ -130,7 +131,8 @@ const std::vector<MessageBuilder> BUILDERS = {
      [](const std::string& bytes) {
          ScriptCommand command;
          std::string error;
-         if (!take_line("wait text Q" + bytes + " within 3", command, error)) {
+         const std::string line = "wait text Q" + bytes + " within 3";  // the command keeps views into it
+         if (!take_line(line, command, error)) {
              return "not read: " + error;
          }
          return wait_text_failure(command);
@@ -139,7 +141,8 @@ const std::vector<MessageBuilder> BUILDERS = {
      [](const std::string& bytes) {
          ScriptCommand command;
          std::string error;
-         if (!take_line("expect selected Q" + bytes, command, error)) {
+         const std::string line = "expect selected Q" + bytes;  // the command keeps views into it
+         if (!take_line(line, command, error)) {
              return "not read: " + error;
          }
          return expect_selected_failure(command);
