@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { openBrowser, openPage, run } from './support/browser.js';
+import { drop, openBrowser, openPage, run } from './support/browser.js';
 import { after, before, test } from './support/deadlines.js';
 import { EXAMPLE_FLIGHT } from './support/paths.js';
 
@@ -26,17 +26,6 @@ async function axeViolations(page) {
   }
   const results = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
   return results.violations.map((v) => `${v.impact} ${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
-}
-
-async function drop(page, name, text) {
-  const dataTransfer = await page.evaluateHandle(([fileName, content]) => {
-    const transfer = new DataTransfer();
-    transfer.items.add(new File([content], fileName, { type: 'text/csv' }));
-    return transfer;
-  }, [name, text]);
-  const face = page.getByRole('region', { name: 'Instrument face', exact: true });
-  await face.dispatchEvent('dragover', { dataTransfer });
-  await face.dispatchEvent('drop', { dataTransfer });
 }
 
 const lcdDescription = (page) => page.evaluate(() => document.getElementById('lcd-text').textContent);

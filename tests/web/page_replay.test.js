@@ -8,7 +8,7 @@ import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { commLines, openBrowser, openPage, readLcd, run, state, textMatches, visible } from './support/browser.js';
+import { commLines, drop, openBrowser, openPage, readLcd, run, state, textMatches, visible } from './support/browser.js';
 import { after, before, test } from './support/deadlines.js';
 import { EXAMPLE_FLIGHT, ZR50_RUN } from './support/paths.js';
 import { runScript } from './support/zr50_run.js';
@@ -37,18 +37,6 @@ after(async () => {
 const strip = (page) => page.getByRole('progressbar', { name: 'Replay progress', exact: true });
 const stripState = (page) => page.getByRole('status', { name: 'Replay state', exact: true });
 const stripText = (page) => stripState(page).textContent();
-
-// A file dropped on the instrument's face, as from a file manager.
-async function drop(page, name, text) {
-  const dataTransfer = await page.evaluateHandle(([fileName, content]) => {
-    const transfer = new DataTransfer();
-    transfer.items.add(new File([content], fileName, { type: 'text/csv' }));
-    return transfer;
-  }, [name, text]);
-  const face = page.getByRole('region', { name: 'Instrument face', exact: true });
-  await face.dispatchEvent('dragover', { dataTransfer });
-  await face.dispatchEvent('drop', { dataTransfer });
-}
 
 async function start(page) {
   await page.getByRole('button', { name: 'ON', exact: true }).click();

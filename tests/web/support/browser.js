@@ -71,6 +71,18 @@ export async function openPage(browser, { test = true, page = null, errors = nul
 
 // The test hooks: `run N` event points, `tick N` blink ticks; each resolves once the page shows
 // what they made.
+// A file dropped on the instrument's face, as from a file manager.
+export async function drop(page, name, text) {
+  const dataTransfer = await page.evaluateHandle(([fileName, content]) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([content], fileName, { type: 'text/csv' }));
+    return transfer;
+  }, [name, text]);
+  const face = page.getByRole('region', { name: 'Instrument face', exact: true });
+  await face.dispatchEvent('dragover', { dataTransfer });
+  await face.dispatchEvent('drop', { dataTransfer });
+}
+
 export const run = (page, count) => page.evaluate((n) => window.zr50Test.run(n), count);
 export const tick = (page, count) => page.evaluate((n) => window.zr50Test.tick(n), count);
 export const state = (page) => page.evaluate(() => window.zr50Test.state());
