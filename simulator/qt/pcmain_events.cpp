@@ -7,13 +7,45 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 
 #include "core/instrument/panel_input.h"
 #include "key_bindings.h"
 #include "lcd_picture.h"
 #include "pcmain.h"
 #include "recording_controls.h"
+
+namespace {
+
+// Milliseconds since the program started, from the kernel's start time of this process (in clock
+// ticks since boot), so the loading of the libraries counts too.
+qint64 ms_since_program_start()
+{
+    unsigned long long start_ticks = 0;
+    if (FILE* stat = std::fopen("/proc/self/stat", "r")) {
+        // Field 22; the command name in field 2 may hold blanks but ends at the last ')'.
+        char line[1024] = {};
+        const bool read = std::fgets(line, sizeof line, stat) != nullptr;
+        std::fclose(stat);
+        const char* after_name = read ? std::strrchr(line, ')') : nullptr;
+        if (after_name == nullptr ||
+            std::sscanf(after_name + 2,
+                        "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
+                        &start_ticks) != 1) {
+            return -1;
+        }
+    }
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const long ticks_per_second = sysconf(_SC_CLK_TCK);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000 - qint64(start_ticks) * 1000 / ticks_per_second;
+}
+
+}  // namespace
 
 // Closing ends the program at once, also in the middle of the splash or the loop: the timers stop
 // here, so nothing of the instrument runs after the window has gone.
@@ -119,4 +151,14 @@ void TForm1::showLcdFocus(bool focused)
                      focused ? palette().color(QPalette::Highlight) : palette().color(QPalette::Light));
     colours.setColor(QPalette::Dark, focused ? palette().color(QPalette::Highlight) : palette().color(QPalette::Dark));
     Panel1->setPalette(colours);
+}
+
+// ---- Window events ----
+
+void TForm1::paintEvent(QPaintEvent* event)
+{
+    if (m_firstPaintMs < 0) {
+        m_firstPaintMs = ms_since_program_start();
+    }
+    QWidget::paintEvent(event);
 }
