@@ -23,7 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "vcl_colours.h"
+#include "window/vcl_colours.h"
 
 namespace {
 

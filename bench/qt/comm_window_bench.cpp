@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "comm_window.h"
+#include "serial/comm_window.h"
 
 namespace {
 

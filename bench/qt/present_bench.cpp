@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "display/lcd.h"
-#include "lcd_picture.h"
+#include "lcd/lcd_picture.h"
 
 namespace {
 

@@ -17,16 +17,16 @@
 #include <exception>
 #include <memory>
 
-#include "comm_window_menu.h"
-#include "command_line.h"
+#include "controls/source_controls.h"
 #include "core/text/file_save.h"
 #include "core/text/outside_text.h"
-#include "main_window.h"
-#include "pcmain.h"
-#include "script_runner.h"
-#include "serial_output.h"
-#include "source_controls.h"
-#include "window_setup.h"
+#include "script/script_runner.h"
+#include "serial/comm_window_menu.h"
+#include "serial/serial_output.h"
+#include "window/command_line.h"
+#include "window/main_window.h"
+#include "window/pcmain.h"
+#include "window/window_setup.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 
 #include <map>
 
-#include "accessible_names.h"
-#include "comm_window_menu.h"
-#include "sensors_dialog.h"
+#include "controls/sensors_dialog.h"
+#include "serial/comm_window_menu.h"
 #include "ui/keys.h"
 #include "ui/panel_state.h"
+#include "window/accessible_names.h"
 #include "window_fixture.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 
-#include "comm_window.h"
-#include "comm_window_menu.h"
-#include "serial_output.h"
+#include "serial/comm_window.h"
+#include "serial/comm_window_menu.h"
+#include "serial/serial_output.h"
 #include "window_fixture.h"
 
 namespace {
@@ -124,7 +124,13 @@ private slots:
 
     void saveLogWritesTheSentencesAsSent()
     {
-        const QByteArray sentences[] = {"\x02" "a=01230" "\x03", "#AL +01230T+25C4\r", "ALT 01230\r", "back\\slash"};
+        const QByteArray sentences[] = {
+            "\x02"
+            "a=01230"
+            "\x03",
+            "#AL +01230T+25C4\r",
+            "ALT 01230\r",
+            "back\\slash"};
         for (const QByteArray& sentence : sentences) {
             f.window->append_serial_line(sentence.constData());
         }
@@ -137,7 +143,10 @@ private slots:
         });
         entry(menu(), QStringLiteral("Save log..."))->trigger();
         QCOMPARE(asked, QStringLiteral("Save log"));
-        QCOMPARE(file_bytes(path), QByteArray("\x02" "a=01230" "\x03\n#AL +01230T+25C4\r\nALT 01230\r\nback\\slash\n"));
+        QCOMPARE(file_bytes(path),
+                 QByteArray("\x02"
+                            "a=01230"
+                            "\x03\n#AL +01230T+25C4\r\nALT 01230\r\nback\\slash\n"));
     }
 
     void logKeepsTheSameNewestThousandAsTheWindow()

@@ -2,7 +2,7 @@
 // sentence's control characters shown as control pictures.
 #include <QTextBlock>
 
-#include "comm_window.h"
+#include "serial/comm_window.h"
 #include "serial/sentences.h"
 #include "window_fixture.h"
 

@@ -2,7 +2,7 @@
 #include <QProcess>
 #include <QTest>
 
-#include "command_line.h"
+#include "window/command_line.h"
 
 class CommandLineTest : public QObject {
     Q_OBJECT

@@ -9,13 +9,13 @@
 
 #include <string>
 
-#include "support/udp_sender.h"
+#include "controls/source_controls.h"
+#include "controls/source_strip.h"
 #include "core/net/feed.h"
 #include "core/sensors/input_source.h"
 #include "core/sensors/sensor_model.h"
 #include "measure/measurements.h"
-#include "source_controls.h"
-#include "source_strip.h"
+#include "support/udp_sender.h"
 #include "window_fixture.h"
 
 class FeedWindowTest : public QObject {
@@ -97,7 +97,8 @@ private slots:
         const QString address = QString::fromStdString(other.bound_address());
         QString error;
         QVERIFY(!sources().start(SourceKind::Feed, address, error));
-        QCOMPARE(error, QStringLiteral("Cannot start the live feed: %1 is already in use by another program").arg(address));
+        QCOMPARE(error,
+                 QStringLiteral("Cannot start the live feed: %1 is already in use by another program").arg(address));
         QCOMPARE(strip()->text(), error);
         QCOMPARE(strip()->tone(), SourceStrip::Tone::Error);
         QVERIFY(!sources().feedRunning());
@@ -178,7 +179,10 @@ private:
     SourceControls& sources() const { return f.window->sources(); }
     QSlider* pressureSlider() const { return f.find<QSlider>("TrackBar1"); }
 
-    static SensorCounts counts_of(double hpa) { return sensor_counts(PhysicalInputs{hpa, 0, 5}, SensorModelSettings{}).counts; }
+    static SensorCounts counts_of(double hpa)
+    {
+        return sensor_counts(PhysicalInputs{hpa, 0, 5}, SensorModelSettings{}).counts;
+    }
 
     // A minute of level flight at 500 ft.
     QString levelLog() const
@@ -191,7 +195,10 @@ private:
         return path;
     }
     SourceStrip* strip() const { return f.find<SourceStrip>("sourceStrip"); }
-    QAction* action(const char* name) const { return f.window->faceMenu()->findChild<QAction*>(QString::fromLatin1(name)); }
+    QAction* action(const char* name) const
+    {
+        return f.window->faceMenu()->findChild<QAction*>(QString::fromLatin1(name));
+    }
 
     // Listens on a free port of 127.0.0.1; returns it.
     uint16_t startFeed()

@@ -11,16 +11,16 @@
 #include <optional>
 #include <string>
 
+#include "controls/source_controls.h"
+#include "controls/source_strip.h"
 #include "core/net/feed.h"
 #include "core/net/property_listener.h"
 #include "core/sensors/input_source.h"
 #include "core/sensors/sensor_model.h"
 #include "measure/measurements.h"
-#include "source_controls.h"
-#include "source_strip.h"
 #include "support/flightgear_stand_in.h"
+#include "window/window_setup.h"
 #include "window_fixture.h"
-#include "window_setup.h"
 
 using namespace std::chrono_literals;
 
@@ -113,7 +113,8 @@ private slots:
     {
         QString error;
         QVERIFY(!sources().start(SourceKind::FlightgearWeb, QStringLiteral("sim:0"), error));
-        QVERIFY2(error.startsWith(QStringLiteral("Cannot follow FlightGear: port '0' is out of range")), qPrintable(error));
+        QVERIFY2(error.startsWith(QStringLiteral("Cannot follow FlightGear: port '0' is out of range")),
+                 qPrintable(error));
         QCOMPARE(strip()->text(), error);
         QCOMPARE(strip()->tone(), SourceStrip::Tone::Error);
         QVERIFY(!sources().feedRunning());

@@ -18,15 +18,15 @@
 
 #include <cstdlib>
 
+#include "controls/instrument_controls.h"
+#include "controls/sensors_dialog.h"
+#include "controls/source_controls.h"
+#include "controls/source_strip.h"
 #include "core/instrument/instrument_memory.h"
 #include "core/sensors/sensor_model.h"
 #include "device/settings.h"
-#include "instrument_controls.h"
 #include "measure/measurements.h"
 #include "script_output.h"
-#include "sensors_dialog.h"
-#include "source_controls.h"
-#include "source_strip.h"
 #include "ui/screens.h"
 #include "window_fixture.h"
 

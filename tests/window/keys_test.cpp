@@ -3,10 +3,9 @@
 #include <QWheelEvent>
 
 #include "core/instrument/panel_input.h"
-#include "key_bindings.h"
 #include "ui/keys.h"
+#include "window/key_bindings.h"
 #include "window_fixture.h"
-
 
 namespace {
 
@@ -165,7 +164,11 @@ private slots:
         const struct {
             const char* control;
             KeyCode key;
-        } controls[] = {{"Image3", KEY_F1}, {"Image5", KEY_SELECT}, {"Image6", KEY_F2}, {"Button4", KEY_KNOB_CW}, {"Button3", KEY_KNOB_CCW}};
+        } controls[] = {{"Image3", KEY_F1},
+                        {"Image5", KEY_SELECT},
+                        {"Image6", KEY_F2},
+                        {"Button4", KEY_KNOB_CW},
+                        {"Button3", KEY_KNOB_CCW}};
         for (const auto& c : controls) {
             const QString tip = f.find<QWidget>(c.control)->toolTip();
             QVERIFY2(!tip.isEmpty(), c.control);

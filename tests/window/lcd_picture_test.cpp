@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "display/lcd.h"
-#include "vcl_colours.h"
+#include "window/vcl_colours.h"
 #include "window_fixture.h"
 
 namespace {
@@ -35,7 +35,11 @@ void verify_picture_shows(const QImage& picture, const LcdFrame& frame)
                 expected = on ? vcl::clBlack : vcl::clInactiveBorder;
             }
             if ((picture.pixel(px, py) | 0xFF000000u) != expected) {
-                QFAIL(qPrintable(QStringLiteral("picture pixel (%1, %2), LCD pixel (%3, %4) is wrong").arg(px).arg(py).arg(x).arg(y)));
+                QFAIL(qPrintable(QStringLiteral("picture pixel (%1, %2), LCD pixel (%3, %4) is wrong")
+                                     .arg(px)
+                                     .arg(py)
+                                     .arg(x)
+                                     .arg(y)));
             }
         }
     }
@@ -133,7 +137,8 @@ private slots:
         const int before = f.lcd()->repaintsRequested();
         f.steps(20);
         // Sliders untouched: the flight page stays the same picture.
-        QVERIFY2(f.lcd()->repaintsRequested() - before <= 1, qPrintable(QString::number(f.lcd()->repaintsRequested() - before)));
+        QVERIFY2(f.lcd()->repaintsRequested() - before <= 1,
+                 qPrintable(QString::number(f.lcd()->repaintsRequested() - before)));
     }
 
     // What the window shows, as the screen has it: painted and flushed, not read from the widget.

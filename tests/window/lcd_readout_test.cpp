@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "core/instrument/lcd_reading.h"
-#include "lcd_readout.h"
+#include "lcd/lcd_readout.h"
 #include "window_fixture.h"
 
 class LcdReadoutTest : public QObject {

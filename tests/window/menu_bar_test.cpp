@@ -9,8 +9,8 @@
 #include <algorithm>
 
 #include "core/instrument/instrument.h"
-#include "main_window.h"
-#include "pcmain.h"
+#include "window/main_window.h"
+#include "window/pcmain.h"
 
 namespace {
 

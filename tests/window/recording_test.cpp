@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "recording_controls.h"
-#include "source_strip.h"
+#include "controls/recording_controls.h"
+#include "controls/source_strip.h"
 #include "support/gif_timeline.h"
 #include "window_fixture.h"
 

@@ -9,22 +9,23 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "controls/source_controls.h"
+#include "controls/source_strip.h"
 #include "core/sensors/input_source.h"
 #include "core/sensors/sensor_model.h"
 #include "measure/measurements.h"
-#include "source_controls.h"
-#include "source_strip.h"
 #include "window_fixture.h"
 
 namespace {
 
 // 30 s: level at 1000 ft, a climb to 3000 ft between 10 s and 20 s, level again. Every column
 // given, so the counts at a fix are those of the row.
-const QByteArray CLIMB = "time_s,altitude_ft,vsi_fpm,oat_c\n"
-                         "0,1000,0,10\n"
-                         "10,1000,0,10\n"
-                         "20,3000,600,0\n"
-                         "30,3000,600,0\n";
+const QByteArray CLIMB =
+    "time_s,altitude_ft,vsi_fpm,oat_c\n"
+    "0,1000,0,10\n"
+    "10,1000,0,10\n"
+    "20,3000,600,0\n"
+    "30,3000,600,0\n";
 
 constexpr int CYCLES_PER_S = 20;
 
@@ -78,7 +79,12 @@ private slots:
         sources().refresh();
 
         const SensorCounts expected = counts_of(hpa, fpm, celsius);
-        const struct { const char* slider; const char* label; int32_t count; int32_t input; } channels[] = {
+        const struct {
+            const char* slider;
+            const char* label;
+            int32_t count;
+            int32_t input;
+        } channels[] = {
             {"TrackBar1", "Label13", expected.pressure, measurements.adc_input_pressure},
             {"TrackBar3", "Label5", expected.vsi, measurements.adc_input_vsi},
             {"TrackBar2", "Label3", expected.oat, measurements.adc_input_oat},
@@ -191,7 +197,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("reason");
-        QTest::addRow("no altitude column") << QByteArray("time_s,speed\n0,1\n1,2\n") << "pressure_hpa, altitude_ft, altitude_m";
+        QTest::addRow("no altitude column")
+            << QByteArray("time_s,speed\n0,1\n1,2\n") << "pressure_hpa, altitude_ft, altitude_m";
         QTest::addRow("one fix") << QByteArray("time_s,altitude_ft\n0,100\n") << "two usable";
         QTest::addRow("missing file") << QByteArray() << "No such file";
     }
@@ -290,13 +297,15 @@ private slots:
     void replayOfAMissingFileOnTheCommandLineIsAnError()
     {
         QProcess sim;
-        sim.start(QStringLiteral(ZR50_SIM_PATH),
-                  {QStringLiteral("--no-settings"), QStringLiteral("--replay"), dir.filePath(QStringLiteral("absent.igc"))});
+        sim.start(
+            QStringLiteral(ZR50_SIM_PATH),
+            {QStringLiteral("--no-settings"), QStringLiteral("--replay"), dir.filePath(QStringLiteral("absent.igc"))});
         QVERIFY(sim.waitForFinished(30000));
         QCOMPARE(sim.exitCode(), 2);
         const QList<QByteArray> lines = sim.readAllStandardError().trimmed().split('\n');
         const QByteArray last = lines.last();
-        QVERIFY2(last.startsWith("zr50-sim: Cannot replay absent.igc: ") && last.contains("No such file"), last.constData());
+        QVERIFY2(last.startsWith("zr50-sim: Cannot replay absent.igc: ") && last.contains("No such file"),
+                 last.constData());
     }
 
 private:

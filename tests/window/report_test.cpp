@@ -9,11 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "controls/report_controls.h"
 #include "core/instrument/instrument.h"
-#include "main_window.h"
-#include "pcmain.h"
-#include "report_controls.h"
-#include "script_runner.h"
+#include "script/script_runner.h"
+#include "window/main_window.h"
+#include "window/pcmain.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 
 #include <cmath>
 
+#include "controls/sensors_dialog.h"
+#include "controls/source_controls.h"
+#include "controls/source_strip.h"
 #include "core/instrument/panel_input.h"
 #include "core/sensors/set_point.h"
 #include "device/settings.h"
 #include "measure/measurements.h"
-#include "sensors_dialog.h"
-#include "source_controls.h"
-#include "source_strip.h"
 #include "window_fixture.h"
 
 namespace {

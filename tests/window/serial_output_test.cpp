@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "comm_window_menu.h"
 #include "device/settings.h"
 #include "pty_receiver.h"
+#include "serial/comm_window_menu.h"
 #include "serial/sentences.h"
-#include "serial_output.h"
+#include "serial/serial_output.h"
 #include "window_fixture.h"
 
 namespace {
@@ -272,7 +272,8 @@ private slots:
         f.steps(3);
         QCOMPARE(output().line().state(), SerialLine::State::Failed);
         QTRY_COMPARE(box()->title(), TITLE + QStringLiteral(" \u2715 unplugged? "));
-        QCOMPARE(output().captionForms().first(), TITLE + QStringLiteral(" \u2715 ") + port.mid(5) + QStringLiteral(": unplugged? "));
+        QCOMPARE(output().captionForms().first(),
+                 TITLE + QStringLiteral(" \u2715 ") + port.mid(5) + QStringLiteral(": unplugged? "));
         QVERIFY(box()->toolTip().contains(QStringLiteral("Input/output error (device unplugged?)")));
         f.steps(3);
         QCOMPARE(f.memo()->document()->blockCount(), 7);

@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "command_line.h"
 #include "pty_receiver.h"
+#include "window/command_line.h"
 
 namespace {
 
@@ -42,11 +42,14 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("serial");
         QTest::addColumn<QString>("line");
-        QTest::newRow("none") << QStringList{} << "" << "9600,8N1";
-        QTest::newRow("pty") << QStringList{"--serial", "pty"} << "pty" << "9600,8N1";
+        QTest::newRow("none") << QStringList{} << ""
+                              << "9600,8N1";
+        QTest::newRow("pty") << QStringList{"--serial", "pty"} << "pty"
+                             << "9600,8N1";
         QTest::newRow("device and line") << QStringList{"--serial=/dev/ttyUSB0", "--line", "1200,7e1"} << "/dev/ttyUSB0"
                                          << "1200,7E1";
-        QTest::newRow("line alone") << QStringList{"--line", "115200,8O2"} << "" << "115200,8O2";
+        QTest::newRow("line alone") << QStringList{"--line", "115200,8O2"} << ""
+                                    << "115200,8O2";
     }
 
     void serialOptionsAreRead()
@@ -65,10 +68,14 @@ private slots:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("error");
-        QTest::newRow("nine data bits") << "9600,9X1" << "--line '9600,9X1': data bits must be 7 or 8";
-        QTest::newRow("odd baud") << "9601,8N1"
-                                  << "--line '9601,8N1': baud rate 9601 is not one of 1200 2400 4800 9600 19200 38400 57600 115200";
-        QTest::newRow("no framing") << "9600" << "--line '9600': line settings look like 9600,8N1: baud rate, data bits, parity, stop bits";
+        QTest::newRow("nine data bits") << "9600,9X1"
+                                        << "--line '9600,9X1': data bits must be 7 or 8";
+        QTest::newRow("odd baud")
+            << "9601,8N1"
+            << "--line '9601,8N1': baud rate 9601 is not one of 1200 2400 4800 9600 19200 38400 57600 115200";
+        QTest::newRow("no framing")
+            << "9600"
+            << "--line '9600': line settings look like 9600,8N1: baud rate, data bits, parity, stop bits";
     }
 
     void badLineSettingsAreACommandLineError()
@@ -85,14 +92,17 @@ private slots:
     void programWithBadLineExitsTwoWithOneLineAndUsage()
     {
         QProcess sim;
-        start_offscreen(sim, {QStringLiteral("--serial"), QStringLiteral("pty"), QStringLiteral("--line"), QStringLiteral("9600,9X1")});
+        start_offscreen(
+            sim,
+            {QStringLiteral("--serial"), QStringLiteral("pty"), QStringLiteral("--line"), QStringLiteral("9600,9X1")});
         QVERIFY(sim.waitForFinished(30000));
         QCOMPARE(sim.exitCode(), 2);
         const QList<QByteArray> lines = sim.readAllStandardError().split('\n');
         QCOMPARE(lines.first(), QByteArray("zr50-sim: --line '9600,9X1': data bits must be 7 or 8"));
         QVERIFY(lines.size() > 2 && lines[1].startsWith("Usage: "));
         // Refused before anything was opened.
-        QVERIFY(std::none_of(lines.begin(), lines.end(), [](const QByteArray& l) { return l.startsWith("serial line:"); }));
+        QVERIFY(
+            std::none_of(lines.begin(), lines.end(), [](const QByteArray& l) { return l.startsWith("serial line:"); }));
     }
 
     // The script runs long enough at ten times the pace (200 cycles a second) for the test to
@@ -102,14 +112,19 @@ private slots:
         QTemporaryDir dir;
         const QString script = write_script(dir, "slider pressure 2400\non\nrun 80\nrun 600\nclose\n");
         QProcess sim;
-        start_offscreen(sim, {QStringLiteral("--serial"), QStringLiteral("pty"), QStringLiteral("--speed"), QStringLiteral("10"),
-                              QStringLiteral("--script"), script});
+        start_offscreen(sim,
+                        {QStringLiteral("--serial"),
+                         QStringLiteral("pty"),
+                         QStringLiteral("--speed"),
+                         QStringLiteral("10"),
+                         QStringLiteral("--script"),
+                         script});
         QByteArray err;
         const QRegularExpression named(QStringLiteral("(^|\\n)serial line: (/dev/pts/\\d+)\\n"));
         QRegularExpressionMatch match;
         const QDeadlineTimer deadline(30000);
-        while (!(match = named.match(QString::fromLocal8Bit(err))).hasMatch() && !deadline.hasExpired()
-               && sim.state() != QProcess::NotRunning) {
+        while (!(match = named.match(QString::fromLocal8Bit(err))).hasMatch() && !deadline.hasExpired() &&
+               sim.state() != QProcess::NotRunning) {
             sim.waitForReadyRead(100);
             err += sim.readAllStandardError();
         }
@@ -133,12 +148,17 @@ private slots:
         QTemporaryDir dir;
         const QString script = write_script(dir, "on\nrun 85\nclose\n");
         QProcess sim;
-        start_offscreen(sim, {QStringLiteral("--serial"), QStringLiteral("/dev/ttyZR50-missing"), QStringLiteral("--unpaced"),
-                              QStringLiteral("--script"), script});
+        start_offscreen(sim,
+                        {QStringLiteral("--serial"),
+                         QStringLiteral("/dev/ttyZR50-missing"),
+                         QStringLiteral("--unpaced"),
+                         QStringLiteral("--script"),
+                         script});
         QVERIFY(sim.waitForFinished(60000));
         const QByteArray err = sim.readAllStandardError();
         QCOMPARE(sim.exitCode(), 0);
-        QVERIFY2(err.contains("zr50-sim: cannot open /dev/ttyZR50-missing: No such file or directory\n"), err.constData());
+        QVERIFY2(err.contains("zr50-sim: cannot open /dev/ttyZR50-missing: No such file or directory\n"),
+                 err.constData());
     }
 };
 

@@ -14,12 +14,12 @@
 
 #include <sys/stat.h>
 
-#include "comm_window_menu.h"
-#include "command_line.h"
-#include "serial_output.h"
-#include "source_strip.h"
+#include "controls/source_strip.h"
+#include "serial/comm_window_menu.h"
+#include "serial/serial_output.h"
+#include "window/command_line.h"
+#include "window/window_setup.h"
 #include "window_fixture.h"
-#include "window_setup.h"
 
 namespace {
 

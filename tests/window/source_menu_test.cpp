@@ -9,9 +9,9 @@
 
 #include <string>
 
+#include "controls/source_controls.h"
+#include "controls/source_strip.h"
 #include "core/net/feed.h"
-#include "source_controls.h"
-#include "source_strip.h"
 #include "window_fixture.h"
 
 class SourceMenuTest : public QObject {
@@ -27,10 +27,32 @@ private slots:
         for (QAction* entry : f.window->faceMenu()->actions()) {
             texts << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
         }
-        const QStringList expected = {"Zoom", "-", "Copy LCD picture", "Copy LCD text", "Read the screen", "Save LCD picture...",
-                                      "Save window picture...", "-", "Record LCD...", "Stop recording", "-", "Replay flight...", "Stop replay", "-", "Live feed on 127.0.0.1:5505",
-                                      "Live from X-Plane...", "Live from FlightGear web...", "Stop live feed", "-", "Sensors...", "-", "Zero VSI at rest",
-                                      "Forget instrument memory", "-", "Pause", "Step one cycle",
+        const QStringList expected = {"Zoom",
+                                      "-",
+                                      "Copy LCD picture",
+                                      "Copy LCD text",
+                                      "Read the screen",
+                                      "Save LCD picture...",
+                                      "Save window picture...",
+                                      "-",
+                                      "Record LCD...",
+                                      "Stop recording",
+                                      "-",
+                                      "Replay flight...",
+                                      "Stop replay",
+                                      "-",
+                                      "Live feed on 127.0.0.1:5505",
+                                      "Live from X-Plane...",
+                                      "Live from FlightGear web...",
+                                      "Stop live feed",
+                                      "-",
+                                      "Sensors...",
+                                      "-",
+                                      "Zero VSI at rest",
+                                      "Forget instrument memory",
+                                      "-",
+                                      "Pause",
+                                      "Step one cycle",
                                       "Speed"};
         QCOMPARE(texts, expected);
         QStringList speeds;

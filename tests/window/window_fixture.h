@@ -13,12 +13,12 @@
 
 #include <memory>
 
+#include "controls/source_controls.h"
 #include "core/instrument/instrument.h"
-#include "firmware_driver.h"
-#include "lcd_picture.h"
-#include "panel_widgets.h"
-#include "pcmain.h"
-#include "source_controls.h"
+#include "lcd/lcd_picture.h"
+#include "window/firmware_driver.h"
+#include "window/panel_widgets.h"
+#include "window/pcmain.h"
 
 class WindowFixture {
 public:

@@ -9,7 +9,7 @@
 
 #include <sys/stat.h>
 
-#include "window_setup.h"
+#include "window/window_setup.h"
 
 class WindowSetupTest final : public QObject {
     Q_OBJECT

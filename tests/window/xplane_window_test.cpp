@@ -13,12 +13,12 @@
 #include <string>
 
 #include "../core/xplane_stand_in.h"
+#include "controls/source_controls.h"
+#include "controls/source_strip.h"
 #include "core/net/feed.h"
 #include "core/sensors/input_source.h"
 #include "core/sensors/sensor_model.h"
 #include "measure/measurements.h"
-#include "source_controls.h"
-#include "source_strip.h"
 #include "window_fixture.h"
 
 class XplaneWindowTest : public QObject {
@@ -48,7 +48,8 @@ private slots:
         QCOMPARE(f.find<QSlider>("TrackBar3")->value(), expected.vsi);
         QCOMPARE(f.find<QSlider>("TrackBar2")->value(), expected.oat);
         QCOMPARE(measurements.adc_input_pressure, expected.pressure);
-        QVERIFY2(strip()->text().startsWith(QStringLiteral("X-Plane %1: live, ").arg(host())), qPrintable(strip()->text()));
+        QVERIFY2(strip()->text().startsWith(QStringLiteral("X-Plane %1: live, ").arg(host())),
+                 qPrintable(strip()->text()));
         QVERIFY2(strip()->text().endsWith(QStringLiteral(", 0 rejected")), qPrintable(strip()->text()));
         QCOMPARE(strip()->progress(), -1.0);
     }
@@ -170,12 +171,16 @@ private:
     SourceControls& sources() const { return f.window->sources(); }
     QSlider* pressureSlider() const { return f.find<QSlider>("TrackBar1"); }
     SourceStrip* strip() const { return f.find<SourceStrip>("sourceStrip"); }
-    QAction* action(const char* name) const { return f.window->faceMenu()->findChild<QAction*>(QString::fromLatin1(name)); }
+    QAction* action(const char* name) const
+    {
+        return f.window->faceMenu()->findChild<QAction*>(QString::fromLatin1(name));
+    }
     QString host() const { return QStringLiteral("127.0.0.1:%1").arg(xplane->port()); }
 
     static SensorCounts counts_of(double feet, double fpm, double celsius)
     {
-        return sensor_counts(PhysicalInputs{pressure_at_altitude_hpa(feet), fpm, celsius}, SensorModelSettings{}).counts;
+        return sensor_counts(PhysicalInputs{pressure_at_altitude_hpa(feet), fpm, celsius}, SensorModelSettings{})
+            .counts;
     }
 
     void startXplane()

@@ -11,7 +11,7 @@
 #include "xvfb_comparison.h"
 
 #include "core/pictures/frame_image.h"
-#include "lcd_picture.h"
+#include "lcd/lcd_picture.h"
 
 namespace {
 
@@ -41,9 +41,12 @@ private slots:
         QTest::addColumn<QString>("scaleFactor");
         QTest::addColumn<QString>("zoom");
         QTest::addColumn<int>("devicePixelsPerLayoutPixel");
-        QTest::newRow("QT_SCALE_FACTOR=2") << "2" << "1" << 2;
-        QTest::newRow("zoom 3") << "" << "3" << 3;
-        QTest::newRow("zoom 1.5, 3 pixel blocks") << "" << "1.5" << 0;
+        QTest::newRow("QT_SCALE_FACTOR=2") << "2"
+                                           << "1" << 2;
+        QTest::newRow("zoom 3") << ""
+                                << "3" << 3;
+        QTest::newRow("zoom 1.5, 3 pixel blocks") << ""
+                                                  << "1.5" << 0;
     }
 
     void scaledWindowShowsSolidBlocksOfTheRunnersFrames()
@@ -61,8 +64,8 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         XvfbComparison run;
-        const QString failure = run_window_and_runner(dir, SCRIPT, {QStringLiteral("--zoom"), zoom},
-                                                      QStringLiteral("2000x1400x24"), scaleFactor, run);
+        const QString failure = run_window_and_runner(
+            dir, SCRIPT, {QStringLiteral("--zoom"), zoom}, QStringLiteral("2000x1400x24"), scaleFactor, run);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
         const QStringList shown = frames_of(run.window_output);

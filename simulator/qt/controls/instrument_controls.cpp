@@ -1,4 +1,4 @@
-#include "instrument_controls.h"
+#include "controls/instrument_controls.h"
 
 #include <QAction>
 #include <QMenu>
@@ -8,12 +8,12 @@
 
 #include <string>
 
+#include "controls/source_controls.h"
+#include "controls/source_strip.h"
 #include "core/instrument/instrument_memory.h"
 #include "core/sensors/sensor_model.h"
 #include "device/settings.h"
-#include "firmware_driver.h"
-#include "source_controls.h"
-#include "source_strip.h"
+#include "window/firmware_driver.h"
 
 namespace {
 

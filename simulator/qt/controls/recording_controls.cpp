@@ -1,4 +1,4 @@
-#include "recording_controls.h"
+#include "controls/recording_controls.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -8,12 +8,12 @@
 
 #include <string>
 
+#include "controls/source_strip.h"
 #include "core/instrument/instrument.h"
 #include "core/script/script_reader.h"
 #include "core/text/outside_text.h"
 #include "display/lcd.h"
-#include "firmware_driver.h"
-#include "source_strip.h"
+#include "window/firmware_driver.h"
 
 RecordingControls::RecordingControls(
     QWidget& window, FirmwareDriver& driver, SourceStrip& strip, PathChooser choosePath, QObject* parent)

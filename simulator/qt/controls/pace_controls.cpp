@@ -1,9 +1,9 @@
-#include "pace_controls.h"
+#include "controls/pace_controls.h"
 
 #include <QActionGroup>
 #include <QMenu>
 
-#include "firmware_driver.h"
+#include "window/firmware_driver.h"
 
 PaceControls::PaceControls(FirmwareDriver& driver, QObject* parent) : QObject(parent), m_driver(driver) {}
 

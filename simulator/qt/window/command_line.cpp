@@ -1,9 +1,9 @@
-#include "command_line.h"
+#include "window/command_line.h"
 
 #include <QCommandLineParser>
 
-#include "firmware_driver.h"
-#include "pcmain.h"
+#include "window/firmware_driver.h"
+#include "window/pcmain.h"
 
 namespace {
 

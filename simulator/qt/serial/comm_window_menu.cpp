@@ -1,4 +1,4 @@
-#include "comm_window_menu.h"
+#include "serial/comm_window_menu.h"
 
 #include <QActionGroup>
 #include <QComboBox>
@@ -13,8 +13,8 @@
 #include <QSaveFile>
 #include <QSerialPortInfo>
 
-#include "comm_window.h"
-#include "serial_output.h"
+#include "serial/comm_window.h"
+#include "serial/serial_output.h"
 
 namespace {
 
@@ -52,7 +52,9 @@ LineSettingsDialog::LineSettingsDialog(const LineSettings& settings, QWidget* pa
     }
     m_baud = choices(this, "baudRate", baud_texts, bauds);
     m_dataBits = choices(this, "dataBits", {QStringLiteral("7"), QStringLiteral("8")}, {7, 8});
-    m_parity = choices(this, "parity", {QStringLiteral("None"), QStringLiteral("Even"), QStringLiteral("Odd")},
+    m_parity = choices(this,
+                       "parity",
+                       {QStringLiteral("None"), QStringLiteral("Even"), QStringLiteral("Odd")},
                        {QChar('N'), QChar('E'), QChar('O')});
     m_stopBits = choices(this, "stopBits", {QStringLiteral("1"), QStringLiteral("2")}, {1, 2});
     select(m_baud, settings.baud);
@@ -83,8 +85,8 @@ LineSettings LineSettingsDialog::settings() const
 
 // ---- CommWindowMenu ----
 
-CommWindowMenu::CommWindowMenu(QGroupBox& box, QPlainTextEdit& view, CommWindowFeed& feed,
-                               SavePathChooser chooseSavePath, QObject* parent)
+CommWindowMenu::CommWindowMenu(
+    QGroupBox& box, QPlainTextEdit& view, CommWindowFeed& feed, SavePathChooser chooseSavePath, QObject* parent)
     : QObject(parent), m_box(box), m_view(view), m_feed(feed), m_chooseSavePath(std::move(chooseSavePath))
 {
     m_output = new SerialOutput(box, this);
@@ -106,8 +108,8 @@ CommWindowMenu::CommWindowMenu(QGroupBox& box, QPlainTextEdit& view, CommWindowF
     connect(m_menu, &QMenu::aboutToShow, this, [this] { m_copy->setEnabled(m_view.textCursor().hasSelection()); });
 
     // The text's own menu (undo, paste... on a read-only text) gives way to this one.
-    for (QObject* watched : {static_cast<QObject*>(&m_box), static_cast<QObject*>(&m_view),
-                             static_cast<QObject*>(m_view.viewport())}) {
+    for (QObject* watched :
+         {static_cast<QObject*>(&m_box), static_cast<QObject*>(&m_view), static_cast<QObject*>(m_view.viewport())}) {
         watched->installEventFilter(this);
     }
 }
@@ -155,18 +157,37 @@ void CommWindowMenu::fillSendTo()
         const QString path = port.systemLocation();
         const bool current = destination == SerialOutput::Destination::Device && path == chosen;
         chosen_listed = chosen_listed || current;
-        const QString text = port.description().isEmpty() ? path : QStringLiteral("%1 (%2)").arg(path, port.description());
-        add(text, [this, path] { QString error; m_output->openDevice(path, error); }, current);
+        const QString text =
+            port.description().isEmpty() ? path : QStringLiteral("%1 (%2)").arg(path, port.description());
+        add(
+            text,
+            [this, path] {
+                QString error;
+                m_output->openDevice(path, error);
+            },
+            current);
     }
     // A device given on the command line that is missing now stays there to be tried again.
     if (!chosen_listed) {
         const QString path = chosen;
-        add(path, [this, path] { QString error; m_output->openDevice(path, error); }, true);
+        add(
+            path,
+            [this, path] {
+                QString error;
+                m_output->openDevice(path, error);
+            },
+            true);
     }
     m_sendTo->addSeparator();
-    add(QStringLiteral("Pseudo-terminal"), [this] { QString error; m_output->openPseudoTerminal(error); },
+    add(
+        QStringLiteral("Pseudo-terminal"),
+        [this] {
+            QString error;
+            m_output->openPseudoTerminal(error);
+        },
         destination == SerialOutput::Destination::PseudoTerminal);
-    add(QStringLiteral("Off"), [this] { m_output->turnOff(); }, destination == SerialOutput::Destination::Off);
+    add(
+        QStringLiteral("Off"), [this] { m_output->turnOff(); }, destination == SerialOutput::Destination::Off);
 }
 
 void CommWindowMenu::chooseLineSettings()
@@ -189,7 +210,8 @@ void CommWindowMenu::chooseLineSettings()
 
 void CommWindowMenu::saveLogAs()
 {
-    const QString path = m_chooseSavePath ? m_chooseSavePath(QStringLiteral("Save log"), QStringLiteral("Text (*.txt *.log);;All files (*)"))
+    const QString path = m_chooseSavePath ? m_chooseSavePath(QStringLiteral("Save log"),
+                                                             QStringLiteral("Text (*.txt *.log);;All files (*)"))
                                           : QFileDialog::getSaveFileName(m_box.window(), QStringLiteral("Save log"));
     if (path.isEmpty()) {
         return;

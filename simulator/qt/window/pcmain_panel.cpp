@@ -1,6 +1,6 @@
 // The window as the instrument's panel: the lamp, the LCD, the serial lines it shows, and the
 // buttons and sliders the user works.
-#include "pcmain.h"
+#include "window/pcmain.h"
 
 #include <QActionGroup>
 #include <QCheckBox>
@@ -22,26 +22,26 @@
 #include <cstring>
 #include <ctime>
 
-#include "accessible_names.h"
-#include "comm_window.h"
-#include "comm_window_menu.h"
+#include "controls/instrument_controls.h"
+#include "controls/pace_controls.h"
+#include "controls/recording_controls.h"
+#include "controls/report_controls.h"
+#include "controls/sensors_dialog.h"
+#include "controls/source_controls.h"
+#include "controls/source_strip.h"
 #include "core/instrument/instrument.h"
 #include "core/instrument/panel_input.h"
-#include "instrument_controls.h"
-#include "key_bindings.h"
-#include "lcd_picture.h"
-#include "lcd_readout.h"
-#include "pace_controls.h"
-#include "panel_widgets.h"
-#include "recording_controls.h"
-#include "report_controls.h"
-#include "sensors_dialog.h"
-#include "serial_output.h"
-#include "source_controls.h"
-#include "source_strip.h"
+#include "lcd/lcd_picture.h"
+#include "lcd/lcd_readout.h"
+#include "serial/comm_window.h"
+#include "serial/comm_window_menu.h"
+#include "serial/serial_output.h"
 #include "ui/panel_state.h"
-#include "vcl_colours.h"
-#include "window_setup.h"
+#include "window/accessible_names.h"
+#include "window/key_bindings.h"
+#include "window/panel_widgets.h"
+#include "window/vcl_colours.h"
+#include "window/window_setup.h"
 
 // ---- Panel ----
 

@@ -1,4 +1,4 @@
-#include "source_controls.h"
+#include "controls/source_controls.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -21,9 +21,9 @@
 #include <cmath>
 #include <string_view>
 
+#include "controls/source_strip.h"
 #include "core/text/outside_text.h"
-#include "firmware_driver.h"
-#include "source_strip.h"
+#include "window/firmware_driver.h"
 
 namespace {
 

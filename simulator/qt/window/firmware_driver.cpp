@@ -1,4 +1,4 @@
-#include "firmware_driver.h"
+#include "window/firmware_driver.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "comm_window.h"
+#include "serial/comm_window.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>

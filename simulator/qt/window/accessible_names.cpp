@@ -1,4 +1,4 @@
-#include "accessible_names.h"
+#include "window/accessible_names.h"
 
 #include <QAbstractScrollArea>
 #include <QAccessible>
@@ -6,9 +6,9 @@
 #include <QLabel>
 #include <QScrollBar>
 
-#include "key_bindings.h"
-#include "panel_widgets.h"
-#include "pcmain.h"
+#include "window/key_bindings.h"
+#include "window/panel_widgets.h"
+#include "window/pcmain.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "lcd_picture.h"
+#include "lcd/lcd_picture.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "vcl_colours.h"
+#include "window/vcl_colours.h"
 
 namespace {
 

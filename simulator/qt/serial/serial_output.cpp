@@ -1,4 +1,4 @@
-#include "serial_output.h"
+#include "serial/serial_output.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -190,7 +190,8 @@ QString SerialOutput::toolTipText() const
     case SerialLine::State::Open:
         return QStringLiteral("Sentences go to %1 (%2), %3.\n%4 sent, %5 dropped since it was opened.")
             .arg(from_std(m_line.device_path()),
-                 m_line.is_pty() ? QStringLiteral("pseudo-terminal") : QStringLiteral("serial port"), settings)
+                 m_line.is_pty() ? QStringLiteral("pseudo-terminal") : QStringLiteral("serial port"),
+                 settings)
             .arg(m_line.sent())
             .arg(m_line.dropped());
     case SerialLine::State::Failed:
@@ -213,7 +214,8 @@ void SerialOutput::updateCaption()
     const QFontMetrics metrics(m_box.font());
     const int room = m_box.width() - 2 * metrics.averageCharWidth();
     const QStringList forms = captionForms();
-    const auto fits = std::ranges::find_if(forms, [&](const QString& form) { return metrics.horizontalAdvance(form) <= room; });
+    const auto fits =
+        std::ranges::find_if(forms, [&](const QString& form) { return metrics.horizontalAdvance(form) <= room; });
     const QString caption = fits != forms.end() ? *fits : metrics.elidedText(forms.last(), Qt::ElideRight, room);
     if (m_box.title() != caption) {
         m_box.setTitle(caption);

@@ -1,4 +1,4 @@
-#include "script_runner.h"
+#include "script/script_runner.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -15,18 +15,18 @@
 #include <string_view>
 #include <utility>
 
+#include "controls/instrument_controls.h"
+#include "controls/recording_controls.h"
+#include "controls/sensors_dialog.h"
+#include "controls/source_controls.h"
 #include "core/inputs/profile_source.h"
 #include "core/instrument/instrument.h"
 #include "core/instrument/vsi_zeroing.h"
 #include "core/pictures/frame_image.h"
 #include "core/script/state_fields.h"
-#include "instrument_controls.h"
-#include "lcd_picture.h"
-#include "panel_widgets.h"
-#include "pcmain.h"
-#include "recording_controls.h"
-#include "sensors_dialog.h"
-#include "source_controls.h"
+#include "lcd/lcd_picture.h"
+#include "window/panel_widgets.h"
+#include "window/pcmain.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <chrono>
 #include <cstdint>
 
-#include "comm_window.h"
 #include "core/instrument/serial_line.h"
+#include "serial/comm_window.h"
 
 class QGroupBox;
 

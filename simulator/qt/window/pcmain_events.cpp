@@ -13,11 +13,11 @@
 #include <cstring>
 #include <ctime>
 
+#include "controls/recording_controls.h"
 #include "core/instrument/panel_input.h"
-#include "key_bindings.h"
-#include "lcd_picture.h"
-#include "pcmain.h"
-#include "recording_controls.h"
+#include "lcd/lcd_picture.h"
+#include "window/key_bindings.h"
+#include "window/pcmain.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "lcd_readout.h"
+#include "lcd/lcd_readout.h"
 
 #include <QAccessible>
 #include <QElapsedTimer>
@@ -10,7 +10,7 @@
 #include "core/instrument/instrument.h"
 #include "core/instrument/lcd_reading.h"
 #include "core/instrument/panel_input.h"
-#include "firmware_driver.h"
+#include "window/firmware_driver.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "panel_widgets.h"
+#include "window/panel_widgets.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -48,7 +48,8 @@ void LampShape::paintEvent(QPaintEvent*)
 {
     // A circle as large as the shorter side, centred, with a one-pixel black outline.
     const int diameter = std::min(width(), height()) - 1;
-    const QRectF circle((width() - 1 - diameter) / 2.0 + 0.5, (height() - 1 - diameter) / 2.0 + 0.5, diameter, diameter);
+    const QRectF circle(
+        (width() - 1 - diameter) / 2.0 + 0.5, (height() - 1 - diameter) / 2.0 + 0.5, diameter, diameter);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(Qt::black, 1.0));

@@ -1,4 +1,4 @@
-#include "source_strip.h"
+#include "controls/source_strip.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "vcl_colours.h"
+#include "window/vcl_colours.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sensors_dialog.h"
+#include "controls/sensors_dialog.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -20,11 +20,11 @@
 
 #include <utility>
 
+#include "controls/source_controls.h"
 #include "core/inputs/profile_source.h"
 #include "core/instrument/instrument_memory.h"
 #include "core/instrument/panel_input.h"
 #include "measure/measurements.h"
-#include "source_controls.h"
 
 namespace {
 

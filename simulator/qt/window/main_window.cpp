@@ -1,4 +1,4 @@
-#include "main_window.h"
+#include "window/main_window.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -13,11 +13,11 @@
 #include <QStyle>
 #include <QUrl>
 
-#include "comm_window_menu.h"
-#include "pcmain.h"
-#include "report_controls.h"
-#include "sensors_dialog.h"
-#include "source_controls.h"
+#include "controls/report_controls.h"
+#include "controls/sensors_dialog.h"
+#include "controls/source_controls.h"
+#include "serial/comm_window_menu.h"
+#include "window/pcmain.h"
 
 namespace {
 

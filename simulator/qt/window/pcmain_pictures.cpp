@@ -7,13 +7,13 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 
+#include "controls/source_controls.h"
 #include "core/pictures/frame_image.h"
 #include "core/text/file_save.h"
-#include "lcd_picture.h"
-#include "lcd_readout.h"
-#include "pcmain.h"
-#include "source_controls.h"
-#include "window_setup.h"
+#include "lcd/lcd_picture.h"
+#include "lcd/lcd_readout.h"
+#include "window/pcmain.h"
+#include "window/window_setup.h"
 
 QImage TForm1::lcdImage() const
 {

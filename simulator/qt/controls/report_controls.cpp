@@ -1,4 +1,4 @@
-#include "report_controls.h"
+#include "controls/report_controls.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -10,8 +10,8 @@
 #include "core/instrument/serial_line.h"
 #include "core/text/file_save.h"
 
-#include "firmware_driver.h"
-#include "serial_output.h"
+#include "serial/serial_output.h"
+#include "window/firmware_driver.h"
 
 ReportControls::ReportControls(
     QWidget& window, const FirmwareDriver& driver, const SerialOutput& output, PathChooser choosePath, QObject* parent)

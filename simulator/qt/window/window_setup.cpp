@@ -1,4 +1,4 @@
-#include "window_setup.h"
+#include "window/window_setup.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -11,17 +11,17 @@
 #include <cstdint>
 #include <string>
 
-#include "comm_window_menu.h"
-#include "command_line.h"
+#include "controls/source_controls.h"
 #include "core/formats/settings_file.h"
 #include "core/net/feed.h"
 #include "core/net/property_listener.h"
 #include "core/text/file_bytes.h"
 #include "core/text/file_save.h"
-#include "firmware_driver.h"
-#include "pcmain.h"
-#include "serial_output.h"
-#include "source_controls.h"
+#include "serial/comm_window_menu.h"
+#include "serial/serial_output.h"
+#include "window/command_line.h"
+#include "window/firmware_driver.h"
+#include "window/pcmain.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "core/instrument/panel.h"
 #include "core/instrument/panel_input.h"
-#include "firmware_driver.h"
 #include "ui/keys.h"
+#include "window/firmware_driver.h"
 
 class ClickArea;
 class CommWindowFeed;

@@ -49,7 +49,10 @@ public:
     using SettingsChooser = std::function<std::optional<LineSettings>(const LineSettings& current)>;
 
     // Sets up the menu on `box` and `view` (the box's text); all of them outlive the menu.
-    CommWindowMenu(QGroupBox& box, QPlainTextEdit& view, CommWindowFeed& feed, SavePathChooser chooseSavePath,
+    CommWindowMenu(QGroupBox& box,
+                   QPlainTextEdit& view,
+                   CommWindowFeed& feed,
+                   SavePathChooser chooseSavePath,
                    QObject* parent = nullptr);
 
     QMenu* menu() const { return m_menu; }
