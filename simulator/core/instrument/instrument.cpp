@@ -34,7 +34,8 @@
 //                      splash_model_x, the attached panel
 //   core/panel_input   the knob queue
 //   core/input_source  the active input source
-// A new global goes into this list and into firmware_reset_all.
+// A new global goes into this list, into firmware_reset_all and into the instrument's snapshot
+// (core/instrument/instrument_snapshot.cpp); the attached panel and the source stay the host's.
 PowerState power_state;
 uint8_t power_off_request;
 uint8_t splash_frames;

@@ -92,3 +92,14 @@ uint16_t knob_queue_steps()
 {
     return knob_queue_count;
 }
+
+KnobQueue knob_queue_now()
+{
+    return KnobQueue{knob_queue_key, knob_queue_count};
+}
+
+void knob_queue_put_back(const KnobQueue& queue)
+{
+    knob_queue_key = queue.key;
+    knob_queue_count = queue.steps > KNOB_QUEUE_MAX ? KNOB_QUEUE_MAX : queue.steps;
+}

@@ -38,3 +38,11 @@ void knob_queue_feed();
 void knob_queue_clear();
 // Steps still queued, for tests.
 uint16_t knob_queue_steps();
+
+// The queue as it stands, for a snapshot of the instrument, and put back from one.
+struct KnobQueue {
+    KeyCode key = KEY_NONE;
+    uint16_t steps = 0;
+};
+KnobQueue knob_queue_now();
+void knob_queue_put_back(const KnobQueue& queue);

@@ -82,6 +82,53 @@ void Session::at_event_point()
     report_.at_event_point(&sources_);
 }
 
+// ---- snapshots ----
+
+bool Session::snapshot(SessionSnapshot& snapshot, LampColour lamp, std::string& error) const
+{
+    switch (sources_.driver()) {
+    case InputSources::Driver::Sliders:
+        break;
+    case InputSources::Driver::Played:
+        error = "a played source drives the inputs; expected the sliders or set points to drive";
+        return false;
+    case InputSources::Driver::Feed:
+        error = "the live feed drives the inputs; expected the sliders or set points to drive";
+        return false;
+    }
+    snapshot.instrument = instrument_snapshot_take();
+    snapshot.zeroing = zeroing_;
+    snapshot.event_points = event_points_;
+    snapshot.lamp = lamp;
+    snapshot.calibrate = panel_ != nullptr && panel_->calibrate_checked();
+    snapshot.keyfast = panel_ != nullptr && panel_->keyfast_checked();
+    return true;
+}
+
+void Session::restore(const SessionSnapshot& snapshot)
+{
+    switch (sources_.driver()) {
+    case InputSources::Driver::Sliders:
+        break;
+    case InputSources::Driver::Played:
+        sources_.stop_played();
+        break;
+    case InputSources::Driver::Feed:
+        sources_.stop_feed();
+        break;
+    }
+    profile_ = nullptr;
+    profile_steps_told_ = 0;
+    // After the sources: stopping one leaves its last counts in the inputs.
+    instrument_snapshot_put_back(snapshot.instrument);
+    zeroing_ = snapshot.zeroing;
+    event_points_ = snapshot.event_points;
+    if (panel_ != nullptr) {
+        panel_->set_lamp(snapshot.lamp);
+        panel_->present_lcd(lcd_frame);
+    }
+}
+
 // ---- time ----
 
 void Session::blink_tick(int count)

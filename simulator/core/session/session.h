@@ -18,6 +18,8 @@
 #include "core/inputs/input_sources.h"
 #include "core/instrument/event_pacer.h"
 #include "core/instrument/instrument_memory.h"
+#include "core/instrument/instrument_snapshot.h"
+#include "core/instrument/panel.h"
 #include "core/instrument/vsi_zeroing.h"
 #include "core/pictures/lcd_recorder.h"
 #include "core/report/run_report.h"
@@ -35,6 +37,22 @@ struct SessionEvent {
     };
     Kind kind;
     std::string text;
+};
+
+// The instrument and what the session keeps that decides what comes next, at one event point.
+// The inputs are the sliders' (in the firmware's state): a played source or a feed has a
+// position that cannot be put back, so none may drive when one is taken. The pace and the blink
+// timer stay on the host's clock, which does not go back; the blink phase is the firmware's.
+struct SessionSnapshot {
+    InstrumentSnapshot instrument{};
+    VsiZeroing zeroing;
+    uint64_t event_points = 0;
+    // What the panel showed, shown again when the snapshot is put back (the firmware only sets
+    // the lamp in its cycle).
+    LampColour lamp = LampColour::Maroon;
+    // The panel's boxes then: the host checks them again (the firmware copies them every cycle).
+    bool calibrate = false;
+    bool keyfast = false;
 };
 
 class Session {
@@ -70,6 +88,14 @@ public:
     void at_event_point();
     // Event points taken since the session began.
     uint64_t event_points() const { return event_points_; }
+
+    // ---- snapshots ----
+    // The state now, with `lamp` as the panel shows it; false, with the refusal in `error`, while
+    // a played source or a live feed drives the inputs.
+    bool snapshot(SessionSnapshot& snapshot, LampColour lamp, std::string& error) const;
+    // Back to `snapshot`: whatever source drives now is stopped (the sliders drove then), and
+    // the panel is shown the snapshot's frame and lamp. Recordings and the report go on.
+    void restore(const SessionSnapshot& snapshot);
 
     // ---- time ----
     // `count` ticks of the blink timer, whatever the clock (a script's `tick`).
