@@ -55,61 +55,74 @@ private slots:
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QByteArray>("message");  // after "line 4: "
         QTest::newRow("signed tick") << QByteArray("tick +5")
-                                     << QByteArray("'+5' is not a whole decimal number; expected a whole decimal "
-                                                   "number 0..100000000");
+                                     << QByteArray(
+                                            "'+5' is not a whole decimal number; expected a whole decimal "
+                                            "number 0..100000000");
         QTest::newRow("tick above its limit") << QByteArray("tick 100000001")
-                                              << QByteArray("'100000001' is out of range; expected a whole decimal "
-                                                            "number 0..100000000");
+                                              << QByteArray(
+                                                     "'100000001' is out of range; expected a whole decimal "
+                                                     "number 0..100000000");
         QTest::newRow("signed run") << QByteArray("run +5")
-                                    << QByteArray("'+5' is not a whole decimal number; expected a whole decimal "
-                                                  "number 0..100000000 or forever");
+                                    << QByteArray(
+                                           "'+5' is not a whole decimal number; expected a whole decimal "
+                                           "number 0..100000000 or forever");
         QTest::newRow("slider above its top") << QByteArray("slider vsi 4097")
-                                              << QByteArray("'4097' is out of range; expected a whole decimal number "
-                                                            "0..4096");
+                                              << QByteArray(
+                                                     "'4097' is out of range; expected a whole decimal number "
+                                                     "0..4096");
         QTest::newRow("unknown slider") << QByteArray("slider altitude 5")
                                         << QByteArray("unknown slider 'altitude'; expected pressure, vsi or oat");
         QTest::newRow("unknown key") << QByteArray("key up")
                                      << QByteArray("unknown key 'up'; expected select, cw, ccw, f1 or f2");
         QTest::newRow("run without count") << QByteArray("run")
-                                           << QByteArray("'run' is missing a word; expected run N (N 0..100000000) "
-                                                         "or run forever");
-        QTest::newRow("frame with two files") << QByteArray("frame a b")
-                                              << QByteArray("unexpected word 'b'; expected frame [FILE]");
+                                           << QByteArray(
+                                                  "'run' is missing a word; expected run N (N 0..100000000) "
+                                                  "or run forever");
+        QTest::newRow("frame with two files")
+            << QByteArray("frame a b") << QByteArray("unexpected word 'b'; expected frame [FILE]");
         QTest::newRow("box setting") << QByteArray("calibrate yes")
                                      << QByteArray("unknown setting 'yes'; expected calibrate on|off");
         QTest::newRow("word after on") << QByteArray("on extra") << QByteArray("unexpected word 'extra'; expected on");
-        QTest::newRow("unknown command") << QByteArray("bogus")
-                                         << QByteArray("unknown command 'bogus'; expected on, off, key, slider, "
-                                                       "calibrate, keyfast, tick, run, frame, record, dump, serial, "
-                                                       "replay, set, ramp, profile, zero, expect or wait");
-        QTest::newRow("bytes of no text") << QByteArray("\x01\xff", 2)
-                                          << QByteArray("unknown command '\\x01\\xff'; expected on, off, key, slider, "
-                                                        "calibrate, keyfast, tick, run, frame, record, dump, serial, "
-                                                        "replay, set, ramp, profile, zero, expect or wait");
+        QTest::newRow("unknown command")
+            << QByteArray("bogus")
+            << QByteArray(
+                   "unknown command 'bogus'; expected on, off, key, slider, "
+                   "calibrate, keyfast, tick, run, frame, record, dump, serial, "
+                   "replay, set, ramp, profile, zero, expect, wait, checkpoint or restore");
+        QTest::newRow("bytes of no text")
+            << QByteArray("\x01\xff", 2)
+            << QByteArray(
+                   "unknown command '\\x01\\xff'; expected on, off, key, slider, "
+                   "calibrate, keyfast, tick, run, frame, record, dump, serial, "
+                   "replay, set, ramp, profile, zero, expect, wait, checkpoint or restore");
         QTest::newRow("set without unit")
             << QByteArray("set altitude 5000")
             << QByteArray("missing the altitude unit (ft or m); expected set altitude N ft|m");
         QTest::newRow("set in an unknown unit")
             << QByteArray("set oat 288 K") << QByteArray("unknown oat unit 'K' (C or F); expected set oat N C|F");
         QTest::newRow("ramp at no rate") << QByteArray("ramp altitude to 5000 ft at 0 fpm")
-                                         << QByteArray("a rate of 0 fpm is not within 1 to 100000 fpm; expected ramp "
-                                                       "altitude to N ft|m at R fpm|m/s");
+                                         << QByteArray(
+                                                "a rate of 0 fpm is not within 1 to 100000 fpm; expected ramp "
+                                                "altitude to N ft|m at R fpm|m/s");
         QTest::newRow("profile that is not there")
             << QByteArray("profile /nonexistent-zr50-dir/a.profile")
-            << QByteArray("Cannot run profile a.profile: cannot read /nonexistent-zr50-dir/a.profile: No such file or "
-                          "directory");
+            << QByteArray(
+                   "Cannot run profile a.profile: cannot read /nonexistent-zr50-dir/a.profile: No such file or "
+                   "directory");
         QTest::newRow("line too long") << QByteArray(4097, 'a')
                                        << QByteArray("line too long; expected at most 4096 characters");
         QTest::newRow("unwritable frame file")
             << QByteArray("frame /nonexistent-zr50-dir/f.png")
-            << QByteArray("cannot write frame file '/nonexistent-zr50-dir/f.png': cannot open for writing: No "
-                          "such file or directory; expected a writable path (.png, .pbm, or anything else for text)");
+            << QByteArray(
+                   "cannot write frame file '/nonexistent-zr50-dir/f.png': cannot open for writing: No "
+                   "such file or directory; expected a writable path (.png, .pbm, or anything else for text)");
         QTest::newRow("unwritable recording")
             << QByteArray("record /nonexistent-zr50-dir/lcd.gif")
-            << QByteArray("cannot write recording '/nonexistent-zr50-dir/lcd.gif': cannot open for writing: No "
-                          "such file or directory; expected a writable path for the GIF");
-        QTest::newRow("record without a file") << QByteArray("record")
-                                               << QByteArray("'record' is missing a word; expected record FILE or record off");
+            << QByteArray(
+                   "cannot write recording '/nonexistent-zr50-dir/lcd.gif': cannot open for writing: No "
+                   "such file or directory; expected a writable path for the GIF");
+        QTest::newRow("record without a file")
+            << QByteArray("record") << QByteArray("'record' is missing a word; expected record FILE or record off");
     }
 
     void aBadLineGivesTheSameMessageInBothPrograms()
@@ -125,8 +138,11 @@ private slots:
         // window's LCD shows a frame for `frame` to read.
         const QByteArray script = "# a bad line\n\non\n" + line + "\nslider oat 100\n";
         const Ending runner = run(QStringLiteral(ZR50_RUN_PATH), {}, dir, script);
-        const Ending window = run(QStringLiteral(ZR50_SIM_PATH), {QStringLiteral("--no-settings"), QStringLiteral("--unpaced"), QStringLiteral("--script")},
-                                  dir, script);
+        const Ending window =
+            run(QStringLiteral(ZR50_SIM_PATH),
+                {QStringLiteral("--no-settings"), QStringLiteral("--unpaced"), QStringLiteral("--script")},
+                dir,
+                script);
         QCOMPARE(runner.status, 2);
         QCOMPARE(window.status, 2);
         QCOMPARE(message_after(runner.err, "zr50-run: line 4: "), message);
@@ -151,7 +167,8 @@ private slots:
             << 2
             << QByteArray(
                    "unknown command 'tick\\x0b3'; expected on, off, key, slider, calibrate, keyfast, tick, "
-                   "run, frame, record, dump, serial, replay, set, ramp, profile, zero, expect or wait");
+                   "run, frame, record, dump, serial, replay, set, ramp, profile, zero, expect, wait, checkpoint or "
+                   "restore");
     }
 
     void aCommentAfterACommandRunsInBothPrograms()
@@ -187,13 +204,15 @@ private slots:
         QTest::addColumn<bool>("window");
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QByteArray>("message");  // after "line 1: "
-        const QByteArray runner_commands = "on, off, key, slider, calibrate, keyfast, tick, run, frame, record, dump, "
-                                           "serial, replay, set, ramp, profile, zero, expect or wait";
+        const QByteArray runner_commands =
+            "on, off, key, slider, calibrate, keyfast, tick, run, frame, record, dump, "
+            "serial, replay, set, ramp, profile, zero, expect, wait, checkpoint or restore";
         QTest::newRow("screenshot in zr50-run")
             << false << QByteArray("screenshot w.png")
             << "'screenshot' is a command of zr50-sim --script only; expected " + runner_commands;
-        QTest::newRow("free in zr50-run") << false << QByteArray("free")
-                                          << "'free' is a command of zr50-sim --script only; expected " + runner_commands;
+        QTest::newRow("free in zr50-run")
+            << false << QByteArray("free")
+            << "'free' is a command of zr50-sim --script only; expected " + runner_commands;
     }
 
     // zr50-run's own commands, once refused by the window, run in both and end alike.
@@ -248,7 +267,9 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const Ending ending =
-            window ? run(QStringLiteral(ZR50_SIM_PATH), {QStringLiteral("--no-settings"), QStringLiteral("--unpaced"), QStringLiteral("--script")}, dir,
+            window ? run(QStringLiteral(ZR50_SIM_PATH),
+                         {QStringLiteral("--no-settings"), QStringLiteral("--unpaced"), QStringLiteral("--script")},
+                         dir,
                          line + "\n")
                    : run(QStringLiteral(ZR50_RUN_PATH), {}, dir, line + "\n");
         QCOMPARE(ending.status, 2);

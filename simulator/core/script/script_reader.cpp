@@ -246,10 +246,39 @@ bool read_screenshot(const Words& words, const ScriptDialect&, ScriptCommand& co
     return true;
 }
 
+// A checkpoint's name: one word of letters, digits, '-' and '_'.
+bool read_checkpoint_name(ScriptVerb verb, const Words& words, ScriptCommand& command, std::string& error)
+{
+    const std::string_view name = words.word[1];
+    constexpr std::size_t longest = 64;
+    bool plain = !name.empty() && name.size() <= longest;
+    for (const char c : name) {
+        plain = plain &&
+                ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_');
+    }
+    if (!plain) {
+        error = "bad checkpoint name " + quote_word(name) + "; expected up to 64 letters, digits, - or _";
+        return false;
+    }
+    command.verb = verb;
+    command.text = name;
+    return true;
+}
+
+bool read_checkpoint(const Words& words, const ScriptDialect&, ScriptCommand& command, std::string& error)
+{
+    return read_checkpoint_name(ScriptVerb::Checkpoint, words, command, error);
+}
+
+bool read_restore(const Words& words, const ScriptDialect&, ScriptCommand& command, std::string& error)
+{
+    return read_checkpoint_name(ScriptVerb::Restore, words, command, error);
+}
+
 // ---- the table ------------------------------------------------------------------------------
 
 // In the order the messages list them.
-constexpr std::array<Command, 25> commands = {{
+constexpr std::array<Command, 27> commands = {{
     {"on", 0, 0, "on", BOTH, plain<ScriptVerb::On>},
     {"off", 0, 0, "off", BOTH, plain<ScriptVerb::Off>},
     {"key", 1, 1, "key select|cw|ccw|f1|f2", BOTH, read_key},
@@ -267,8 +296,20 @@ constexpr std::array<Command, 25> commands = {{
     {"ramp", 1, 7, "ramp altitude to N ft|m at R fpm|m/s or ramp off", BOTH, read_ramp},
     {"profile", 1, 1, "profile FILE or profile off", BOTH, read_profile_command},
     {"zero", 1, 1, "zero vsi", BOTH, read_zero},
-    {"expect", 2, SIZE_MAX, "expect NAME OP VALUE, expect serial TEXT, expect frame FILE, expect text REGEX or expect selected REGEX", BOTH, read_expect},
-    {"wait", 2, SIZE_MAX, "wait NAME OP VALUE within N, wait serial REGEX within N or wait text REGEX within N", BOTH, read_wait},
+    {"expect",
+     2,
+     SIZE_MAX,
+     "expect NAME OP VALUE, expect serial TEXT, expect frame FILE, expect text REGEX or expect selected REGEX",
+     BOTH,
+     read_expect},
+    {"wait",
+     2,
+     SIZE_MAX,
+     "wait NAME OP VALUE within N, wait serial REGEX within N or wait text REGEX within N",
+     BOTH,
+     read_wait},
+    {"checkpoint", 1, 1, "checkpoint NAME", BOTH, read_checkpoint},
+    {"restore", 1, 1, "restore NAME", BOTH, read_restore},
     {"free", 0, 0, "free", WINDOW, plain<ScriptVerb::Free>},
     {"screenshot", 1, 1, "screenshot FILE", WINDOW, read_screenshot},
     {"rss", 0, 0, "rss", WINDOW, plain<ScriptVerb::Rss>},

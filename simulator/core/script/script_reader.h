@@ -132,6 +132,8 @@ enum class ScriptVerb : uint8_t {
     WaitText,
     // Both programs'.
     ZeroVsi,
+    Checkpoint,  // `text` is the name
+    Restore,
 };
 
 // A field of the visible state as the program that compares it names it (zr50-run's `dump`

@@ -118,6 +118,10 @@ ScriptOutcome ScriptExecutor::execute(const ScriptCommand& command)
         return wait();
     case ScriptVerb::ZeroVsi:
         return zero_vsi();
+    case ScriptVerb::Checkpoint:
+        return checkpoint(command.text);
+    case ScriptVerb::Restore:
+        return restore(command.text);
     case ScriptVerb::Free:
     case ScriptVerb::Screenshot:
     case ScriptVerb::Rss:
@@ -268,6 +272,44 @@ ScriptOutcome ScriptExecutor::zeroing_went_on()
     if (zeroing.state() == VsiZeroing::State::Failed) {
         return fail("cannot zero the VSI: " + zeroing.message() + "; expected the instrument on until it is done");
     }
+    return ScriptOutcome::Done;
+}
+
+// ---- checkpoints ------------------------------------------------------------------------------
+
+ScriptOutcome ScriptExecutor::checkpoint(std::string_view name)
+{
+    const auto found = checkpoints_.find(name);
+    if (found == checkpoints_.end() && checkpoints_.size() >= MOST_CHECKPOINTS) {
+        return fail("too many checkpoints; expected at most " + std::to_string(MOST_CHECKPOINTS) +
+                    " names (a name again replaces its checkpoint)");
+    }
+    Checkpoint taken;
+    std::string error;
+    if (!host_.session().snapshot(taken.session, host_.view().lamp, error)) {
+        return fail("cannot take checkpoint " + std::string(name) + ": " + error);
+    }
+    taken.sentences = host_.sentences();
+    if (found != checkpoints_.end()) {
+        found->second = std::move(taken);
+    } else {
+        checkpoints_.emplace(std::string(name), std::move(taken));
+    }
+    return ScriptOutcome::Done;
+}
+
+ScriptOutcome ScriptExecutor::restore(std::string_view name)
+{
+    const auto found = checkpoints_.find(name);
+    if (found == checkpoints_.end()) {
+        return fail("no checkpoint called " + std::string(name) + "; expected checkpoint " + std::string(name) +
+                    " on an earlier line");
+    }
+    const SessionSnapshot& snapshot = found->second.session;
+    host_.session().restore(snapshot);
+    host_.check_box(ScriptVerb::Calibrate, snapshot.calibrate);
+    host_.check_box(ScriptVerb::Keyfast, snapshot.keyfast);
+    host_.sentences() = found->second.sentences;
     return ScriptOutcome::Done;
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,7 @@
 #include "core/script/script_verdicts.h"
 #include "core/script/state_fields.h"
 #include "core/sensors/set_point.h"
+#include "core/session/session.h"
 #include "display/lcd.h"
 #include "ui/keys.h"
 
@@ -141,6 +143,17 @@ private:
     ScriptOutcome want(uint32_t event_points);
     // A source the host was asked to start: followed (a profile) and told of, or the line's error.
     ScriptOutcome started(SourceKind kind, bool started, std::string& error);
+    // `checkpoint NAME` keeps the state now under its name (a name again replaces it); `restore
+    // NAME` goes back to it, the sentences seen so far included.
+    ScriptOutcome checkpoint(std::string_view name);
+    ScriptOutcome restore(std::string_view name);
+
+    struct Checkpoint {
+        SessionSnapshot session;
+        SentenceWatch sentences;
+    };
+    // A script's checkpoints are few; the bound keeps a generated one from growing without end.
+    static constexpr std::size_t MOST_CHECKPOINTS = 64;
 
     enum class Running : uint8_t { None, Run, Wait, ZeroVsi };
 
@@ -152,4 +165,5 @@ private:
     uint32_t left_ = 0;  // event points a wait may still take
     std::string error_;
     std::string failure_;
+    std::map<std::string, Checkpoint, std::less<>> checkpoints_;
 };

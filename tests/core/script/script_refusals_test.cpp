@@ -43,7 +43,7 @@ TEST_P(ScriptRefusesLine, WithItsOneLineMessage)
 
 const std::string RUNNER_COMMANDS =
     "on, off, key, slider, calibrate, keyfast, tick, run, frame, record, dump, serial, replay, set, ramp, profile, "
-    "zero, expect or wait";
+    "zero, expect, wait, checkpoint or restore";
 const std::string RAMP_EXPECTED = "; expected ramp altitude to N ft|m at R fpm|m/s";
 
 INSTANTIATE_TEST_SUITE_P(
