@@ -13,6 +13,7 @@ opened, and the focus is moved off the LCD, to the Calibrate box, so the announc
 Orca wherever the focus is. Every step has a deadline, and everything started is ended. A failed run keeps Orca's log and
 the programs' output in its folder (ZR50_ORCA_KEEP=1 keeps a passed one's too).
 """
+import ctypes
 import fcntl
 import os
 import re
@@ -31,6 +32,13 @@ ORCA_CUSTOMIZATIONS = (
 
 
 SKIPPED = 77
+PR_SET_PDEATHSIG = 1
+
+
+def die_with_parent():
+    """In a child before it runs: it ends when the process that started it ends, however that
+    ends (a test runner's deadline kills only the test itself)."""
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
 class Failure(Exception):
@@ -75,7 +83,7 @@ class Session:
     def start(self, args, name):
         out = open(os.path.join(self.folder, name + ".out"), "wb")
         process = subprocess.Popen(args, env=self.env, stdout=out, stderr=subprocess.STDOUT,
-                                   stdin=subprocess.DEVNULL, start_new_session=True)
+                                   stdin=subprocess.DEVNULL, start_new_session=True, preexec_fn=die_with_parent)
         self.started.append(process)
         return process
 
@@ -198,6 +206,7 @@ def check(log, order, quiet_from):
 
 def main():
     if len(sys.argv) == 6 and sys.argv[1] == "--inner":
+        die_with_parent()  # the session bus's runner, which ends when the test does
         sim, flight, order, folder = sys.argv[2:6]
         quiet_from = inner(sim, flight, order, folder)
         with open(os.path.join(folder, "quiet_from"), "w") as f:
@@ -233,7 +242,7 @@ def main():
     read_end, write_end = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
                             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                            start_new_session=True)
+                            start_new_session=True, preexec_fn=die_with_parent)
     os.close(write_end)
     ok = False
     try:
@@ -246,7 +255,7 @@ def main():
         env.update(DISPLAY=":" + display, HOME=home, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="xcb",
                    LANG="C.UTF-8", NO_AT_BRIDGE="0")
         inner_run = subprocess.run(["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), "--inner",
-                                    sim, flight, order, folder], env=env, timeout=150,
+                                    sim, flight, order, folder], env=env, timeout=150, preexec_fn=die_with_parent,
                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         if inner_run.returncode != 0:
             raise Failure("the session ended with %d:\n%s" % (inner_run.returncode, inner_run.stdout.decode(errors="replace")[-3000:]))
