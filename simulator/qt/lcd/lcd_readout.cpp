@@ -57,11 +57,11 @@ LcdReadout::LcdReadout(QWidget& lcd, FirmwareDriver& driver, QObject* parent)
     m_announceLater.setSingleShot(true);
     connect(&m_announceLater, &QTimer::timeout, this, &LcdReadout::announce);
     connect(&driver, &FirmwareDriver::eventPoint, this, &LcdReadout::eventPoint);
-    // The notification is never seen: one transparent pixel, there for its accessible object.
     m_keysSeen = panel_key_count();
     m_lcd.installEventFilter(this);
-    describe(readingNow());
-    m_told = readingNow().description;
+    const Reading reading = readingNow();
+    describe(reading);
+    m_told = reading.description;
 }
 
 QString LcdReadout::currentReading()
