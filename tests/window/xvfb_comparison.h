@@ -50,6 +50,12 @@ inline QString run_window_and_runner(const QTemporaryDir& dir, const QByteArray&
     }
     // Only read by sanitizer builds: the X platform brings in libraries with leaks of their own.
     env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=" ZR50_LSAN_SUPPRESSIONS));
+    // LeakSanitizer's own thread that stops the others crashes at the end of about half the runs
+    // of the window on the X platform at QT_SCALE_FACTOR=2 ("Tracer caught signal 11"), a fault of
+    // the tool: here the window is compared with zr50-run, and its leaks are looked for by the
+    // offscreen tests, which run the same code.
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), asan + (asan.isEmpty() ? "" : ":") + QStringLiteral("detect_leaks=0"));
     window.setProcessEnvironment(env);
     window.start(xvfb_run, QStringList{QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 ") + screen,
                                        QStringLiteral(ZR50_SIM_PATH), QStringLiteral("--no-settings")}
