@@ -125,7 +125,7 @@ test('the Sensors dialog takes the focus, keeps Tab within it and gives the focu
   assert.ok(await inDialog(), 'Shift+Tab left the dialog');
   await page.keyboard.press('Escape');
   await dialog.waitFor({ state: 'hidden' });
-  assert.equal(await page.evaluate(() => document.activeElement.className), 'bench-show');
+  assert.ok(await page.evaluate(() => document.activeElement.classList.contains('bench-show')), 'the focus is back on Sensors...');
   await page.close();
 });
 

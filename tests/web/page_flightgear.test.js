@@ -1,4 +1,4 @@
-// Flying along with FlightGear on the page: "Live from FlightGear..." asks for the host, the
+// Flying along with FlightGear on the page: "Live from FlightGear..." asks for the host in a form, the
 // worker's WebSocket subscribes to a stand-in FlightGear web server byte for byte, its pushes
 // (split into fragments too) reach the instrument as they reach zr50-run, bad pushes are counted,
 // a FlightGear that quits is lost and found again, and Stop ends it.
@@ -64,13 +64,13 @@ test('the page follows FlightGear: subscriptions, pushes in fragments, rejects, 
   await page.getByRole('button', { name: 'ON', exact: true }).click();
   await run(page, 80);
 
-  let offered = null;
-  page.once('dialog', (dialog) => {
-    offered = dialog.defaultValue();
-    dialog.accept(flightgear.address);
-  });
   await page.getByRole('button', { name: 'Live from FlightGear...', exact: true }).click();
-  assert.equal(offered, '127.0.0.1:5400');
+  const host = page.getByRole('textbox', { name: "FlightGear's web server", exact: true });
+  assert.equal(await host.inputValue(), '127.0.0.1:5400', 'the usual address offered');
+  assert.ok(await host.evaluate((input) => input === document.activeElement), 'the address takes the focus');
+  await host.fill(flightgear.address);
+  await page.getByRole('button', { name: 'Connect', exact: true }).click();
+  await host.waitFor({ state: 'hidden' });
   await until(() => flightgear.messages.length >= SUBSCRIPTIONS.length, 'the subscriptions');
   assert.deepEqual(flightgear.messages, SUBSCRIPTIONS);
 
@@ -107,6 +107,15 @@ test('the page follows FlightGear: subscriptions, pushes in fragments, rejects, 
   assert.equal(await page.getByRole('button', { name: 'Stop', exact: true }).isDisabled(), true);
 });
 
+// The address typed into the page's own form, and Enter.
+async function connectTo(page, address) {
+  await page.getByRole('button', { name: 'Live from FlightGear...', exact: true }).click();
+  const host = page.getByRole('textbox', { name: "FlightGear's web server", exact: true });
+  await host.fill(address);
+  await host.press('Enter');
+  await host.waitFor({ state: 'hidden' });
+}
+
 test('a server that takes the connection and never answers is lost and tried again', async () => {
   // The kernel completes each connection; nothing is ever written back.
   const sockets = [];
@@ -117,9 +126,11 @@ test('a server that takes the connection and never answers is lost and tried aga
     const page = await openPage(browser);
     await page.getByRole('button', { name: 'ON', exact: true }).click();
     await run(page, 80);
-    page.once('dialog', (dialog) => dialog.accept(address));
-    await page.getByRole('button', { name: 'Live from FlightGear...', exact: true }).click();
+    await connectTo(page, address);
     await stripUntil(page, /not connected \(no WebSocket answer within 2 s\), trying again every 3 s/);
+    // The reason whole in the status line, however narrow the strip.
+    assert.equal(await page.getByRole('status', { name: 'Status', exact: true }).textContent(),
+      'FlightGear is not connected: no WebSocket answer within 2 s.');
     await until(() => sockets.length >= 2, 'a second try', 10000);
     await page.getByRole('button', { name: 'Stop', exact: true }).click();
   } finally {

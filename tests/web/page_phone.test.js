@@ -1,5 +1,6 @@
 // A phone held upright (390 x 844): the face stays on the screen while the tools below it are
-// used, the sliders, the Sensors dialog and the replay row, so the LCD is always in view.
+// used, the sliders, the Sensors dialog and the replay row, so the LCD is always in view; during a
+// replay the strip's whole flight time is on the screen too.
 import assert from 'node:assert/strict';
 import { writeFile } from 'node:fs/promises';
 import path from 'node:path';
@@ -52,7 +53,8 @@ test('the LCD stays on the screen while the sliders, the Sensors dialog and the 
   await assertLcdAndControlInView(page, box, 'the Sensors dialog is open');
   await box.tap();
 
-  // The replay row, far below the face: the page scrolls to it and the face comes along.
+  // The replay row, in the Sources tab: the page itself never scrolls, only the tab's content.
+  await page.getByRole('tab', { name: 'Sources', exact: true }).tap();
   const [chooser] = await Promise.all([
     page.waitForEvent('filechooser'),
     page.getByRole('button', { name: 'Replay flight...', exact: true }).tap(),
@@ -64,7 +66,16 @@ test('the LCD stays on the screen while the sliders, the Sensors dialog and the 
   await pause.tap();
   await run(page, 20);
   const scrolled = await assertLcdAndControlInView(page, pause, 'the replay row is in use');
-  assert.ok(scrolled > 100, `the page was scrolled to the replay row (by ${scrolled} px)`);
+  assert.equal(scrolled, 0, 'the page stays where it is');
+  // The strip's time, whole and on the screen, with the replay paused.
+  const state = page.getByRole('status', { name: 'Replay state', exact: true });
+  assert.match(await state.textContent(), /^\d+:\d\d:\d\d \/ \d+:\d\d:\d\d, paused$/);
+  const strip = await state.evaluate((element) => {
+    const r = element.getBoundingClientRect();
+    return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, cut: element.scrollWidth > element.clientWidth + 0.5 };
+  });
+  assert.ok(!strip.cut && strip.left >= 0 && strip.top >= 0 && strip.right <= VIEWPORT.width && strip.bottom <= VIEWPORT.height,
+    `the strip's time lies whole on the screen: ${JSON.stringify(strip)}`);
   // The picture to look at, kept only where asked for (ZR50_SCREENSHOTS=DIR): a run leaves nothing.
   const picture = await page.screenshot();
   assert.equal(picture.subarray(1, 4).toString('latin1'), 'PNG');

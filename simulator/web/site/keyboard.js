@@ -30,7 +30,7 @@ export function keyTooltip(key) {
   return binding ? `${binding.help}. Keyboard: ${binding.names.join(' or ')}` : '';
 }
 
-// Controls that keep their own keys: a list box's arrows, a number box's keys, and Enter or Space
+// Controls that keep their own keys: a list box's arrows, a number or text box's keys, and Enter or Space
 // on a control the keyboard focused (Tab), which is how a keyboard user presses it. A mouse click never focuses a
 // control here (see page.js), so Enter and Space stay the centre button's, as in the window.
 function keepsKey(target, eventKey) {
@@ -40,9 +40,9 @@ function keepsKey(target, eventKey) {
   if (target.matches('select, input[type="file"]')) {
     return true;
   }
-  // A number box keeps the keys it is typed with (sign, arrows, Enter, Space); F1 and F2 type
-  // nothing there and stay the instrument's.
-  if (target.matches('input[type="number"]')) {
+  // A number or text box keeps the keys it is typed with (sign, arrows, Enter, Space, a host's
+  // hyphen); F1 and F2 type nothing there and stay the instrument's.
+  if (target.matches('input[type="number"], input[type="text"]')) {
     return eventKey !== 'F1' && eventKey !== 'F2';
   }
   return (eventKey === 'Enter' || eventKey === ' ') && target.matches('button, input[type="checkbox"]');

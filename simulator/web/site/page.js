@@ -5,7 +5,7 @@ import './messages.js';
 import { Bench } from './bench.js';
 import { CommWindow } from './comm_window.js';
 import { bindKeyboard, bindWheel, keyTooltip } from './keyboard.js';
-import { fitToWindow } from './layout.js';
+import { ToolTabs, fitToWindow } from './layout.js';
 import { LCD_FRAME_BYTES, LcdView } from './lcd.js';
 import { LcdText } from './lcd_text.js';
 import { Recording } from './recording.js';
@@ -23,11 +23,20 @@ const send = (message, transfer = []) => worker.postMessage(zr50Messages.check('
 const lcd = new LcdView($('.lcd'), $('.lcd-picture'));
 const lcdText = new LcdText($('#lcd-text'), $('.lcd-announce'));
 const comm = new CommWindow($('.comm-lines'));
-const strip = new ReplayStrip($('.strip'), $('.strip-announce'));
+const strip = new ReplayStrip($('.strip'), $('.strip-announce'), $('.strip-offer'));
 const lamp = $('.lamp');
 const sliders = SLIDERS.map((name) => ({ input: $(`.slider.${name}`), count: $(`.count.${name}`) }));
 let paused = false;
 let replayState = null;
+
+// The page's status line, for what its own tools did: copied, saved, recorded, refused. Its text
+// is whole in its tooltip too, should the line be narrower than the message.
+const statusLine = $('.status-line');
+function say(text, error = false) {
+  statusLine.textContent = text;
+  statusLine.title = text;
+  statusLine.classList.toggle('error', error);
+}
 
 // ---- the instrument's keys: areas on the face, knob buttons, keyboard and wheel ----
 
@@ -96,13 +105,53 @@ $('.replay-stop').addEventListener('click', () => send({ type: 'replay-stop' }))
 
 // ---- FlightGear's web server (fgfs --httpd=5400), followed by the worker's WebSocket ----
 
+// The address is asked for in a form in place, the last one offered; storage may be refused.
 const FLIGHTGEAR_HOST_KEY = 'zr50.flightgearHost';
-$('.flightgear-start').addEventListener('click', () => {
-  const last = localStorage.getItem(FLIGHTGEAR_HOST_KEY) ?? '127.0.0.1:5400';
-  const host = prompt("FlightGear's web server, HOST:PORT (FlightGear started with --httpd=5400):", last);
-  if (host !== null) {
-    localStorage.setItem(FLIGHTGEAR_HOST_KEY, host.trim());
-    send({ type: 'flightgear', host: host.trim() });
+let flightgearWhy = '';
+const flightgearStart = $('.flightgear-start');
+const flightgearForm = $('.flightgear-form');
+const flightgearHost = $('.flightgear-host');
+function showFlightgearForm(open) {
+  flightgearForm.hidden = !open;
+  flightgearStart.setAttribute('aria-expanded', String(open));
+  if (open) {
+    let last = null;
+    try {
+      last = localStorage.getItem(FLIGHTGEAR_HOST_KEY);
+    } catch {
+      // The usual address then.
+    }
+    flightgearHost.value = last ?? '127.0.0.1:5400';
+    flightgearHost.focus();
+    flightgearHost.select();
+  }
+}
+flightgearStart.addEventListener('click', () => showFlightgearForm(flightgearForm.hidden));
+flightgearForm.addEventListener('submit', (event) => {
+  event.preventDefault();
+  const host = flightgearHost.value.trim();
+  if (host === '') {
+    flightgearHost.focus();
+    return;
+  }
+  try {
+    localStorage.setItem(FLIGHTGEAR_HOST_KEY, host);
+  } catch {
+    // Asked for again next time.
+  }
+  showFlightgearForm(false);
+  flightgearStart.focus();
+  send({ type: 'flightgear', host });
+});
+$('.flightgear-cancel').addEventListener('click', () => {
+  showFlightgearForm(false);
+  flightgearStart.focus();
+});
+flightgearForm.addEventListener('keydown', (event) => {
+  if (event.key === 'Escape') {
+    event.preventDefault();
+    showFlightgearForm(false);
+    flightgearStart.focus();
   }
 });
 $('.flightgear-stop').addEventListener('click', () => send({ type: 'flightgear-stop' }));
@@ -234,8 +283,8 @@ function copyLcdPicture() {
   const png = framePng('copy').then((bytes) => new Blob([bytes], { type: 'image/png' }));
   // The item is made within the click, its picture follows: the clipboard needs the click.
   navigator.clipboard.write([new ClipboardItem({ 'image/png': png })]).then(
-    () => serial.say('LCD picture copied.'),
-    (error) => serial.say(`Cannot copy the LCD picture: ${error.message}`, true));
+    () => say('LCD picture copied.'),
+    (error) => say(`Cannot copy the LCD picture: ${error.message}`, true));
 }
 
 function saveLcdPicture() {
@@ -245,6 +294,7 @@ function saveLcdPicture() {
     link.download = 'zr50-lcd.png';
     link.click();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    say('LCD picture saved as zr50-lcd.png.');
   });
 }
 
@@ -261,12 +311,13 @@ function downloadReport(bytes) {
   link.download = 'zr50-report.html';
   link.click();
   setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  say('Report saved as zr50-report.html.');
 }
 
 function copyLcdText() {
   lcdText.copy().then(
-    () => serial.say('LCD text copied.'),
-    (error) => serial.say(`Cannot copy the LCD text: ${error.message}`, true));
+    () => say('LCD text copied.'),
+    (error) => say(`Cannot copy the LCD text: ${error.message}`, true));
 }
 
 $('.copy-lcd').addEventListener('click', copyLcdPicture);
@@ -296,7 +347,7 @@ window.addEventListener('keydown', (event) => {
 });
 
 const recording = new Recording({
-  record: $('.record-lcd'), stop: $('.stop-recording'), send, say: (text, error) => serial.say(text, error),
+  record: $('.record-lcd'), stop: $('.stop-recording'), send, say,
 });
 
 // ---- the receiver ----
@@ -360,9 +411,19 @@ const shown = {
   flightgear(data) {
     strip.showLive(data.text);
     $('.flightgear-stop').disabled = data.text === '';
+    // Why it is not connected, whole, where the strip may be too narrow for it; said once a
+    // reason, not at every second of the time lost.
+    const why = /not connected \((.*)\)/.exec(data.text)?.[1] ?? '';
+    if (why !== flightgearWhy) {
+      flightgearWhy = why;
+      if (why !== '') {
+        say(`FlightGear is not connected: ${why}.`, true);
+      }
+    }
   },
   'flightgear-failed'(data) {
     strip.showMessage(data.message);
+    say(data.message, true);
   },
   'profile-started'(data) {
     strip.setTooltip(data.tooltip);
@@ -424,7 +485,7 @@ const shown = {
     performance.mark('zr50-ready');
   },
   failed(data) {
-    serial.say(`The instrument cannot start: ${data.message}`, true);
+    say(`The instrument cannot start: ${data.message}`, true);
   },
 };
 zr50Messages.checkHandled('toPage', Object.keys(shown));
@@ -437,7 +498,12 @@ function onWorkerMessage({ data }) {
 worker.onmessage = onWorkerMessage;
 earlyMessages.splice(0).forEach(onWorkerMessage);
 
-fitToWindow($('#stage'), (deviceScale) => lcd.setScale(deviceScale));
+const tabs = new ToolTabs($('.tabs'), $('.panels'));
+fitToWindow($('#stage'), (deviceScale) => lcd.setScale(deviceScale), (kind) => tabs.setTabbed(kind === 'narrow'));
+// On a phone the bench covers the tools' tabs, never the face, and the tabs hold still under it.
+$('.bench-show').addEventListener('click', () => {
+  $('.panels').scrollTop = 0;
+});
 
 // After the page has loaded, so caching the site does not compete with its first load.
 if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {

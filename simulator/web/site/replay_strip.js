@@ -2,7 +2,8 @@
 // flight time or a profile's step beside a thin bar ("0:12:34 / 2:05:10, replay ended, paused,
 // pressure held"), or why a log or a profile cannot be used, in dark red, for MESSAGE_MS before
 // the state shows again. While something drives the inputs of an instrument that holds no VSI zero,
-// it offers "VSI not zeroed: Zero VSI at rest" as a button at its right end.
+// it offers "VSI not zeroed: Zero VSI at rest" as a button on the line beneath, where it never
+// takes the flight time's room.
 //
 // A screen reader hears of it through a polite region of its own, and only when something happens:
 // a replay or profile starts, pauses, goes on or ends, or cannot be used; never the time ticking by.
@@ -10,14 +11,15 @@
 const MESSAGE_MS = 10000;
 
 export class ReplayStrip {
-  // `announce`: a polite live region, outside the strip, which is hidden while nothing plays.
-  constructor(strip, announce) {
+  // `announce`: a polite live region, outside the strip, which is hidden while nothing plays;
+  // `offer`: the offer's button, beside the strip.
+  constructor(strip, announce, offer) {
     this.strip = strip;
     this.announce = announce;
     this.text = strip.querySelector('.strip-text');
     this.bar = strip.querySelector('.strip-bar');
     this.fill = strip.querySelector('.strip-fill');
-    this.offer = strip.querySelector('.strip-offer');
+    this.offer = offer;
     this.state = null;
     this.message = '';
     this.messageUntil = 0;
@@ -58,6 +60,7 @@ export class ReplayStrip {
   // The offer's words: the core's lead, and the action.
   setOfferText(text) {
     this.offer.textContent = text;
+    this.offer.title = text;
   }
 
   // Whether the strip offers zeroing the VSI.
@@ -80,7 +83,7 @@ export class ReplayStrip {
     if (!messageShows) {
       this.message = '';
     }
-    this.strip.hidden = !messageShows && this.state === null && this.live === '' && this.offer.hidden;
+    this.strip.hidden = !messageShows && this.state === null && this.live === '';
     this.strip.classList.toggle('error', messageShows);
     if (messageShows) {
       this.text.textContent = this.message;
@@ -89,7 +92,7 @@ export class ReplayStrip {
     }
     if (this.state === null) {
       this.text.textContent = this.live;
-      this.strip.title = '';
+      this.strip.title = this.live;
       return;
     }
     const { nextMs, durationMs } = this.state;
