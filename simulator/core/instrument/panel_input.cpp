@@ -11,12 +11,15 @@ KeyCode knob_queue_key;
 uint16_t knob_queue_count;
 // Counts on across power-ons and resets: readers compare it with the count they saw last.
 uint32_t keys_taken;
+// Not reset: the session that set it takes it back.
+PanelInputObserver* observer;
 
-void panel_knob(KeyCode key)
+// The steps the click queued; 0 when it was an ordinary key.
+uint16_t panel_knob(KeyCode key)
 {
     if (power_state == PowerState::Off || key_step <= 1) {
         key_store(key);
-        return;
+        return 0;
     }
     if (key != knob_queue_key) {
         knob_queue_key = key;
@@ -26,6 +29,7 @@ void panel_knob(KeyCode key)
     knob_queue_count = static_cast<uint16_t>(steps > KNOB_QUEUE_MAX ? KNOB_QUEUE_MAX : steps);
     // The click itself happens at an event point, so the first step is due now.
     knob_queue_feed();
+    return key_step;
 }
 
 }  // namespace
@@ -34,15 +38,22 @@ void panel_key(KeyCode key)
 {
     switch (key) {
     case KEY_KNOB_CW:
-    case KEY_KNOB_CCW:
-        panel_knob(key);
+    case KEY_KNOB_CCW: {
+        const uint16_t steps = panel_knob(key);
         ++keys_taken;
+        if (observer != nullptr) {
+            observer->panel_key_clicked(key, steps);
+        }
         break;
+    }
     case KEY_SELECT:
     case KEY_F1:
     case KEY_F2:
         key_store(key);
         ++keys_taken;
+        if (observer != nullptr) {
+            observer->panel_key_clicked(key, 0);
+        }
         break;
     default:
         break;
@@ -72,6 +83,16 @@ void panel_slider(Slider slider, int32_t position)
         measurements.adc_input_oat = position;
         break;
     }
+    if (observer != nullptr) {
+        observer->panel_slider_moved(slider, position);
+    }
+}
+
+PanelInputObserver* panel_input_observe(PanelInputObserver* next)
+{
+    PanelInputObserver* before = observer;
+    observer = next;
+    return before;
 }
 
 void knob_queue_feed()

@@ -46,3 +46,16 @@ struct KnobQueue {
 };
 KnobQueue knob_queue_now();
 void knob_queue_put_back(const KnobQueue& queue);
+
+// Told of every key and slider move a host hands the panel (the session's journal keeps them).
+class PanelInputObserver {
+public:
+    virtual ~PanelInputObserver() = default;
+    // A key taken by panel_key; `knob_steps`: the steps a knob click queued (0 when it went to the
+    // latch as an ordinary key).
+    virtual void panel_key_clicked(KeyCode key, uint16_t knob_steps) = 0;
+    // The position as held to the slider's range.
+    virtual void panel_slider_moved(Slider slider, int32_t position) = 0;
+};
+// The one observer (not owned) from now on, nullptr for none; returns the one before.
+PanelInputObserver* panel_input_observe(PanelInputObserver* observer);

@@ -20,6 +20,13 @@ InputSource* input_source_active()
     return active_source;
 }
 
+InputSource* input_source_exchange(InputSource* source)
+{
+    InputSource* before = active_source;
+    active_source = source;
+    return before;
+}
+
 void input_source_feed()
 {
     if (active_source == nullptr) {

@@ -27,6 +27,9 @@ public:
 // source's last values until a slider is moved.
 void input_source_set(InputSource* source);
 InputSource* input_source_active();
+// Chooses the source without asking it, and returns the one before: the session's journal lends
+// the instrument to a replay of recorded inputs and gives it back as it was.
+InputSource* input_source_exchange(InputSource* source);
 
 // The instrument has reached an event point: the active source, if any, sets the three inputs.
 // Called by the instrument; hosts need not call it.

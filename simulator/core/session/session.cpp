@@ -5,14 +5,21 @@
 #include "core/formats/profile.h"
 #include "core/inputs/profile_source.h"
 #include "core/instrument/instrument.h"
+#include "core/instrument/lcd_reading.h"
+#include "core/instrument/serial_line.h"
 #include "display/lcd.h"
+#include "measure/measurements.h"
+#include "ui/keys.h"
 #include "ui/panel_state.h"
+#include "ui/screens.h"
 
 Session::Session(Panel* panel) : panel_(panel)
 {
+    tap_.target = panel_;
     if (panel_ != nullptr) {
-        instrument_attach_panel(panel_);
+        instrument_attach_panel(&tap_);
     }
+    keys_before_ = panel_input_observe(&keys_);
 }
 
 Session::~Session()
@@ -21,42 +28,60 @@ Session::~Session()
     if (panel_ != nullptr) {
         instrument_attach_panel(nullptr);
     }
+    // Only when it is still ours: a later session may have taken it.
+    PanelInputObserver* now = panel_input_observe(keys_before_);
+    if (now != &keys_) {
+        panel_input_observe(now);
+    }
 }
 
 void Session::attach(Panel* panel)
 {
     panel_ = panel;
-    instrument_attach_panel(panel_);
+    attach_tap();
+}
+
+void Session::attach_tap()
+{
+    tap_.target = panel_;
+    instrument_attach_panel(panel_ != nullptr ? &tap_ : nullptr);
 }
 
 void Session::reset()
 {
     sources_.clear();
     firmware_reset_all();
-    instrument_attach_panel(panel_);
+    attach_tap();
     zeroing_.cancel();
     memory_told_ = FIRST_RUN_MEMORY;
     profile_ = nullptr;
     profile_steps_told_ = 0;
     report_.clear();
+    journal_restart();
 }
 
 // ---- power and the event point ----
 
 void Session::power_on()
 {
+    journal_action(JournalAction::Kind::PowerOn);
+    capture_inputs();
+    pending_.power_on = true;
     instrument_on();
     at_event_point();
 }
 
 void Session::power_off()
 {
+    journal_action(JournalAction::Kind::PowerOff);
     instrument_off();
 }
 
 bool Session::advance()
 {
+    capture_inputs();
     if (!instrument_advance()) {
+        pending_.went_off = pending_.went_off || power_state == PowerState::Off;
         if (zeroing_.running()) {
             step_zeroing();  // it went off half-way: the zeroing ends, and says so
         }
@@ -80,6 +105,7 @@ void Session::at_event_point()
         tell_profile_steps();
     }
     report_.at_event_point(&sources_);
+    journal_point();
 }
 
 // ---- snapshots ----
@@ -123,10 +149,23 @@ void Session::restore(const SessionSnapshot& snapshot)
     instrument_snapshot_put_back(snapshot.instrument);
     zeroing_ = snapshot.zeroing;
     event_points_ = snapshot.event_points;
+    tap_.lamp = snapshot.lamp;
     if (panel_ != nullptr) {
         panel_->set_lamp(snapshot.lamp);
         panel_->present_lcd(lcd_frame);
     }
+    // What led here is another run's: the journal starts again from the snapshot.
+    journal_restart();
+    capture_inputs();
+    JournalRecord record = pending_;
+    record.pressure_after = record.pressure;
+    record.vsi_after = record.vsi;
+    record.oat_after = record.oat;
+    record.calibrate = snapshot.calibrate;
+    record.keyfast = snapshot.keyfast;
+    journal_.take(event_points_, record, nullptr, &snapshot);
+    last_record_ = record;
+    pending_ = JournalRecord{};
 }
 
 // ---- time ----
@@ -135,6 +174,10 @@ void Session::blink_tick(int count)
 {
     for (int i = 0; i < count; ++i) {
         blink_timer_tick();
+    }
+    if (count > 0) {
+        const int ticks = pending_.blink_ticks + count;
+        pending_.blink_ticks = static_cast<uint16_t>(ticks > UINT16_MAX ? UINT16_MAX : ticks);
     }
 }
 
@@ -194,14 +237,27 @@ bool Session::start_zeroing(std::string& error)
     if (!zeroing_.start(error)) {
         return false;
     }
+    journal_action(JournalAction::Kind::ZeroingStarted);
     // At the event point it stands at: the first key goes in now.
     step_zeroing();
     return true;
 }
 
+void Session::cancel_zeroing()
+{
+    if (zeroing_.running()) {
+        journal_action(JournalAction::Kind::ZeroingCancelled);
+    }
+    zeroing_.cancel();
+}
+
 void Session::step_zeroing()
 {
-    switch (zeroing_.step()) {
+    // Its keys and its VSI input are its own, not the user's.
+    quiet_ = true;
+    const VsiZeroing::State state = zeroing_.step();
+    quiet_ = false;
+    switch (state) {
     case VsiZeroing::State::Idle:
     case VsiZeroing::State::Running:
         return;
@@ -235,6 +291,7 @@ void Session::restore_memory(const InstrumentMemory& memory)
 
 void Session::forget_memory()
 {
+    journal_action(JournalAction::Kind::MemoryForgotten);
     zeroing_.cancel();
     instrument_memory_restore(FIRST_RUN_MEMORY);
 }

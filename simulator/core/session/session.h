@@ -24,6 +24,8 @@
 #include "core/pictures/lcd_recorder.h"
 #include "core/report/run_report.h"
 #include "core/session/blink_clock.h"
+#include "core/session/journal.h"
+#include "core/session/session_snapshot.h"
 
 class Panel;
 class ProfileSource;
@@ -37,22 +39,6 @@ struct SessionEvent {
     };
     Kind kind;
     std::string text;
-};
-
-// The instrument and what the session keeps that decides what comes next, at one event point.
-// The inputs are the sliders' (in the firmware's state): a played source or a feed has a
-// position that cannot be put back, so none may drive when one is taken. The pace and the blink
-// timer stay on the host's clock, which does not go back; the blink phase is the firmware's.
-struct SessionSnapshot {
-    InstrumentSnapshot instrument{};
-    VsiZeroing zeroing;
-    uint64_t event_points = 0;
-    // What the panel showed, shown again when the snapshot is put back (the firmware only sets
-    // the lamp in its cycle).
-    LampColour lamp = LampColour::Maroon;
-    // The panel's boxes then: the host checks them again (the firmware copies them every cycle).
-    bool calibrate = false;
-    bool keyfast = false;
 };
 
 class Session {
@@ -130,7 +116,7 @@ public:
     // the refusal in `error`, while the instrument is off.
     bool start_zeroing(std::string& error);
     const VsiZeroing& zeroing() const { return zeroing_; }
-    void cancel_zeroing() { zeroing_.cancel(); }
+    void cancel_zeroing();
 
     // ---- recordings ----
     LcdRecorder& recorder() { return recorder_; }
@@ -151,12 +137,69 @@ public:
     // What the instrument showed and sent since the session started (or was reset).
     const RunReport& report() const { return report_; }
 
+    // ---- the journal (core/session/journal.h) ----
+    // Always on: every point the session takes, the keys and sliders the panel is handed, and
+    // what is done through the session. A restore or a reset starts it again.
+    const Journal& journal() const { return journal_; }
+    // What the instrument showed at `point` of the journal's span: the nearest earlier snapshot
+    // put back and the recorded inputs run on, with the panel, the sources, the recordings and
+    // the report left out; then the live state is put back untouched (its panel and sources
+    // notice nothing). False outside the span.
+    bool view_at(uint64_t point, JournalView& view);
+    // The instrument goes on from the state at `point`, and the later journal is dropped; the
+    // event points count on from `point`. What drove the inputs then cannot be put back (a
+    // source's position, as for a snapshot), so the sources stop and the sliders hold the inputs
+    // of that point: the front end sets its sliders from the firmware's inputs
+    // (measurements.adc_input_*) and its boxes from journal().record(point). The panel is shown
+    // the point's frame and lamp; recordings and the report go on. False, with the reason in
+    // `error`, outside the span.
+    bool resume_from(uint64_t point, std::string& error);
+    // A set point in the script's words ("set altitude 1000 ft"); the host moves the slider
+    // itself, which the journal notes as well.
+    void journal_set_point(std::string words);
+
     // ---- what it tells ----
     // Hears every event; none by default, and the events are then dropped.
     void set_listener(Listener listener) { listener_ = std::move(listener); }
 
 private:
+    // Between the firmware and the front end's panel: what the journal needs of each point (the
+    // sentence sent, the lamp) on the way through.
+    class Tap final : public Panel {
+    public:
+        void append_serial_line(const char* sentence) override;
+        bool calibrate_checked() const override { return target != nullptr && target->calibrate_checked(); }
+        bool keyfast_checked() const override { return target != nullptr && target->keyfast_checked(); }
+        void set_lamp(LampColour colour) override;
+        void set_lcd_visible(bool visible) override;
+        void present_lcd(const LcdFrame& frame) override;
+
+        Panel* target = nullptr;
+        std::string sentence;
+        bool sent = false;
+        LampColour lamp = LampColour::Maroon;
+    };
+    // Hears the keys and sliders hosts hand the panel.
+    class Keys final : public PanelInputObserver {
+    public:
+        explicit Keys(Session& session) : session_(session) {}
+        void panel_key_clicked(KeyCode key, uint16_t knob_steps) override;
+        void panel_slider_moved(Slider slider, int32_t position) override;
+
+    private:
+        Session& session_;
+    };
+    class Replay;
+
     void tell(SessionEvent::Kind kind, std::string text);
+    void attach_tap();
+    // The firmware's inputs as the next point's cycle will read them.
+    void capture_inputs();
+    void journal_point();
+    void journal_marks(const JournalRecord& record);
+    void journal_action(JournalAction::Kind kind);
+    SessionSnapshot journal_snapshot(const JournalRecord& record) const;
+    void journal_restart();
     void step_zeroing();
     void tell_profile_steps();
 
@@ -175,4 +218,21 @@ private:
     RunReport report_;
     Listener listener_;
     uint64_t event_points_ = 0;
+
+    Tap tap_;
+    Keys keys_{*this};
+    PanelInputObserver* keys_before_ = nullptr;
+    Journal journal_;
+    // The next point's record as it forms: ticks, an OFF, the inputs.
+    JournalRecord pending_;
+    const void* pending_source_ = nullptr;
+    // What the last point's record and marks went by.
+    JournalRecord last_record_;
+    const void* last_source_ = nullptr;
+    const void* last_screen_ = nullptr;
+    uint8_t last_flight_page_ = 0;
+    uint8_t last_alarm_ = 0;
+    std::string last_screen_label_;
+    // Keys and sliders that are not the user's: the zeroing's own, a replay's.
+    bool quiet_ = false;
 };

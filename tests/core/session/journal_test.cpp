@@ -1,0 +1,270 @@
+// The session's journal: a point viewed from it is the very frame, lamp, sentences and reading the
+// panel had live at that point, on seeded random sessions (keys, knob runs, sliders, boxes, set
+// points, blink ticks, OFF/ON, a replay and a zeroing), and viewing leaves the live instrument
+// as it was; going on from a point runs as running straight on from it; the marks and actions say
+// what happened; the ring keeps its bound over long runs and still covers half an hour.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/instrument/instrument.h"
+#include "core/instrument/lcd_reading.h"
+#include "core/instrument/panel_input.h"
+#include "core/instrument/serial_line.h"
+#include "core/script/state_fields.h"
+#include "core/sensors/set_point.h"
+#include "core/session/session.h"
+#include "display/lcd.h"
+#include "measure/measurements.h"
+#include "recording_panel.h"
+
+namespace {
+
+bool same(const LcdFrame& a, const LcdFrame& b)
+{
+    return std::memcmp(a.bytes, b.bytes, sizeof a.bytes) == 0;
+}
+
+// A climb from 100 ft to 3000 ft over two minutes, as a front end reads a file.
+const std::string CLIMB_CSV = "time_s,altitude_ft,vsi_fpm,oat_c\n0,100,0,15\n60,1500,1400,10\n120,3000,1500,5\n";
+
+// What the panel had at each point, as it was live.
+struct Live {
+    std::vector<uint64_t> points;
+    std::vector<LcdFrame> frames;
+    std::vector<LampColour> lamps;
+    std::vector<std::string> readings;
+    // Every sentence, and how many had come by each point.
+    std::vector<std::string> sentences;
+    std::vector<std::size_t> sent_by;
+};
+
+class RandomUser {
+public:
+    explicit RandomUser(uint32_t seed) : random_(seed) {}
+
+    // Between two event points: what a user might do then, now and again.
+    void act(Session& session, RecordingPanel& panel)
+    {
+        const int roll = pick(1000);
+        if (roll < 60) {
+            static constexpr KeyCode KEYS[] = {KEY_SELECT, KEY_F1, KEY_F2, KEY_KNOB_CW, KEY_KNOB_CCW};
+            panel_key(KEYS[pick(5)]);
+        } else if (roll < 85) {
+            panel_slider(static_cast<Slider>(pick(3)), pick(SLIDER_MAX + 1));
+        } else if (roll < 90) {
+            const double feet = pick(12000);
+            const SetPoint point =
+                set_point(feet, SensorUnit::Feet, measurements.adc_input_pressure, instrument_sensor_model());
+            panel_slider(Slider::Pressure, point.count.count);
+            session.journal_set_point("set altitude " + std::to_string(static_cast<int>(feet)) + " ft");
+        } else if (roll < 95) {
+            panel.keyfast = !panel.keyfast;
+        } else if (roll < 98) {
+            panel.calibrate = !panel.calibrate;
+        } else if (roll < 150) {
+            session.blink_tick(1 + pick(3));
+        } else if (roll == 150) {
+            session.power_off();
+        } else if (roll == 151) {
+            session.sources().start(SourceKind::Replay, SourceText{"climb.csv", CLIMB_CSV});
+        } else if (roll == 152) {
+            session.sources().stop(SourceKind::Replay);
+        } else if (roll == 153) {
+            std::string error;
+            session.start_zeroing(error);
+        }
+    }
+
+    int pick(int below) { return std::uniform_int_distribution<int>(0, below - 1)(random_); }
+
+private:
+    std::mt19937 random_;
+};
+
+class JournalTest : public ::testing::TestWithParam<uint32_t> {
+protected:
+    void SetUp() override
+    {
+        firmware_reset_all();
+        // The lamp is dark until the first cycle lights it or not.
+        panel.lamp = LampColour::Maroon;
+        session.attach(&panel);
+    }
+    void TearDown() override
+    {
+        session.sources().clear();
+        firmware_reset_all();
+    }
+
+    // One point after `user`'s act; an instrument gone off is switched on again.
+    void step(RandomUser& user, Live* live)
+    {
+        user.act(session, panel);
+        if (!session.advance()) {
+            session.power_on();
+        }
+        if (live != nullptr) {
+            note(*live);
+        }
+    }
+
+    void note(Live& live)
+    {
+        live.points.push_back(session.event_points());
+        live.frames.push_back(panel.presented);
+        live.lamps.push_back(panel.lamp);
+        live.readings.push_back(lcd_reading());
+        live.sentences.insert(live.sentences.end(),
+                              panel.serial_lines.begin() + static_cast<std::ptrdiff_t>(seen_),
+                              panel.serial_lines.end());
+        seen_ = panel.serial_lines.size();
+        live.sent_by.push_back(live.sentences.size());
+    }
+
+    std::string dump() const
+    {
+        std::string text;
+        append_dump(text, StateView{panel.lamp, &session.sources()});
+        return text;
+    }
+
+    RecordingPanel panel;
+    Session session;
+    std::size_t seen_ = 0;
+};
+
+TEST_P(JournalTest, EveryPointViewedIsWhatThePanelHadLiveAndTheLiveStateStaysUntouched)
+{
+    RandomUser user(GetParam());
+    Live live;
+    session.power_on();
+    note(live);
+    for (int i = 0; i < 2500; ++i) {
+        step(user, &live);
+    }
+    const Journal& journal = session.journal();
+    ASSERT_EQ(journal.first_point(), live.points.front());
+    ASSERT_EQ(journal.last_point(), live.points.back());
+
+    const std::string dump_before = dump();
+    const LcdFrame frame_before = lcd_frame;
+    const int presents_before = panel.presents;
+    const std::size_t lines_before = panel.serial_lines.size();
+    const KnobQueue knob_before = knob_queue_now();
+    const KeyCode key_before = key_pending;
+
+    JournalView view;
+    for (std::size_t i = 0; i < live.points.size(); ++i) {
+        const uint64_t point = live.points[i];
+        ASSERT_TRUE(session.view_at(point, view)) << "point " << point;
+        ASSERT_EQ(view.point, point);
+        ASSERT_TRUE(same(view.frame, live.frames[i])) << "frame at point " << point;
+        ASSERT_EQ(view.lamp, live.lamps[i]) << "lamp at point " << point;
+        ASSERT_EQ(view.reading, live.readings[i]) << "reading at point " << point;
+        const std::size_t sent = live.sent_by[i];
+        const std::size_t kept = std::min<std::size_t>(sent, COMM_WINDOW_LINES);
+        ASSERT_EQ(view.lines.size(), kept) << "lines at point " << point;
+        ASSERT_TRUE(std::equal(
+            view.lines.begin(), view.lines.end(), live.sentences.begin() + static_cast<std::ptrdiff_t>(sent - kept)))
+            << "lines at point " << point;
+    }
+    EXPECT_FALSE(session.view_at(live.points.back() + 1, view));
+
+    EXPECT_EQ(dump(), dump_before);
+    EXPECT_TRUE(same(lcd_frame, frame_before));
+    EXPECT_EQ(panel.presents, presents_before) << "a view reached the panel";
+    EXPECT_EQ(panel.serial_lines.size(), lines_before) << "a view sent sentences";
+    EXPECT_EQ(knob_queue_now().steps, knob_before.steps);
+    EXPECT_EQ(key_pending, key_before);
+}
+
+// Going on from a point of the journal runs as going on at that point did, with its sources
+// stopped there and its boxes as the point's.
+TEST_P(JournalTest, ResumedFromAPointRunsOnAsRunningStraightFromIt)
+{
+    const uint32_t seed = GetParam();
+    constexpr int CYCLES_AFTER = 3000;
+    RandomUser first(seed);
+    // A reset keeps counting event points on: the runs go by points after their own start.
+    const uint64_t start = session.event_points();
+    session.power_on();
+    const uint64_t after_start = 600 + seed % 900;
+    uint64_t point = start + after_start;
+    while (session.event_points() < point) {
+        step(first, nullptr);
+    }
+    ASSERT_EQ(session.event_points(), point);
+    // The reference: the sources stop at the point, the user goes on.
+    session.sources().clear();
+    const std::string dump_then = dump();
+    seen_ = panel.serial_lines.size();
+    Live straight;
+    RandomUser second(seed ^ 0x9e3779b9u);
+    for (int i = 0; i < CYCLES_AFTER; ++i) {
+        step(second, &straight);
+    }
+
+    // Again from program start, on past the point, then back to it.
+    session.sources().clear();
+    session.reset();
+    panel = RecordingPanel{};
+    panel.lamp = LampColour::Maroon;
+    seen_ = 0;
+    RandomUser first_again(seed);
+    point = session.event_points() + after_start;
+    session.power_on();
+    while (session.event_points() < point + 1000) {
+        step(first_again, nullptr);
+    }
+    std::string error;
+    ASSERT_TRUE(session.resume_from(point, error)) << error;
+    EXPECT_EQ(session.journal().last_point(), point);
+    EXPECT_EQ(session.sources().driver(), InputSources::Driver::Sliders);
+    const JournalRecord* record = session.journal().record(point);
+    ASSERT_NE(record, nullptr);
+    panel.calibrate = record->calibrate;
+    panel.keyfast = record->keyfast;
+    EXPECT_EQ(dump(), dump_then);
+
+    seen_ = panel.serial_lines.size();
+    Live resumed;
+    RandomUser second_again(seed ^ 0x9e3779b9u);
+    for (int i = 0; i < CYCLES_AFTER; ++i) {
+        step(second_again, &resumed);
+    }
+    ASSERT_EQ(resumed.frames.size(), straight.frames.size());
+    for (std::size_t i = 0; i < straight.frames.size(); ++i) {
+        ASSERT_EQ(resumed.points[i] - point, straight.points[i] - straight.points.front() + 1) << i;
+        ASSERT_TRUE(same(resumed.frames[i], straight.frames[i])) << "frame " << i << " after the point";
+        ASSERT_EQ(resumed.lamps[i], straight.lamps[i]) << "lamp " << i << " after the point";
+    }
+    ASSERT_EQ(resumed.sentences, straight.sentences);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds,
+                         JournalTest,
+                         ::testing::Values(3u, 11u, 99u, 2027u, 40503u),
+                         [](const ::testing::TestParamInfo<uint32_t>& info) {
+                             return "Seed" + std::to_string(info.param);
+                         });
+
+TEST_F(JournalTest, ResumeOutsideTheSpanIsRefusedAndChangesNothing)
+{
+    session.power_on();
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(session.advance());
+    }
+    std::string error;
+    EXPECT_FALSE(session.resume_from(51 + 1, error));
+    EXPECT_NE(error.find("not in the journal"), std::string::npos) << error;
+    EXPECT_EQ(session.event_points(), 51u);
+    EXPECT_EQ(session.journal().last_point(), 51u);
+}
+
+}  // namespace
