@@ -1,6 +1,7 @@
 // What a screen reader meets on the page, read as axe-core and Chromium's accessibility tree read
-// it: no axe violation of any impact, contrast included, off, running, with the Sensors dialog open
-// and replaying; the slider counts named and quiet; a 6 s replay at x60 changing the live regions
+// it: no axe violation of any impact, contrast included, light and dark and on a phone, off,
+// running, with the Sensors dialog or the FlightGear form open and replaying; one h1 and every
+// control by role and name; the slider counts named and quiet; a 6 s replay at x60 changing the live regions
 // at most three times; the Sensors dialog taking the focus and giving it back, with keys only; the
 // LCD reading "Off" while the instrument is off.
 import assert from 'node:assert/strict';
@@ -30,22 +31,46 @@ async function axeViolations(page) {
 
 const lcdDescription = (page) => page.evaluate(() => document.getElementById('lcd-text').textContent);
 
-test('axe finds no violation off, running, with the Sensors dialog open and replaying', async () => {
-  const page = await openPage(browser);
-  assert.deepEqual(await axeViolations(page), [], 'off');
-  await page.getByRole('button', { name: 'ON', exact: true }).click();
-  await run(page, 120);
-  assert.deepEqual(await axeViolations(page), [], 'running');
-  await page.getByRole('button', { name: 'Sensors...', exact: true }).click();
-  await page.getByRole('dialog', { name: 'Sensors', exact: true }).waitFor();
-  assert.deepEqual(await axeViolations(page), [], 'the Sensors dialog open');
-  await page.getByRole('button', { name: 'Close', exact: true }).click();
-  await drop(page, 'climb-and-descent.csv', readFileSync(EXAMPLE_FLIGHT, 'latin1'));
-  await page.getByRole('progressbar', { name: 'Replay progress', exact: true }).waitFor();
-  await run(page, 200);
-  assert.deepEqual(await axeViolations(page), [], 'replaying');
-  await page.close();
-});
+// Light and dark, and on a phone held upright, whose tools are tabs.
+for (const [what, scheme, phone] of [['light', 'light', false], ['dark', 'dark', false], ['a phone, dark', 'dark', true]]) {
+  test(`axe finds no violation off, running, with the Sensors dialog open and replaying: ${what}`, async () => {
+    const own = phone ? await openBrowser({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true }) : null;
+    try {
+      const page = await (own ?? browser).context.newPage();
+      await page.emulateMedia({ colorScheme: scheme });
+      await openPage(own ?? browser, { page });
+      assert.equal(await page.evaluate(() => matchMedia('(prefers-color-scheme: dark)').matches), scheme === 'dark');
+      assert.deepEqual(await axeViolations(page), [], 'off');
+      await page.getByRole('button', { name: 'ON', exact: true }).click();
+      await run(page, 120);
+      assert.deepEqual(await axeViolations(page), [], 'running');
+      await page.getByRole('button', { name: 'Sensors...', exact: true }).click();
+      await page.getByRole('dialog', { name: 'Sensors', exact: true }).waitFor();
+      assert.deepEqual(await axeViolations(page), [], 'the Sensors dialog open');
+      await page.getByRole('button', { name: 'Close', exact: true }).click();
+      if (phone) {
+        await page.getByRole('tab', { name: 'Sources', exact: true }).tap();
+      }
+      await page.getByRole('button', { name: 'Live from FlightGear...', exact: true }).click();
+      await page.getByRole('textbox', { name: "FlightGear's web server", exact: true }).waitFor();
+      assert.deepEqual(await axeViolations(page), [], 'the FlightGear form open');
+      await page.getByRole('button', { name: 'Cancel', exact: true }).click();
+      await drop(page, 'climb-and-descent.csv', readFileSync(EXAMPLE_FLIGHT, 'latin1'));
+      await page.getByRole('progressbar', { name: 'Replay progress', exact: true }).waitFor();
+      await run(page, 200);
+      assert.deepEqual(await axeViolations(page), [], 'replaying');
+      if (phone) {
+        for (const name of ['Controls', 'Line', 'Capture']) {
+          await page.getByRole('tab', { name, exact: true }).tap();
+          assert.deepEqual(await axeViolations(page), [], `the ${name} tab`);
+        }
+      }
+      await page.close();
+    } finally {
+      await own?.close();
+    }
+  });
+}
 
 test('the page has one h1 and every control its role and name', async () => {
   const page = await openPage(browser);
@@ -55,7 +80,12 @@ test('the page has one h1 and every control its role and name', async () => {
     ['button', 'Clockwise'], ['button', 'AntiClockwise'], ['slider', 'Altitude'], ['slider', 'VSI'],
     ['slider', 'OAT'], ['checkbox', 'Calibrate'], ['checkbox', 'KeyFast'], ['button', 'Sensors...'],
     ['log', 'Communication Window'], ['img', 'LCD'], ['status', 'Altitude count'], ['status', 'VSI count'],
-    ['status', 'OAT count'],
+    ['status', 'OAT count'], ['button', 'Replay flight...'], ['button', 'Stop replay'], ['button', 'Live from FlightGear...'],
+    ['button', 'Stop'], ['button', 'Pause'], ['button', 'Step'], ['combobox', 'Speed'], ['button', 'Copy LCD picture'],
+    ['button', 'Save LCD picture'], ['button', 'Copy LCD text'], ['button', 'Record LCD'], ['button', 'Stop recording'],
+    ['button', 'Save report'], ['button', 'Connect receiver...'], ['combobox', 'Baud'], ['combobox', 'Data bits'],
+    ['combobox', 'Parity'], ['combobox', 'Stop bits'], ['status', 'Receiver status'], ['status', 'Status'],
+    ['img', 'Alarm lamp: red'], ['region', 'Instrument face'],
   ]) {
     assert.equal(await page.getByRole(role, { name, exact: true }).count(), 1, `${role} "${name}"`);
   }

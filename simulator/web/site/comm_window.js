@@ -4,7 +4,7 @@
 
 const FLUSH_INTERVAL_MS = 200;
 // While the view follows the newest line it lays out only this many of the newest lines: some
-// twice what the tallest view shows (254 px at 14 px a line), so a scroll of a few lines
+// half as much again as the tallest view shows (366 px at 14 px a line), so a scroll of a few lines
 // still lands on laid-out text while the rest is laid out.
 const FOLLOWING_LINES = 40;
 

@@ -8,6 +8,8 @@ const FACE = 310;           // the face's own size, in its coordinates
 const LCD_BLOCKS_A_FACE = FACE / 2;  // the face holds the LCD at 2 layout pixels a block
 const NARROW_BELOW = 700;
 const WIDE_FROM = { width: 1100, height: 560 };
+// Where the tools take larger type and the communication window more lines.
+const LARGE_FROM = { width: 1600, height: 1000 };
 const TOOLS_WIDE = 2 * 300 + 12;    // two tool columns at their narrowest, and the gap between
 const TOOLS_MEDIUM = 340;
 // Under the face: the strip and its offers, the timeline, and the gaps between them.
@@ -57,6 +59,7 @@ export function fitToWindow(stage, onScale, onArrange = () => {}) {
     for (const name of ['wide', 'medium', 'narrow']) {
       document.body.classList.toggle(name, name === kind);
     }
+    document.body.classList.toggle('large', width >= LARGE_FROM.width && height >= LARGE_FROM.height);
     const chrome = topbar.offsetHeight + statusbar.offsetHeight;
     const [roomWidth, roomHeight] = faceRoom(kind, width, height, chrome);
     const zoom = faceZoom(roomWidth, roomHeight, window.devicePixelRatio);
