@@ -9,7 +9,7 @@ const LCD_BLOCKS_A_FACE = FACE / 2;  // the face holds the LCD at 2 layout pixel
 const NARROW_BELOW = 700;
 const WIDE_FROM = { width: 1100, height: 560 };
 // Where the tools take larger type and the communication window more lines.
-const LARGE_FROM = { width: 1600, height: 1000 };
+const LARGE_FROM = { width: 1600, height: 900 };
 const TOOLS_WIDE = 2 * 300 + 12;    // two tool columns at their narrowest, and the gap between
 const TOOLS_MEDIUM = 340;
 // Under the face: the strip and its offers, the timeline, and the gaps between them.
