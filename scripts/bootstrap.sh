@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev              # window: Widgets, Gui, Test; JPEG plugin
+  qt6-base-private-dev      # the window's zoom sets Qt's own scale factor at run time
   qt6-serialport-dev        # the machine's serial ports, listed in the communication window's menu
   fonts-dejavu-core         # the window's labels render the same everywhere
   fonts-freefont-ttf        # control pictures (CR, STX, ETX) in the communication window

@@ -131,7 +131,9 @@ int run(const SimOptions& options, bool& signal_ends_cleanly)
     MainWindow window;
     TForm1& Form1 = window.form();
     bool save_settings = false;
-    apply_window_setup(Form1, remembered_setup(options, save_settings), options);
+    for (const QString& note : apply_window_setup(Form1, remembered_setup(options, save_settings), options)) {
+        std::fprintf(stderr, "zr50-sim: note: %s\n", qPrintable(note));
+    }
     if (options.unpaced) {
         Form1.driver().setPaced(false);
     }

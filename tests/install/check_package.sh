@@ -17,6 +17,8 @@ depends=$(field Depends)
 # Worked out by dpkg-shlibdeps from the binaries, so the Qt libraries come with versions.
 [[ "$depends" =~ (^|, )libqt6widgets6\ \(\>=\ [0-9.]+\) ]] || fail "Depends lacks libqt6widgets6: '$depends'"
 [[ "$depends" =~ (^|, )libc6\  ]] || fail "Depends lacks libc6: '$depends'"
+# The zoom's use of Qt's private scaling holds for the one Qt it was built with.
+[[ "$depends" =~ (^|, )qt6-base-abi\ \(=\ [0-9.]+\) ]] || fail "Depends lacks qt6-base-abi: '$depends'"
 description=$(field Description)
 [[ "$(head -n1 <<<"$description")" == *ZR-50* ]] || fail "Description's first line is '$(head -n1 <<<"$description")'"
 (( $(wc -l <<<"$description") > 1 )) || fail "Description has no long text"

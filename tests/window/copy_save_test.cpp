@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "display/lcd.h"
+#include "window/window_zoom.h"
 #include "window_fixture.h"
 
 namespace {
@@ -66,9 +67,12 @@ private slots:
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("written");
         QTest::addColumn<int>("scale");
-        QTest::newRow("png") << "lcd.png" << "lcd.png" << 2;
-        QTest::newRow("pbm") << "lcd.pbm" << "lcd.pbm" << 1;
-        QTest::newRow("no extension is png") << "lcd" << "lcd.png" << 2;
+        QTest::newRow("png") << "lcd.png"
+                             << "lcd.png" << 2;
+        QTest::newRow("pbm") << "lcd.pbm"
+                             << "lcd.pbm" << 1;
+        QTest::newRow("no extension is png") << "lcd"
+                                             << "lcd.png" << 2;
     }
 
     void ctrlSSavesPngAndPbmThatDecodeToTheFrame()
@@ -104,7 +108,9 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("window.png"));
         f.window->setSavePathChooser([&](const QString&, const QString&) { return path; });
         const auto entries = f.window->faceMenu()->actions();
-        const auto it = std::find_if(entries.begin(), entries.end(), [](QAction* a) { return a->text() == QLatin1String("Save window picture..."); });
+        const auto it = std::find_if(entries.begin(), entries.end(), [](QAction* a) {
+            return a->text() == QLatin1String("Save window picture...");
+        });
         QVERIFY(it != entries.end());
         (*it)->trigger();
         const QImage saved(path);
@@ -123,12 +129,32 @@ private slots:
                 shortcuts << action->shortcut().toString();
             }
         }
-        QCOMPARE(texts, QStringList({"Zoom", "Copy LCD picture", "Copy LCD text", "Read the screen", "Save LCD picture...",
-                                     "Save window picture...", "Record LCD...", "Stop recording", "Replay flight...", "Stop replay", "Live feed on 127.0.0.1:5505", "Live from X-Plane...",
-                                     "Live from FlightGear web...", "Stop live feed", "Sensors...", "Zero VSI at rest",
-                                     "Forget instrument memory", "Pause", "Step one cycle", "Speed"}));
-        QCOMPARE(shortcuts, QStringList({"", "Ctrl+C", "Ctrl+Shift+C", "Ctrl+Shift+R", "Ctrl+S", "", "Ctrl+R", "Ctrl+R", "", "", "", "", "", "", "",
-                                         "Ctrl+Shift+Z", "Ctrl+Shift+Del", "", "", ""}));
+        QCOMPARE(texts,
+                 QStringList({"Zoom",
+                              "Copy LCD picture",
+                              "Copy LCD text",
+                              "Read the screen",
+                              "Save LCD picture...",
+                              "Save window picture...",
+                              "Record LCD...",
+                              "Stop recording",
+                              "Replay flight...",
+                              "Stop replay",
+                              "Live feed on 127.0.0.1:5505",
+                              "Live from X-Plane...",
+                              "Live from FlightGear web...",
+                              "Stop live feed",
+                              "Sensors...",
+                              "Zero VSI at rest",
+                              "Forget instrument memory",
+                              "Pause",
+                              "Step one cycle",
+                              "Speed"}));
+        QCOMPARE(
+            shortcuts,
+            QStringList(
+                {"", "Ctrl+C", "Ctrl+Shift+C", "Ctrl+Shift+R",   "Ctrl+S", "", "Ctrl+R", "Ctrl+R", "", "", "", "", "",
+                 "", "",       "Ctrl+Shift+Z", "Ctrl+Shift+Del", "",       "", ""}));
         QStringList zooms;
         for (QAction* action : menu->actions().first()->menu()->actions()) {
             zooms << action->text() + (action->isChecked() ? "*" : "");
@@ -145,33 +171,41 @@ private slots:
         QTest::newRow("3") << 3.0 << 6;
     }
 
+    // Qt's own scale factor times the zoom: the layout keeps its coordinates and every control
+    // is drawn on that many screen pixels, and zoom 1 gives back the window as it was.
     void zoomScalesEveryControlAndGoesBackExactly()
     {
         QFETCH(double, zoom);
         QFETCH(int, block);
         const QRect panel = f.find<QWidget>("Panel1")->geometry();
         const QRect memo = f.find<QWidget>("Memo1")->geometry();
-        f.window->setZoom(zoom);
-        QCOMPARE(f.window->size(), QSize(qRound(621 * zoom), qRound(404 * zoom)));
-        QCOMPARE(f.find<QWidget>("Panel1")->geometry(), QRect(qRound(42 * zoom), qRound(92 * zoom), qRound(231 * zoom), qRound(135 * zoom)));
-        QCOMPARE(f.lcd()->blockSize(), block * qRound(f.window->devicePixelRatio()));
+        const QImage before = f.window->grab().toImage();
+        const double screen = environment_scale_factor();
+        QVERIFY(f.window->setZoom(zoom));
+        QCOMPARE(f.window->size(), QSize(621, 404));
+        QCOMPARE(f.find<QWidget>("Panel1")->geometry(), panel);
+        QCOMPARE(f.window->devicePixelRatioF(), zoom * screen);
+        QCOMPARE(f.find<QWidget>("Memo1")->devicePixelRatioF(), zoom * screen);
+        QCOMPARE(f.window->grab().toImage().size(), QSize(qRound(621 * zoom * screen), qRound(404 * zoom * screen)));
+        QCOMPARE(f.lcd()->blockSize(), block * qRound(screen));
         // What the widget paints is the frame in solid blocks of that size.
         const QImage shown = f.lcd()->grab().toImage();
         LcdFrame read{};
         QString error;
         QVERIFY2(lcd_picture_read(shown, QPoint(0, 0), f.lcd()->blockSize(), read, error), qPrintable(error));
         QVERIFY(std::memcmp(read.bytes, lcd_frame.bytes, sizeof read.bytes) == 0);
-        f.window->setZoom(1.0);
-        QCOMPARE(f.window->size(), QSize(621, 404));
-        QCOMPARE(f.find<QWidget>("Panel1")->geometry(), panel);
+        QVERIFY(f.window->setZoom(1.0));
+        QCOMPARE(f.window->devicePixelRatioF(), screen);
         QCOMPARE(f.find<QWidget>("Memo1")->geometry(), memo);
+        // The focus too comes back where it was (the LCD's, shown on its frame).
+        QTRY_VERIFY(f.window->grab().toImage() == before);
     }
 
     void unknownZoomChangesNothing()
     {
-        f.window->setZoom(2.5);
+        QVERIFY(!f.window->setZoom(2.5));
         QCOMPARE(f.window->zoom(), 1.0);
-        QCOMPARE(f.window->size(), QSize(621, 404));
+        QCOMPARE(f.window->devicePixelRatioF(), environment_scale_factor());
     }
 
 private:

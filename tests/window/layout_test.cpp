@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QStatusBar>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "window_fixture.h"
@@ -59,7 +60,7 @@ private slots:
         QTest::newRow("CheckBox3") << "CheckBox3" << QRect(432, 125, 97, 17) << "QCheckBox";
         QTest::newRow("GroupBox1") << "GroupBox1" << QRect(344, 157, 265, 220) << "QGroupBox";
         QTest::newRow("Memo1") << "Memo1" << QRect(2, 15, 261, 203) << "QPlainTextEdit";
-        QTest::newRow("Button3") << "Button3" << QRect(235, 285, 75, 25) << "QPushButton";
+        QTest::newRow("Button3") << "Button3" << QRect(264, 285, 75, 25) << "QPushButton";
         QTest::newRow("Button4") << "Button4" << QRect(1, 284, 61, 25) << "QPushButton";
         QTest::newRow("Label13") << "Label13" << QRect(392, 16, 0, 0) << "QLabel";
         QTest::newRow("Label1") << "Label1" << QRect(344, 16, 0, 0) << "QLabel";
@@ -160,6 +161,36 @@ private slots:
         QVERIFY(qGray(image.pixel(155, 160)) > 160);
         const QColor led = image.pixelColor(156, 28);
         QVERIFY2(led.red() > 150 && led.green() < 90, qPrintable(led.name()));
+    }
+
+    // Only the live elements lie over the bezel: every other control over the face picture covers
+    // nothing but the form's colour around it (within the JPEG's rounding and the bezel's soft edge).
+    void onlyTheLiveElementsCoverTheBezel()
+    {
+        const QImage face = f.find<QLabel>("Image2")->pixmap().toImage();
+        const QColor form = f.window->palette().color(QPalette::Window);
+        const QStringList live = {"Image2", "Shape1", "Image3", "Image5", "Image6", "Panel1"};
+        for (QWidget* control : f.window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (control->isWindow() || live.contains(control->objectName()) ||
+                !control->geometry().intersects(TForm1::FACE)) {
+                continue;
+            }
+            const QRect covered = control->geometry() & TForm1::FACE;
+            for (int y = covered.top(); y <= covered.bottom(); ++y) {
+                for (int x = covered.left(); x <= covered.right(); ++x) {
+                    const QColor under = face.pixelColor(x, y);
+                    const int off = std::max({std::abs(under.red() - form.red()),
+                                              std::abs(under.green() - form.green()),
+                                              std::abs(under.blue() - form.blue())});
+                    QVERIFY2(off <= 12,
+                             qPrintable(QStringLiteral("%1 covers the bezel at (%2, %3): %4")
+                                            .arg(control->objectName())
+                                            .arg(x)
+                                            .arg(y)
+                                            .arg(under.name())));
+                }
+            }
+        }
     }
 
     void liveElementsLieOverTheFace_data()

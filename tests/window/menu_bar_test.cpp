@@ -11,6 +11,7 @@
 #include "core/instrument/instrument.h"
 #include "window/main_window.h"
 #include "window/pcmain.h"
+#include "window/window_zoom.h"
 
 namespace {
 
@@ -126,17 +127,22 @@ private slots:
         firmware_reset_all();
         for (const double zoom : {1.0, 2.0}) {
             MainWindow window;
-            window.form().setZoom(zoom);
+            QVERIFY(window.form().setZoom(zoom));
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
-            const QSize area(qRound(TForm1::CLIENT_WIDTH * zoom), qRound(TForm1::CLIENT_HEIGHT * zoom));
+            // The zoom scales the bar and the area alike, on the screen's pixels.
+            const QSize area(TForm1::CLIENT_WIDTH, TForm1::CLIENT_HEIGHT);
             QTRY_COMPARE(window.form().size(), area);
             QCOMPARE(window.form().geometry().topLeft(), QPoint(0, window.menuBar()->height()));
             QTRY_COMPARE(window.size(), QSize(area.width(), area.height() + window.menuBar()->height()));
             QVERIFY(window.menuBar()->height() > 0);
+            QCOMPARE(window.menuBar()->devicePixelRatioF(), zoom * environment_scale_factor());
+            const QImage form = window.form().grab().toImage();
+            QCOMPARE(form.size(), alone.size() * zoom);
             if (zoom == 1.0) {
-                QCOMPARE(window.form().grab().toImage(), alone);
+                QCOMPARE(form, alone);
             }
+            QVERIFY(window.form().setZoom(1.0));
         }
     }
 

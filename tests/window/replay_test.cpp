@@ -14,6 +14,7 @@
 #include "core/sensors/input_source.h"
 #include "core/sensors/sensor_model.h"
 #include "measure/measurements.h"
+#include "window/window_zoom.h"
 #include "window_fixture.h"
 
 namespace {
@@ -286,12 +287,15 @@ private slots:
     {
         start(write("climb.csv", CLIMB));
         QCOMPARE(strip()->geometry(), SourceStrip::LAYOUT);
-        f.window->setZoom(2.0);
-        QCOMPARE(strip()->geometry(), QRect(0, 620, 688, 36));
+        QVERIFY(f.window->setZoom(2.0));
+        // At its place in the layout, drawn on twice the screen pixels.
+        QCOMPARE(strip()->geometry(), SourceStrip::LAYOUT);
+        QCOMPARE(strip()->grab().size(), SourceStrip::LAYOUT.size() * 2 * environment_scale_factor());
         // Between the knob buttons and ON/OFF, overlapping neither.
         for (const char* name : {"Button1", "Button2", "Button3", "Button4", "Image2"}) {
             QVERIFY2(!strip()->geometry().intersects(f.find<QWidget>(name)->geometry()), name);
         }
+        QVERIFY(f.window->setZoom(1.0));
     }
 
     void replayOfAMissingFileOnTheCommandLineIsAnError()

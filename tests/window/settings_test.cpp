@@ -41,7 +41,7 @@ private:
     QString settingsFile() const { return m_home.filePath(QStringLiteral("zr50sim/zr50-sim.conf")); }
 
     // zr50-sim with `arguments`, closing itself after a screenshot.
-    Run start(const QStringList& arguments)
+    Run start(const QStringList& arguments, const QString& platform = {})
     {
         const QString script = m_home.filePath(QStringLiteral("shot.zr50"));
         const QString shot = m_home.filePath(QStringLiteral("shot.png"));
@@ -55,6 +55,9 @@ private:
         QProcess sim;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path());
+        if (!platform.isEmpty()) {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        }
         sim.setProcessEnvironment(env);
         sim.start(QStringLiteral(ZR50_SIM_PATH), arguments + QStringList{QStringLiteral("--script"), script});
         Run run;
@@ -106,6 +109,48 @@ private slots:
         QCOMPARE(saved("window/y").toInt(), 30);
         QCOMPARE(saved("replay/speed").toInt(), 10);
         QCOMPARE(saved("serial/line").toString(), QStringLiteral("4800,7E1"));
+    }
+
+    // On a laptop's screen (1366 x 768) zoom 3 does not fit: the window opens at the largest zoom
+    // that does, 1.5, and says so in one line, whether the zoom came from the command line or
+    // from the remembered set-up.
+    void aZoomThatDoesNotFitTheScreenIsRefusedWithANote_data()
+    {
+        QTest::addColumn<bool>("remembered");
+        QTest::addColumn<QByteArray>("note");
+        QTest::newRow("--zoom 3") << false
+                                  << QByteArray(
+                                         "zr50-sim: note: --zoom 3 does not fit the screen's free 1366 x 768 "
+                                         "pixels; the window opens at 1.5 x\n");
+        QTest::newRow("remembered zoom 3") << true
+                                           << QByteArray(
+                                                  "zr50-sim: note: the remembered zoom 3 does not fit the "
+                                                  "screen's free 1366 x 768 pixels; the window opens at 1.5 x\n");
+    }
+
+    void aZoomThatDoesNotFitTheScreenIsRefusedWithANote()
+    {
+        QFETCH(bool, remembered);
+        QFETCH(QByteArray, note);
+        const QString screen = m_home.filePath(QStringLiteral("laptop.json"));
+        QFile config(screen);
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(
+            R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": 1366, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        config.close();
+        if (remembered) {
+            QVERIFY(QDir().mkpath(m_home.filePath(QStringLiteral("zr50sim"))));
+            QSettings settings(settingsFile(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("format"), 1);
+            settings.setValue(QStringLiteral("window/zoom"), 3);
+        }
+        const QStringList zoom =
+            remembered ? QStringList() : QStringList{QStringLiteral("--zoom"), QStringLiteral("3")};
+        const Run run = start(zoom, QStringLiteral("offscreen:configfile=") + screen);
+        QVERIFY2(run.status == 0, run.err.constData());
+        QCOMPARE(run.shot, QSize(932, 606));
+        QVERIFY2(run.err.contains(note), run.err.constData());
+        QCOMPARE(run.err.count("note:"), 1);
     }
 
     void noSettingsWritesNothing()

@@ -41,12 +41,17 @@ private slots:
         QTest::addColumn<QString>("scaleFactor");
         QTest::addColumn<QString>("zoom");
         QTest::addColumn<int>("devicePixelsPerLayoutPixel");
+        QTest::addColumn<QString>("screen");
         QTest::newRow("QT_SCALE_FACTOR=2") << "2"
-                                           << "1" << 2;
+                                           << "1" << 2 << "2000x1400x24";
         QTest::newRow("zoom 3") << ""
-                                << "3" << 3;
+                                << "3" << 3 << "2000x1400x24";
         QTest::newRow("zoom 1.5, 3 pixel blocks") << ""
-                                                  << "1.5" << 0;
+                                                  << "1.5" << 0 << "2000x1400x24";
+        QTest::newRow("zoom 2 on a 1920 x 1080 screen") << ""
+                                                        << "2" << 2 << "1920x1080x24";
+        QTest::newRow("zoom 1.5 on a 1366 x 768 screen") << ""
+                                                         << "1.5" << 0 << "1366x768x24";
     }
 
     void scaledWindowShowsSolidBlocksOfTheRunnersFrames()
@@ -54,6 +59,7 @@ private slots:
         QFETCH(QString, scaleFactor);
         QFETCH(QString, zoom);
         QFETCH(int, devicePixelsPerLayoutPixel);
+        QFETCH(QString, screen);
         const QString xvfb_run = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
         if (xvfb_run.isEmpty()) {
             QSKIP("xvfb-run is not installed (Debian package xvfb); the window cannot be started on X here");
@@ -64,8 +70,8 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         XvfbComparison run;
-        const QString failure = run_window_and_runner(
-            dir, SCRIPT, {QStringLiteral("--zoom"), zoom}, QStringLiteral("2000x1400x24"), scaleFactor, run);
+        const QString failure =
+            run_window_and_runner(dir, SCRIPT, {QStringLiteral("--zoom"), zoom}, screen, scaleFactor, run);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
         const QStringList shown = frames_of(run.window_output);
@@ -78,6 +84,8 @@ private slots:
         const QImage window(run.screenshot);
         QVERIFY(!window.isNull());
         const double scale = window.width() / 621.0;
+        // The zoom asked for, not one refused for a smaller.
+        QCOMPARE(qRound(scale * 2) / 2.0, (scaleFactor.isEmpty() ? 1.0 : scaleFactor.toDouble()) * zoom.toDouble());
         if (devicePixelsPerLayoutPixel != 0) {
             QCOMPARE(window.size(), QSize(621, 404) * devicePixelsPerLayoutPixel);
         }

@@ -200,16 +200,9 @@ void LcdPicture::paintEvent(QPaintEvent*)
     painter.drawImage(QPointF(0, 0), shown);
 }
 
-void LcdPicture::setZoom(qreal zoom)
-{
-    m_zoom = zoom;
-    m_scaledStale = true;
-    update();
-}
-
 int LcdPicture::blockSize() const
 {
-    return std::max(1, qRound(2.0 * m_zoom * devicePixelRatioF()));
+    return std::max(1, qRound(2.0 * devicePixelRatioF()));
 }
 
 // Written from the frame in the screen's own kind of pixel: an indexed picture would go through

@@ -58,11 +58,9 @@ public:
 
     const QImage& picture() const;
     const LcdFrame& frame() const { return m_shown; }
-    // The window's zoom (1, 1.5, 2, 3): with the screen's pixel ratio it sets the block size.
-    void setZoom(qreal zoom);
-    // Device pixels a side of one LCD pixel: 2 x zoom x the screen's pixel ratio, rounded to a
-    // whole number so every LCD pixel is a solid block (at 1.5 that is 3, at 3 on a doubled
-    // screen 12). The picture is drawn 1:1 onto device pixels, never smoothed.
+    // Device pixels a side of one LCD pixel: 2 x the window's pixel ratio (the screen's times the
+    // zoom), rounded to a whole number so every LCD pixel is a solid block (at 1.5 that is 3, at
+    // 3 on a doubled screen 12). The picture is drawn 1:1 onto device pixels, never smoothed.
     int blockSize() const;
     // False until the first frame: till then the panel's colour shows through.
     bool hasPicture() const { return m_hasPicture; }
@@ -85,7 +83,6 @@ private:
     // What is painted: the frame at blockSize() in RGB32, made again only when frame or size change.
     QImage m_scaled;
     bool m_scaledStale = true;
-    qreal m_zoom = 1.0;
     LcdFrame m_shown{};
     bool m_hasPicture = false;
     int m_repaintsRequested = 0;

@@ -40,6 +40,7 @@
 #include "window/panel_widgets.h"
 #include "window/vcl_colours.h"
 #include "window/window_setup.h"
+#include "window/window_zoom.h"
 
 // The front picture is compiled into the library; a static library must register it by hand.
 static void init_front_picture_resource()
@@ -49,9 +50,6 @@ static void init_front_picture_resource()
 
 namespace {
 
-// Each control keeps its place in the layout's 621 x 404 coordinates; setZoom() multiplies them.
-constexpr const char* LAYOUT_GEOMETRY = "layoutGeometry";
-constexpr const char* SIZED_TO_TEXT = "sizedToText";
 constexpr double FONT_POINTS = 8.0;
 
 template <typename W>
@@ -59,13 +57,7 @@ W* place(W* widget, const char* name, int left, int top, int width, int height)
 {
     widget->setObjectName(QString::fromLatin1(name));
     widget->setGeometry(left, top, width, height);
-    widget->setProperty(LAYOUT_GEOMETRY, QRect(left, top, width, height));
     return widget;
-}
-
-QRect times(const QRect& r, double zoom)
-{
-    return QRect(qRound(r.x() * zoom), qRound(r.y() * zoom), qRound(r.width() * zoom), qRound(r.height() * zoom));
 }
 
 // Labels size themselves to their text: the layout's sizes fit its original font, and a position
@@ -73,7 +65,6 @@ QRect times(const QRect& r, double zoom)
 QLabel* label(QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height)
 {
     auto* l = place(new QLabel(QString::fromLatin1(caption), parent), name, left, top, width, height);
-    l->setProperty(SIZED_TO_TEXT, true);
     l->resize(l->sizeHint());
     return l;
 }
@@ -201,7 +192,9 @@ void TForm1::setupControls()
     Memo1 = place(new QPlainTextEdit(GroupBox1), "Memo1", 2, 15, 261, 203);
     m_commFeed = new CommWindowFeed(*Memo1, this);
 
-    Button3 = button(this, "Button3", "AntiClockwise", 235, 285, 75, 25);
+    // In the face's lower corners, clear of the round bezel: AntiClockwise, the longer caption,
+    // reaches into the free column beside the face.
+    Button3 = button(this, "Button3", "AntiClockwise", 264, 285, 75, 25);
     Button4 = button(this, "Button4", "Clockwise", 1, 284, 61, 25);
 
     Timer1 = new QTimer(this);
@@ -283,8 +276,14 @@ void TForm1::setupFaceMenu()
         action->setData(factor);
         action->setChecked(factor == m_zoom);
         zooms->addAction(action);
-        connect(action, &QAction::triggered, this, [this, factor] { setZoom(factor); });
+        // After the menu has closed: the zoom makes the windows anew.
+        connect(action, &QAction::triggered, this, [this, factor] {
+            QMetaObject::invokeMethod(
+                this, [this, factor] { setZoom(factor); }, Qt::QueuedConnection);
+        });
     }
+    // The screen's free room may have changed since (another screen, a panel).
+    connect(zoom_menu, &QMenu::aboutToShow, this, &TForm1::updateZoomChoices);
     m_faceMenu->addSeparator();
 
     // The shortcuts work anywhere in the window, menu open or not.
@@ -402,35 +401,32 @@ bool TForm1::isZoom(double zoom)
     return std::ranges::find(ZOOMS, zoom) != std::end(ZOOMS);
 }
 
-// The whole layout times the factor: every control's place, the font, the LCD's blocks. Qt's own
-// high-resolution scaling (QT_SCALE_FACTOR, the screen's pixel ratio) works beneath this, so
-// the two multiply; the layout itself stays in its 621 x 404 coordinates.
-void TForm1::setZoom(double zoom)
+// The zoom is Qt's own scale factor (window_zoom.h): the layout stays in its 621 x 404
+// coordinates and every control, font and menu is drawn larger, as under QT_SCALE_FACTOR. A zoom
+// whose window would not lie wholly in the screen's available area is refused.
+bool TForm1::setZoom(double zoom)
 {
-    if (!isZoom(zoom)) {
-        return;
+    if (!isZoom(zoom) || (zoom != 1.0 && !window_zoom_fits(*window(), zoom))) {
+        updateZoomChoices();
+        return false;
     }
     m_zoom = zoom;
-    setFixedSize(qRound(CLIENT_WIDTH * zoom), qRound(CLIENT_HEIGHT * zoom));
-    QFont scaled = font();
-    scaled.setPointSizeF(FONT_POINTS * zoom);
-    setFont(scaled);
-    for (QWidget* child : findChildren<QWidget*>()) {
-        const QVariant layout = child->property(LAYOUT_GEOMETRY);
-        if (!layout.isValid()) {
-            continue;
-        }
-        child->setGeometry(times(layout.toRect(), zoom));
-        if (child->property(SIZED_TO_TEXT).toBool()) {
-            child->resize(child->sizeHint());
-        }
-    }
-    Image1->setZoom(zoom);
+    apply_window_zoom(zoom, *window());
+    // The face picture is made for the screen pixels it covers.
     showFacePicture();
-    if (m_faceMenu != nullptr) {
-        for (QAction* action : m_faceMenu->findChild<QMenu*>(QStringLiteral("zoomMenu"))->actions()) {
-            action->setChecked(action->data().toDouble() == zoom);
-        }
+    updateZoomChoices();
+    return true;
+}
+
+void TForm1::updateZoomChoices()
+{
+    if (m_faceMenu == nullptr) {
+        return;
+    }
+    for (QAction* action : m_faceMenu->findChild<QMenu*>(QStringLiteral("zoomMenu"))->actions()) {
+        const double factor = action->data().toDouble();
+        action->setChecked(factor == m_zoom);
+        action->setEnabled(factor == 1.0 || factor == m_zoom || window_zoom_fits(*window(), factor));
     }
 }
 
@@ -452,7 +448,7 @@ void TForm1::showFacePicture()
 
 QRect TForm1::faceOnScreen() const
 {
-    return times(FACE, m_zoom);
+    return FACE;
 }
 
 void TForm1::flushCommWindow()

@@ -51,7 +51,7 @@ public:
     static constexpr QRect FACE{0, 0, 310, 310};
     static constexpr int WHEEL_STEP = 120;  // one notch of a mouse wheel, in eighths of a degree
     static constexpr int BLINK_INTERVAL_MS = 100;
-    // The window scales whole by these factors: every control's place and the font together.
+    // The window scales whole by these factors, as Qt's own scale factor scales it.
     static constexpr double ZOOMS[] = {1.0, 1.5, 2.0, 3.0};
     static bool isZoom(double zoom);
 
@@ -81,8 +81,12 @@ public:
     QAction* switchOnAction() const { return m_switchOn; }
     QAction* switchOffAction() const { return m_switchOff; }
 
-    void setZoom(double zoom);
+    // False, changing nothing, for a factor not in ZOOMS or one at which the window would not lie
+    // wholly in its screen's available area (1 is always taken).
+    bool setZoom(double zoom);
     double zoom() const { return m_zoom; }
+    // The zoom entries: those that would not fit the screen are disabled, the one in force checked.
+    void updateZoomChoices();
     // The face's context menu; every entry of it is added in setupFaceMenu().
     QMenu* faceMenu() const { return m_faceMenu; }
     void setSavePathChooser(SavePathChooser chooser) { m_chooseSavePath = std::move(chooser); }

@@ -22,6 +22,7 @@
 #include "window/command_line.h"
 #include "window/firmware_driver.h"
 #include "window/pcmain.h"
+#include "window/window_zoom.h"
 
 namespace {
 
@@ -251,17 +252,40 @@ void write_window_setup(QSettings& settings, const WindowSetup& setup)
     settings.sync();
 }
 
-void apply_window_setup(TForm1& window, const WindowSetup& setup, const SimOptions& options)
+QStringList apply_window_setup(TForm1& window, const WindowSetup& setup, const SimOptions& options)
 {
     const auto given = [&](const char* name) { return options.given.contains(QString::fromLatin1(name)); };
+    QStringList notes;
     instrument_memory_restore(setup.memory);
-    window.setZoom(given("zoom") ? options.zoom : setup.zoom);
-    window.driver().setSpeed(given("speed") ? options.speed : setup.replaySpeed);
     // A place on a screen that is gone (an unplugged monitor) is left to the desktop.
-    // The place is the top-level window's: the form may lie under a menu bar.
-    if (setup.position && QGuiApplication::screenAt(*setup.position + QPoint(20, 20)) != nullptr) {
+    // The place is the top-level window's: the form may lie under a menu bar. Taken before the
+    // zoom, which is measured against the screen the window is on, and again after it, which
+    // centres a window not shown yet.
+    const bool placed = setup.position && QGuiApplication::screenAt(*setup.position + QPoint(20, 20)) != nullptr;
+    if (placed) {
         window.window()->move(*setup.position);
     }
+    const double zoom = given("zoom") ? options.zoom : setup.zoom;
+    if (!window.setZoom(zoom)) {
+        double taken = 1.0;
+        for (const double smaller : TForm1::ZOOMS) {
+            if (smaller < zoom && window.setZoom(smaller)) {
+                taken = smaller;
+            }
+        }
+        const QSize screen = free_screen_pixels(*window.window());
+        notes << QStringLiteral("%1 %2 does not fit the screen's free %3 x %4 pixels; the window opens at %5 x")
+                     .arg(given("zoom") ? QStringLiteral("--zoom") : QStringLiteral("the remembered zoom"))
+                     .arg(zoom)
+                     .arg(screen.width())
+                     .arg(screen.height())
+                     .arg(taken);
+    }
+    if (placed) {
+        window.window()->move(*setup.position);
+    }
+    keep_window_on_screen(*window.window());
+    window.driver().setSpeed(given("speed") ? options.speed : setup.replaySpeed);
     window.setDialogFolders(setup.folders);
     window.sources().setReplayFolder(setup.folders.value(QString::fromLatin1(dialog_folder::REPLAY)));
     if (!setup.feedAddress.isEmpty() && !given("feed")) {
@@ -273,6 +297,7 @@ void apply_window_setup(TForm1& window, const WindowSetup& setup, const SimOptio
     // A remembered device that is gone fails to open, and the caption says so.
     window.commWindowMenu().output().startFromCommandLine(given("serial") ? options.serial : setup.serialDestination,
                                                           given("line") ? options.line : setup.line);
+    return notes;
 }
 
 WindowSetup window_setup_of(TForm1& window)

@@ -73,7 +73,9 @@ void write_window_setup(QSettings& settings, const WindowSetup& setup);
 
 // Sets the window up as `setup` says (the instrument's memory too), except where the command line (`options.given`)
 // names a value itself: zoom, speed, place (when still on a screen), dialog folders, feed address, and the serial
-// destination with its line settings, opened as --serial opens it.
-void apply_window_setup(TForm1& window, const WindowSetup& setup, const SimOptions& options);
+// destination with its line settings, opened as --serial opens it. A zoom that does not fit the
+// screen is refused for the largest that does; the note returned says so. The window ends wholly
+// on its screen.
+QStringList apply_window_setup(TForm1& window, const WindowSetup& setup, const SimOptions& options);
 // The window's set-up as it stands, to be written when it closes.
 WindowSetup window_setup_of(TForm1& window);
