@@ -1,4 +1,5 @@
-// The installer's bench on the page: the inputs set in units and shown in every unit, and the
+// The installer's bench on the page: the inputs set in units and shown in every unit, a new
+// instrument's way out of the converter's ends (a standard day at sea level), and the
 // instrument's memory with "Zero VSI at rest".
 #include <emscripten/emscripten.h>
 
@@ -15,6 +16,7 @@
 #include "core/instrument/panel_input.h"
 #include "core/sensors/sensor_units.h"
 #include "core/sensors/set_point.h"
+#include "core/sensors/standard_day.h"
 #include "core/session/session.h"
 #include "measure/measurements.h"
 #include "web_glue.h"
@@ -34,6 +36,7 @@ using web::SET_OK;
 
 std::array<int32_t, SET_FIELDS> set_point_answer{};
 std::array<double, INPUT_COUNTS + INPUT_UNITS.size()> input_values{};
+std::array<int32_t, INPUT_COUNTS> standard_day_counts{};
 
 constexpr std::array<Slider, 3> CHANNEL_SLIDERS = {Slider::Pressure, Slider::Vsi, Slider::Oat};
 constexpr std::array<Quantity, 4> SET_QUANTITIES = {
@@ -78,6 +81,26 @@ EMSCRIPTEN_KEEPALIVE const int32_t* zr50_set_point(double value, const char* uni
         break;
     }
     return set_point_answer.data();
+}
+
+// 1 while every input stands at an end of the converter, as a new instrument's do after ON.
+EMSCRIPTEN_KEEPALIVE int zr50_inputs_at_ends()
+{
+    return present_inputs_at_converter_ends() ? 1 : 0;
+}
+
+// "Standard day at sea level": 1013.25 hPa, the VSI at rest and 15 C as set points, each then
+// standing as a slider's would. Returns the counts they became (pressure, VSI, OAT).
+EMSCRIPTEN_KEEPALIVE const int32_t* zr50_standard_day()
+{
+    for (const SetPoint& point : standard_day_set_points(instrument_sensor_model())) {
+        const auto channel = static_cast<std::size_t>(point.channel);
+        if (channel < CHANNEL_SLIDERS.size() && channel < standard_day_counts.size()) {
+            panel_slider(CHANNEL_SLIDERS[channel], point.count.count);
+            standard_day_counts[channel] = point.count.count;
+        }
+    }
+    return standard_day_counts.data();
 }
 
 // The three converter inputs as counts and in units, for a front end that shows them: the counts

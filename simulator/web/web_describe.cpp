@@ -14,6 +14,7 @@
 #include "core/instrument/serial_line.h"
 #include "core/instrument/vsi_zeroing.h"
 #include "core/sensors/sensor_units.h"
+#include "core/sensors/standard_day.h"
 #include "display/lcd.h"
 #include "web_glue.h"
 
@@ -82,7 +83,8 @@ EMSCRIPTEN_KEEPALIVE int zr50_describe()
              ",\"stopBits\":" + json_list(STOP_BITS, number) + ",\"default\":{\"baudRate\":" + number(line.baud) +
              ",\"dataBits\":" + number(line.data_bits) + ",\"parity\":" + letter(line.parity) +
              ",\"stopBits\":" + number(line.stop_bits) + "}},\"keptLines\":" + number(COMM_WINDOW_LINES) +
-             ",\"vsiNotZeroed\":" + json_word(VSI_NOT_ZEROED) + "}";
+             ",\"vsiNotZeroed\":" + json_word(VSI_NOT_ZEROED) + ",\"inputsAtEnds\":" + json_word(INPUTS_AT_ENDS) +
+             ",\"standardDay\":" + json_word(STANDARD_DAY) + "}";
     return static_cast<int>(result.size());
 }
 

@@ -248,6 +248,14 @@ const handlers = {
   forget() {
     zr50._zr50_memory_forget();
   },
+  'standard-day'() {
+    const at = zr50._zr50_standard_day() >> 2;
+    // Each moves its slider as a set point typed on the bench does.
+    for (let channel = 0; channel < described.inputs.counts; ++channel) {
+      post({ type: 'set-point', ok: true, channel, count: zr50.HEAP32[at + channel], held: false, message: '' });
+    }
+    postInputs(true, performance.now());
+  },
   pause(m) {
     paused = Boolean(m.paused);
     restartPace();
@@ -389,7 +397,8 @@ createZr50({ instantiateWasm }).then((module) => {
   zr50._zr50_init();
   restartClocks();
   post({ type: 'ready', speeds: described.speeds, sliders: described.sliders, line: described.line,
-    keptLines: described.keptLines, vsiNotZeroed: described.vsiNotZeroed });
+    keptLines: described.keptLines, vsiNotZeroed: described.vsiNotZeroed, inputsAtEnds: described.inputsAtEnds,
+    standardDay: described.standardDay });
   for (const message of early.splice(0)) {
     handle(message);
   }

@@ -36,6 +36,7 @@ globalThis.zr50Messages = (() => {
     'profile-stop': [],
     memory: ['text'],            // the stored memory, before ON
     'zero-vsi': [],
+    'standard-day': [],          // a standard day at sea level, through the bench's set points
     forget: [],
     // For the tests, which need event-point-exact moments as zr50-run has them.
     hold: ['held'],              // no event point or blink tick but on request
@@ -47,7 +48,7 @@ globalThis.zr50Messages = (() => {
   // From the worker.
   const toPage = {
     // The module is ready: what the page offers, as the core gives it.
-    ready: ['speeds', 'sliders', 'line', 'keptLines', 'vsiNotZeroed'],
+    ready: ['speeds', 'sliders', 'line', 'keptLines', 'vsiNotZeroed', 'inputsAtEnds', 'standardDay'],
     failed: ['message'],             // the module cannot be loaded or started
     frame: ['bytes', 'text'],        // the frame when it changed, with the LCD read as text
     lamp: ['red'],
@@ -61,6 +62,7 @@ globalThis.zr50Messages = (() => {
     'flightgear-failed': ['message'],
     'set-point': ['ok', 'channel', 'count', 'held', 'message'],
     inputs: ['counts', 'units'],     // the inputs as counts and in each unit as text, when changed
+    'inputs-at-ends': ['atEnds'],    // on, every input at an end of the converter: when it changes
     paused: ['paused'],
     line: ['text', 'message'],       // the line named as the core writes it, or why it cannot be
     png: ['purpose', 'bytes'],

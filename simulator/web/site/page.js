@@ -213,6 +213,16 @@ const memoryActions = {
   },
 };
 
+// On, while every input stands at an end of the converter (a new instrument's sliders at 1) and
+// nothing drives them, the strip offers a standard day at sea level; set, the inputs leave the
+// ends and the offer goes.
+const standardDay = $('.standard-day');
+let inputsAtEnds = false;
+function syncStandardDay() {
+  standardDay.hidden = !inputsAtEnds || replayState !== null;
+}
+standardDay.addEventListener('click', () => send({ type: 'standard-day' }));
+
 // While a replay or a profile drives an instrument that holds no VSI zero, the strip offers one.
 function syncOffer() {
   strip.setOffer(replayState !== null && !vsiZeroed && !zeroing);
@@ -257,6 +267,7 @@ function showReplay(state) {
   replayState = active ? state : null;
   strip.show(replayState);
   syncOffer();
+  syncStandardDay();
   bench.update(null, replayState);
   $('.replay-stop').disabled = !active || state.kind !== 'replay';
   sliders.forEach(({ input, count }, i) => {
@@ -437,6 +448,10 @@ const shown = {
   inputs(data) {
     bench.update(data);
   },
+  'inputs-at-ends'(data) {
+    inputsAtEnds = data.atEnds;
+    syncStandardDay();
+  },
   memory(data) {
     memoryChanged(data);
   },
@@ -482,6 +497,8 @@ const shown = {
     serial.offer(data.line);
     comm.keep(data.keptLines);
     strip.setOfferText(`${data.vsiNotZeroed}: Zero VSI at rest`);
+    standardDay.textContent = `${data.inputsAtEnds}: ${data.standardDay}`;
+    standardDay.title = standardDay.textContent;
     performance.mark('zr50-ready');
   },
   failed(data) {

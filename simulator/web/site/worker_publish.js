@@ -1,7 +1,7 @@
 // What the instrument's worker posts to the page after it has run something: the frame when it
 // changed (with the LCD read as text), the lamp when it changed, the sentences in batches, the
-// inputs, FlightGear's line, the instrument's memory, the end of a zeroing and the state of what
-// plays. Loaded into the worker with importScripts; its state below is the worker's too (a start
+// inputs (and whether they stand at the converter's ends), FlightGear's line, the instrument's
+// memory, the end of a zeroing and the state of what plays. Loaded into the worker with importScripts; its state below is the worker's too (a start
 // posts the state of what plays at once, a zeroing is watched from its start).
 'use strict';
 
@@ -22,6 +22,7 @@ let inputsPosted = [];
 let inputsPostedAt = 0;
 let flightgearPostedAt = 0;
 let zeroWatched = false;  // "Zero VSI at rest" runs: its end is told to the page
+let atEndsPosted = null;
 
 function takeSentences() {
   const length = zr50._zr50_sentences_length();
@@ -120,6 +121,7 @@ function publish(flush) {
     flightgearPostedAt = now;
   }
   postMemory();
+  postAtEnds();
   // The whole state (and a profile's text) only when it is posted: most wakes post none.
   const stateAt = zr50._zr50_replay_state() >> 2;
   const active = zr50.HEAP32[stateAt + described.replayState.indexOf('active')] === 1;
@@ -128,6 +130,16 @@ function publish(flush) {
     post({ type: 'replay-state', state });
     replayStatePostedAt = now;
     replayWasActive = state.active;
+  }
+}
+
+// Whether the instrument is on with every input at an end of the converter, when that changes:
+// the page then offers a standard day.
+function postAtEnds() {
+  const atEnds = zr50._zr50_power() !== powerOff && zr50._zr50_inputs_at_ends() === 1;
+  if (atEnds !== atEndsPosted) {
+    atEndsPosted = atEnds;
+    post({ type: 'inputs-at-ends', atEnds });
   }
 }
 
