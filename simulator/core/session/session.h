@@ -233,6 +233,7 @@ private:
     uint8_t last_flight_page_ = 0;
     uint8_t last_alarm_ = 0;
     std::string last_screen_label_;
+    int screen_looks_ = 0;  // points left to look for the new screen's first line
     // Keys and sliders that are not the user's: the zeroing's own, a replay's.
     bool quiet_ = false;
 };

@@ -339,15 +339,22 @@ void Session::journal_marks(const JournalRecord& record)
         journal_.add_mark(JournalMark{point, JournalMark::Kind::Alarm, "alarm"});
     }
     last_alarm_ = measurements.dev_alarm_active;
-    // The reading is worth its cost only when the screen or the page changes.
+    // The reading is worth its cost only when the screen or the page changes. A key that
+    // changes the screen is handled after the cycle has drawn, so the new screen shows one
+    // point later: the reading is looked at then too.
     const void* screen = reinterpret_cast<const void*>(current_screen);
     if (screen != last_screen_ || flight_page != last_flight_page_) {
         last_screen_ = screen;
         last_flight_page_ = flight_page;
+        screen_looks_ = 2;
+    }
+    if (screen_looks_ > 0) {
+        --screen_looks_;
         const std::vector<LcdLine> lines = lcd_reading_lines();
         if (!lines.empty() && lines.front().text != last_screen_label_) {
             last_screen_label_ = lines.front().text;
             journal_.add_mark(JournalMark{point, JournalMark::Kind::Screen, last_screen_label_});
+            screen_looks_ = 0;
         }
     }
 }
@@ -363,6 +370,7 @@ void Session::journal_restart()
     last_flight_page_ = 0;
     last_alarm_ = 0;
     last_screen_label_.clear();
+    screen_looks_ = 0;
     tap_.sent = false;
 }
 
@@ -420,6 +428,7 @@ bool Session::resume_from(uint64_t point, std::string& error)
     last_screen_ = reinterpret_cast<const void*>(current_screen);
     last_flight_page_ = flight_page;
     last_alarm_ = measurements.dev_alarm_active;
+    screen_looks_ = 0;
     last_screen_label_.clear();
     const std::vector<JournalMark> marks = journal_.marks(journal_.first_point(), point);
     for (auto it = marks.rbegin(); it != marks.rend(); ++it) {

@@ -67,15 +67,15 @@ public:
             panel.keyfast = !panel.keyfast;
         } else if (roll < 98) {
             panel.calibrate = !panel.calibrate;
-        } else if (roll < 150) {
-            session.blink_tick(1 + pick(3));
-        } else if (roll == 150) {
+        } else if (roll < 500) {
+            session.blink_tick(1 + pick(2));  // 100 ms ticks between 50 ms points, some late
+        } else if (roll == 500) {
             session.power_off();
-        } else if (roll == 151) {
+        } else if (roll == 501) {
             session.sources().start(SourceKind::Replay, SourceText{"climb.csv", CLIMB_CSV});
-        } else if (roll == 152) {
+        } else if (roll == 502) {
             session.sources().stop(SourceKind::Replay);
-        } else if (roll == 153) {
+        } else if (roll == 503) {
             std::string error;
             session.start_zeroing(error);
         }
@@ -203,6 +203,7 @@ TEST_P(JournalTest, ResumedFromAPointRunsOnAsRunningStraightFromIt)
     // The reference: the sources stop at the point, the user goes on.
     session.sources().clear();
     const std::string dump_then = dump();
+    const InstrumentSnapshot state_then = instrument_snapshot_take();
     seen_ = panel.serial_lines.size();
     Live straight;
     RandomUser second(seed ^ 0x9e3779b9u);
@@ -231,6 +232,16 @@ TEST_P(JournalTest, ResumedFromAPointRunsOnAsRunningStraightFromIt)
     panel.calibrate = record->calibrate;
     panel.keyfast = record->keyfast;
     EXPECT_EQ(dump(), dump_then);
+    // Everything else too, the blink timer's count and the knob's queue among it.
+    const InstrumentSnapshot state_now = instrument_snapshot_take();
+    // The text layer is compared by its reading in the dump: past its last text it holds
+    // whatever earlier screens left.
+    InstrumentSnapshot now_less_text = state_now;
+    InstrumentSnapshot then_less_text = state_then;
+    now_less_text.text = LcdTextLayer{};
+    then_less_text.text = LcdTextLayer{};
+    EXPECT_EQ(std::memcmp(&now_less_text, &then_less_text, sizeof now_less_text), 0)
+        << "the state at the point differs";
 
     seen_ = panel.serial_lines.size();
     Live resumed;
@@ -265,6 +276,91 @@ TEST_F(JournalTest, ResumeOutsideTheSpanIsRefusedAndChangesNothing)
     EXPECT_NE(error.find("not in the journal"), std::string::npos) << error;
     EXPECT_EQ(session.event_points(), 51u);
     EXPECT_EQ(session.journal().last_point(), 51u);
+}
+
+}  // namespace
+
+namespace {
+
+// Half an hour at x60 (36,000 event points a minute of the host's time, unpaced here): the
+// journal never holds more than its bound, and still reaches half an hour of instrument time back.
+TEST_F(JournalTest, AHalfHourRunAtSixtyTimesStaysWithinTheBoundAndCoversHalfAnHour)
+{
+    constexpr uint64_t POINTS_PER_MINUTE_AT_X1 = 60 * 1000 / EVENT_POINT_MS;
+    constexpr uint64_t RUN = 30 * POINTS_PER_MINUTE_AT_X1 * 60;
+    constexpr uint64_t HALF_AN_HOUR = 30 * POINTS_PER_MINUTE_AT_X1;
+    session.power_on();
+    std::size_t most = 0;
+    for (uint64_t i = 0; i < RUN; ++i) {
+        if (i % 200 == 0) {
+            // Someone at the panel now and again: a slider, a key, the blink.
+            panel_slider(Slider::Pressure, static_cast<int32_t>(2000 + i / 200 % 1500));
+            panel_key(i % 400 == 0 ? KEY_F1 : KEY_F2);
+        }
+        session.blink_tick(i % 2 == 0 ? 1 : 0);
+        ASSERT_TRUE(session.advance());
+        most = std::max(most, session.journal().bytes());
+    }
+    const Journal& journal = session.journal();
+    EXPECT_LE(most, Journal::BYTE_LIMIT);
+    EXPECT_GT(most, Journal::BYTE_LIMIT - Journal::BYTE_LIMIT / 8)
+        << "the ring never filled: the run was too short to tell";
+    EXPECT_GE(journal.last_point() - journal.first_point(), HALF_AN_HOUR);
+    EXPECT_EQ(journal.last_point(), session.event_points());
+    EXPECT_GT(journal.first_point(), 1u) << "the oldest seconds went";
+    ASSERT_FALSE(journal.actions().empty());
+    EXPECT_GE(journal.actions().front().point, journal.first_point());
+    const std::vector<JournalMark> marks = journal.marks(0, UINT64_MAX);
+    ASSERT_FALSE(marks.empty());
+    EXPECT_GE(marks.front().point, journal.first_point());
+    // The oldest point left can still be viewed, and is the state it was.
+    JournalView view;
+    EXPECT_TRUE(session.view_at(journal.first_point(), view));
+    EXPECT_FALSE(session.view_at(journal.first_point() - 1, view));
+}
+
+// The ring on its own, with a small bound: whole seconds go, oldest first, with what came in them.
+TEST(JournalRing, TheOldestSecondsGoWithTheirActionsAndMarksAndTheSpanMovesWithThem)
+{
+    Journal journal(64 * 1024);
+    SessionSnapshot snapshot;
+    JournalRecord record;
+    const std::string sentence = "#AL +01000T+25E4\r";
+    std::size_t most = 0;
+    for (uint64_t point = 1; point <= 2000; ++point) {
+        record.pressure = static_cast<int32_t>(point);
+        snapshot.event_points = point;
+        const bool keep = journal.snapshot_due(point);
+        journal.take(point, record, &sentence, keep ? &snapshot : nullptr);
+        JournalAction action;
+        action.point = point;
+        action.kind = JournalAction::Kind::Key;
+        journal.add_action(action);
+        journal.add_mark(JournalMark{point, JournalMark::Kind::Key, "key F2"});
+        most = std::max(most, journal.bytes());
+    }
+    EXPECT_LE(most, journal.byte_limit());
+    EXPECT_EQ(journal.last_point(), 2000u);
+    EXPECT_GT(journal.first_point(), 1u);
+    EXPECT_EQ((journal.first_point() - 1) % Journal::SNAPSHOT_EVERY, 0u) << "whole seconds go";
+    EXPECT_EQ(journal.record(journal.first_point() - 1), nullptr);
+    EXPECT_EQ(journal.record(journal.first_point())->pressure, static_cast<int32_t>(journal.first_point()));
+    EXPECT_EQ(journal.snapshot_before(journal.first_point() + 5)->event_points, journal.first_point());
+    EXPECT_EQ(journal.actions().front().point, journal.first_point());
+    EXPECT_EQ(journal.marks(0, UINT64_MAX).front().point, journal.first_point());
+    EXPECT_EQ(journal.sentence(2000), sentence);
+
+    // Dropping after a point keeps it and what came before it.
+    journal.drop_after(1990);
+    EXPECT_EQ(journal.last_point(), 1990u);
+    EXPECT_EQ(journal.actions().back().point, 1989u) << "an action at the point came after it";
+    EXPECT_EQ(journal.marks(0, UINT64_MAX).back().point, 1990u);
+    EXPECT_EQ(journal.sentences_up_to(1990, 3), (std::vector<std::string>{sentence, sentence, sentence}));
+    const std::size_t bytes = journal.bytes();
+    journal.clear();
+    EXPECT_LT(journal.bytes(), bytes);
+    EXPECT_EQ(journal.bytes(), 0u);
+    EXPECT_TRUE(journal.empty());
 }
 
 }  // namespace
