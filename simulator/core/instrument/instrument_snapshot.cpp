@@ -12,8 +12,19 @@ static_assert(std::is_trivially_copyable_v<InstrumentSnapshot>);
 InstrumentSnapshot instrument_snapshot_take()
 {
     InstrumentSnapshot s{};
+    instrument_snapshot_take_into(s);
+    return s;
+}
+
+void instrument_snapshot_take_into(InstrumentSnapshot& s)
+{
     s.frame = lcd_frame;
     s.text = lcd_text_layer;
+    instrument_snapshot_take_state_into(s);
+}
+
+void instrument_snapshot_take_state_into(InstrumentSnapshot& s)
+{
     s.key_pending = key_pending;
     s.current_screen = current_screen;
     s.return_screen = return_screen;
@@ -34,7 +45,6 @@ InstrumentSnapshot instrument_snapshot_take()
     s.splash_title_x = splash_title_x;
     s.splash_model_x = splash_model_x;
     s.knob_queue = knob_queue_now();
-    return s;
 }
 
 void instrument_snapshot_put_back(const InstrumentSnapshot& s)

@@ -44,5 +44,11 @@ struct InstrumentSnapshot {
 };
 
 InstrumentSnapshot instrument_snapshot_take();
+// The same into `snapshot`, without a copy on the way (the journal takes one every second).
+void instrument_snapshot_take_into(InstrumentSnapshot& snapshot);
+// All but the LCD's frame and text layer, which are left as they are: every splash frame and
+// every cycle clears them and draws again from nothing, so a snapshot run on for at least one
+// event point does not need them.
+void instrument_snapshot_take_state_into(InstrumentSnapshot& snapshot);
 // Every field back into its global; the panel and the source are left as they are.
 void instrument_snapshot_put_back(const InstrumentSnapshot& snapshot);

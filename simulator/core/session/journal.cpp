@@ -19,45 +19,40 @@ std::size_t heap_bytes(const std::string& text)
 
 uint64_t Journal::first_point() const
 {
-    return segments_.empty() ? 0 : segments_.front().first;
+    if (segments_.empty()) {
+        return 0;
+    }
+    const Segment& front = *segments_.front();
+    return front.picture ? front.first : front.first + 1;
 }
 
 uint64_t Journal::last_point() const
 {
-    if (segments_.empty()) {
-        return 0;
-    }
-    const Segment& last = segments_.back();
-    return last.first + last.records.size() - 1;
+    return newest_ == nullptr ? 0 : newest_->first + newest_->count - 1;
 }
 
 const Journal::Segment* Journal::segment_of(uint64_t point) const
 {
-    if (!contains(point)) {
+    return contains(point) ? segment_holding(point) : nullptr;
+}
+
+const Journal::Segment* Journal::segment_holding(uint64_t point) const
+{
+    if (segments_.empty() || point < segments_.front()->first || point > last_point()) {
         return nullptr;
     }
     // The newest segment that starts at or before the point.
-    auto after = std::upper_bound(segments_.begin(), segments_.end(), point, [](uint64_t p, const Segment& segment) {
-        return p < segment.first;
-    });
-    return &*(after - 1);
+    auto after = std::upper_bound(
+        segments_.begin(), segments_.end(), point, [](uint64_t p, const std::unique_ptr<Segment>& segment) {
+            return p < segment->first;
+        });
+    return (after - 1)->get();
 }
 
 const JournalRecord* Journal::record(uint64_t point) const
 {
     const Segment* segment = segment_of(point);
-    return segment == nullptr ? nullptr : &segment->records[point - segment->first];
-}
-
-std::string Journal::sentence(uint64_t point) const
-{
-    const Segment* segment = segment_of(point);
-    if (segment == nullptr) {
-        return {};
-    }
-    const std::size_t index = point - segment->first;
-    const std::size_t begin = index == 0 ? 0 : segment->sentence_ends[index - 1];
-    return segment->sentences.substr(begin, segment->sentence_ends[index] - begin);
+    return segment == nullptr ? nullptr : &segment->records[static_cast<std::size_t>(point - segment->first)];
 }
 
 std::vector<JournalMark> Journal::marks(uint64_t from, uint64_t to) const
@@ -95,42 +90,45 @@ std::optional<JournalMark> Journal::previous_mark(uint64_t point) const
 
 bool Journal::snapshot_due(uint64_t point) const
 {
-    if (segments_.empty() || snapshot_wanted_ || point != last_point() + 1) {
+    if (newest_ == nullptr || snapshot_wanted_ || point != last_point() + 1) {
         return true;
     }
-    return point - segments_.back().first >= SNAPSHOT_EVERY;
+    return point - newest_->first >= SNAPSHOT_EVERY;
 }
 
-void Journal::take(uint64_t point,
-                   const JournalRecord& record,
-                   const std::string* sentence,
-                   const SessionSnapshot* snapshot)
+Journal::Second Journal::take(uint64_t point, const JournalRecord& record, bool snapshot)
 {
-    if (!segments_.empty() && point != last_point() + 1) {
+    if (newest_ != nullptr && point != last_point() + 1) {
         // The state jumped: what came before no longer leads here.
         clear();
     }
-    if (snapshot != nullptr) {
-        Segment segment;
-        segment.snapshot = *snapshot;
-        segment.first = point;
-        segment.records.reserve(SNAPSHOT_EVERY);
-        segment.sentence_ends.reserve(SNAPSHOT_EVERY);
-        segment.sentences.reserve(SNAPSHOT_EVERY * 48);
+    if (!snapshot && (newest_ == nullptr || newest_->count == SNAPSHOT_EVERY)) {
+        snapshot = true;  // a second needs its snapshot to run from
+    }
+    if (snapshot) {
+        std::unique_ptr<Segment> segment;
+        if (spare_) {
+            segment = std::move(spare_);  // counted already
+        } else {
+            segment = std::make_unique<Segment>();
+            bytes_ += sizeof(Segment);
+        }
+        segment->first = point;
+        segment->count = 0;
+        segment->picture = segments_.empty();
+        newest_ = segment.get();
         segments_.push_back(std::move(segment));
         snapshot_wanted_ = false;
-    } else if (segments_.empty()) {
-        return;  // nothing to run it from
     }
-    Segment& segment = segments_.back();
-    segment.records.push_back(record);
-    if (sentence != nullptr) {
-        segment.sentences += *sentence;
+    Segment& segment = *newest_;
+    segment.records[segment.count++] = record;
+    if (bytes_ > byte_limit_) {
+        trim();
     }
-    segment.sentence_ends.push_back(
-        static_cast<uint16_t>(std::min<std::size_t>(segment.sentences.size(), std::numeric_limits<uint16_t>::max())));
-    recount(segment);
-    trim();
+    if (!snapshot) {
+        return {};
+    }
+    return Second{&segment.snapshot, segment.picture};
 }
 
 void Journal::add_action(JournalAction action)
@@ -145,34 +143,39 @@ void Journal::add_action(JournalAction action)
     }
     bytes_ += action_bytes(action);
     actions_.push_back(std::move(action));
-    trim();
+    if (bytes_ > byte_limit_) {
+        trim();
+    }
 }
 
 void Journal::add_sample(const JournalSample& sample)
 {
     bytes_ += sizeof(JournalSample);
     samples_.push_back(sample);
+    if (bytes_ > byte_limit_) {
+        trim();
+    }
 }
 
 void Journal::add_mark(JournalMark mark)
 {
     bytes_ += mark_bytes(mark);
     marks_.push_back(std::move(mark));
+    if (bytes_ > byte_limit_) {
+        trim();
+    }
 }
 
 void Journal::drop_after(uint64_t point)
 {
-    while (!segments_.empty() && segments_.back().first > point) {
-        bytes_ -= segments_.back().counted;
+    while (!segments_.empty() && segments_.back()->first > point) {
+        let_go(std::move(segments_.back()));
         segments_.pop_back();
     }
+    newest_ = segments_.empty() ? nullptr : segments_.back().get();
     if (!segments_.empty() && last_point() > point) {
-        Segment& segment = segments_.back();
-        const std::size_t keep = point - segment.first + 1;
-        segment.records.resize(keep);
-        segment.sentence_ends.resize(keep);
-        segment.sentences.resize(segment.sentence_ends.back());
-        recount(segment);
+        Segment& segment = *segments_.back();
+        segment.count = point - segment.first + 1;
     }
     while (!actions_.empty() && actions_.back().point >= point) {
         bytes_ -= action_bytes(actions_.back());
@@ -191,6 +194,8 @@ void Journal::drop_after(uint64_t point)
 void Journal::clear()
 {
     segments_.clear();
+    newest_ = nullptr;
+    spare_.reset();
     actions_.clear();
     samples_.clear();
     marks_.clear();
@@ -203,65 +208,73 @@ void Journal::clear()
 const SessionSnapshot* Journal::snapshot_before(uint64_t point) const
 {
     const Segment* segment = segment_of(point);
+    if (segment == nullptr) {
+        return nullptr;
+    }
+    if (segment->first == point && !segment->picture) {
+        segment = segment_holding(point - 1);  // held: the point is not the first
+    }
     return segment == nullptr ? nullptr : &segment->snapshot;
 }
 
-std::vector<std::string> Journal::sentences_up_to(uint64_t point, std::size_t count) const
+uint64_t Journal::point_of_sentences(uint64_t point, std::size_t sentences) const
 {
-    std::vector<std::string> lines;
     if (!contains(point)) {
-        return lines;
+        return 0;
     }
-    for (uint64_t p = point; lines.size() < count; --p) {
-        std::string line = sentence(p);
-        if (!line.empty()) {
-            lines.push_back(std::move(line));
+    std::size_t found = 0;
+    for (uint64_t p = point;; --p) {
+        if (record(p)->sent && ++found == sentences) {
+            return p;
         }
         if (p == first_point()) {
-            break;
+            return p;
         }
     }
-    std::reverse(lines.begin(), lines.end());
-    return lines;
 }
 
 // ---- the bound ----
 
-void Journal::recount(Segment& segment)
+void Journal::let_go(std::unique_ptr<Segment> segment)
 {
-    const std::size_t now = sizeof(Segment) + heap_bytes(segment.snapshot.zeroing.message()) +
-                            segment.records.capacity() * sizeof(JournalRecord) +
-                            segment.sentence_ends.capacity() * sizeof(uint16_t) + heap_bytes(segment.sentences);
-    bytes_ = bytes_ - segment.counted + now;
-    segment.counted = now;
+    if (spare_) {
+        bytes_ -= sizeof(Segment);
+    } else {
+        spare_ = std::move(segment);  // the next second goes into it
+    }
+}
+
+void Journal::drop_first()
+{
+    let_go(std::move(segments_.front()));
+    segments_.pop_front();
+    if (segments_.empty()) {
+        newest_ = nullptr;
+        return;
+    }
+    const uint64_t first = segments_.front()->first;
+    // Actions that came before the first point are in its snapshot already.
+    while (!actions_.empty() && actions_.front().point < first) {
+        bytes_ -= action_bytes(actions_.front());
+        actions_.pop_front();
+    }
+    while (!samples_.empty() && samples_.front().point < first) {
+        bytes_ -= sizeof(JournalSample);
+        samples_.pop_front();
+    }
+    while (!marks_.empty() && marks_.front().point < first_point()) {
+        bytes_ -= mark_bytes(marks_.front());
+        marks_.pop_front();
+    }
 }
 
 void Journal::trim()
 {
-    while (bytes_ > byte_limit_ && !segments_.empty()) {
-        if (segments_.size() == 1) {
-            // One second cannot hold the bound (a flood of actions between two points): start over.
-            clear();
-            return;
-        }
-        bytes_ -= segments_.front().counted;
-        segments_.pop_front();
-        const uint64_t first = segments_.front().first;
-        // Actions that came before the first point are in its snapshot already.
-        while (!actions_.empty() && actions_.front().point < first) {
-            bytes_ -= action_bytes(actions_.front());
-            actions_.pop_front();
-        }
-        while (!samples_.empty() && samples_.front().point < first) {
-            bytes_ -= sizeof(JournalSample);
-            samples_.pop_front();
-        }
-        while (!marks_.empty() && marks_.front().point < first) {
-            bytes_ -= mark_bytes(marks_.front());
-            marks_.pop_front();
-        }
+    while (bytes_ > byte_limit_ && segments_.size() > 1) {
+        drop_first();
     }
-    if (segments_.empty() && bytes_ > byte_limit_) {
+    if (bytes_ > byte_limit_) {
+        // One second cannot hold the bound (a flood of actions between two points): start over.
         clear();
     }
 }

@@ -10,15 +10,17 @@
 // before it came, so it acts on the cycle of point + 1 (a power-on's action is followed at once by
 // the point it makes).
 //
-// The bound: at most BYTE_LIMIT in all, by bytes()' count (records, sentences, snapshots,
-// actions, marks, samples). The oldest second goes first and first_point() moves with it; at 20
-// event points a second that is about two hours of instrument time, far above the 30 minutes the
-// front ends promise.
+// The bound: at most BYTE_LIMIT in all, by bytes()' count (records, snapshots, actions, marks,
+// samples). The oldest second goes first and first_point() moves with it; at 20 event points a
+// second that is about two hours of instrument time, far above the 30 minutes the front ends
+// promise. Sentences are not kept: a view runs them again from further back.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,18 +35,19 @@
 #include "ui/keys.h"
 
 // What went into the instrument for one event point, as it stood just before the point was taken.
+// Small: one is kept for every point.
 struct JournalRecord {
     // The converter inputs the point's cycle read (counts 0..4096).
-    int32_t pressure = 0;
-    int32_t vsi = 0;
-    int32_t oat = 0;
+    int16_t pressure = 0;
+    int16_t vsi = 0;
+    int16_t oat = 0;
     // The inputs as the point left them: a source sets them for the next cycle at the point.
-    int32_t pressure_after = 0;
-    int32_t vsi_after = 0;
-    int32_t oat_after = 0;
+    int16_t pressure_after = 0;
+    int16_t vsi_after = 0;
+    int16_t oat_after = 0;
     // The instrument's memory then (instrument_memory.h): hosts put it back between points.
-    uint32_t vsi_zero_count = 0;
-    int32_t vsi_drift = 0;
+    uint16_t vsi_zero_count = 0;  // 0..4096
+    int16_t vsi_drift = 0;        // -100..100
     // Blink timer ticks run since the previous event point (the blink runs on the host's clock).
     uint16_t blink_ticks = 0;
     // The knob steps still queued, and their direction.
@@ -52,14 +55,16 @@ struct JournalRecord {
     KeyCode knob_key = KEY_NONE;
     // The key in the latch: the one the point's cycle takes (KEY_NONE: none).
     KeyCode key = KEY_NONE;
-    bool calibrate = false;
-    bool keyfast = false;
+    bool calibrate : 1 = false;
+    bool keyfast : 1 = false;
     // The point was made by ON (the power-on sequence's first splash frame), not by a cycle.
-    bool power_on = false;
+    bool power_on : 1 = false;
     // The instrument had gone off (an OFF took effect) since the previous point.
-    bool went_off = false;
+    bool went_off : 1 = false;
     // An OFF was pending (power_off_request) when the point was taken.
-    bool off_request = false;
+    bool off_request : 1 = false;
+    // The point's cycle sent a sentence (a splash frame sends none).
+    bool sent : 1 = false;
     // What drove the inputs for this point; nothing: the sliders and set points.
     std::optional<SourceKind> source;
 };
@@ -131,15 +136,15 @@ public:
     explicit Journal(std::size_t byte_limit = BYTE_LIMIT) : byte_limit_(byte_limit) {}
 
     // ---- reading ----
-    bool empty() const { return segments_.empty(); }
-    // The span: every point from first to last can be viewed; both 0 while empty.
+    bool empty() const { return newest_ == nullptr; }
+    // The span: every point from first to last can be viewed; both 0 while empty. Once the
+    // oldest seconds have gone, the first is the one after the oldest snapshot (which holds no
+    // picture).
     uint64_t first_point() const;
     uint64_t last_point() const;
     bool contains(uint64_t point) const { return !empty() && point >= first_point() && point <= last_point(); }
     // The record of `point`; nullptr outside the span.
     const JournalRecord* record(uint64_t point) const;
-    // The sentence sent at `point` ("" for a splash frame or outside the span).
-    std::string sentence(uint64_t point) const;
     // Oldest first; none from before first_point().
     const std::deque<JournalAction>& actions() const { return actions_; }
     const std::deque<JournalSample>& samples() const { return samples_; }
@@ -158,48 +163,59 @@ public:
     bool snapshot_due(uint64_t point) const;
     // The next point gets a snapshot whatever its age (a host changed the state between points).
     void want_snapshot() { snapshot_wanted_ = true; }
-    // A point taken: its record, the sentence sent (nullptr: none) and, when snapshot_due said so,
-    // the state it left (a point that does not follow the last starts the journal again). Oldest
-    // seconds go while over the bound.
-    void take(uint64_t point,
-              const JournalRecord& record,
-              const std::string* sentence,
-              const SessionSnapshot* snapshot);
+    // A point taken with its record. When a new second begins with it (`snapshot`, as
+    // snapshot_due(point) said, or the last second is full) its snapshot is handed back for the
+    // caller to write the state after the point into: the whole state when `picture` (the
+    // journal's first second), else all but the LCD's frame and text, which a replay draws again
+    // (instrument_snapshot_take_state_into). A point that does not follow the last starts the
+    // journal again. Oldest seconds go while over the bound.
+    struct Second {
+        SessionSnapshot* snapshot = nullptr;
+        bool picture = false;
+    };
+    Second take(uint64_t point, const JournalRecord& record, bool snapshot);
     void add_action(JournalAction action);
     void add_sample(const JournalSample& sample);
     void add_mark(JournalMark mark);
-    // Drops everything after `point` (records, snapshots, sentences and marks after it, actions
+    // Drops everything after `point` (records, snapshots and marks after it, actions
     // and samples that came after it).
     void drop_after(uint64_t point);
     void clear();
 
     // ---- for the replay ----
-    // The snapshot nearest at or before `point`; nullptr outside the span.
+    // The snapshot to run on to `point` from: the newest taken before it, or the one taken at it
+    // when that holds the LCD's picture; nullptr outside the span.
     const SessionSnapshot* snapshot_before(uint64_t point) const;
-    // The newest `count` sentences up to `point`, oldest first.
-    std::vector<std::string> sentences_up_to(uint64_t point, std::size_t count) const;
+    // The earliest point from which the points up to `point` sent `sentences` sentences (or the
+    // first point, when fewer were sent since).
+    uint64_t point_of_sentences(uint64_t point, std::size_t sentences) const;
 
 private:
-    // One second: a snapshot at `first`, then the records of first .. first + records.size() - 1
-    // and their sentences back to back.
+    // One second: a snapshot at `first`, then the records of first .. first + count - 1. Fixed
+    // in size and used again once dropped, so a full ring allocates nothing.
     struct Segment {
         SessionSnapshot snapshot;
         uint64_t first = 0;
-        std::vector<JournalRecord> records;
-        std::string sentences;
-        std::vector<uint16_t> sentence_ends;  // into `sentences`, one per record
-        std::size_t counted = 0;              // bytes counted for it in bytes_
+        std::size_t count = 0;
+        bool picture = false;  // the snapshot holds the LCD's frame and text
+        std::array<JournalRecord, SNAPSHOT_EVERY> records{};
     };
 
+    // The second `point` is in, within the span, or among all the records kept.
     const Segment* segment_of(uint64_t point) const;
-    void recount(Segment& segment);
+    const Segment* segment_holding(uint64_t point) const;
+    // Kept as the spare when there is none (its bytes stay counted), freed otherwise.
+    void let_go(std::unique_ptr<Segment> segment);
+    void drop_first();
     void trim();
     static std::size_t action_bytes(const JournalAction& action);
     static std::size_t mark_bytes(const JournalMark& mark);
 
     std::size_t byte_limit_;
     std::size_t bytes_ = 0;
-    std::deque<Segment> segments_;
+    std::deque<std::unique_ptr<Segment>> segments_;
+    Segment* newest_ = nullptr;  // segments_.back(), looked at every point
+    std::unique_ptr<Segment> spare_;
     std::deque<JournalAction> actions_;
     std::deque<JournalSample> samples_;
     std::deque<JournalMark> marks_;

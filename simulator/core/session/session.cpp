@@ -163,7 +163,7 @@ void Session::restore(const SessionSnapshot& snapshot)
     record.oat_after = record.oat;
     record.calibrate = snapshot.calibrate;
     record.keyfast = snapshot.keyfast;
-    journal_.take(event_points_, record, nullptr, &snapshot);
+    *journal_.take(event_points_, record, true).snapshot = snapshot;
     last_record_ = record;
     pending_ = JournalRecord{};
 }

@@ -163,8 +163,8 @@ public:
     void set_listener(Listener listener) { listener_ = std::move(listener); }
 
 private:
-    // Between the firmware and the front end's panel: what the journal needs of each point (the
-    // sentence sent, the lamp) on the way through.
+    // Between the firmware and the front end's panel: what the journal needs of each point
+    // (whether a sentence went, the lamp) on the way through.
     class Tap final : public Panel {
     public:
         void append_serial_line(const char* sentence) override;
@@ -175,8 +175,7 @@ private:
         void present_lcd(const LcdFrame& frame) override;
 
         Panel* target = nullptr;
-        std::string sentence;
-        bool sent = false;
+        bool sent = false;  // since the last point
         LampColour lamp = LampColour::Maroon;
     };
     // Hears the keys and sliders hosts hand the panel.
@@ -198,7 +197,7 @@ private:
     void journal_point();
     void journal_marks(const JournalRecord& record);
     void journal_action(JournalAction::Kind kind);
-    SessionSnapshot journal_snapshot(const JournalRecord& record) const;
+    void journal_snapshot(const JournalRecord& record, bool picture, SessionSnapshot& snapshot) const;
     void journal_restart();
     void step_zeroing();
     void tell_profile_steps();

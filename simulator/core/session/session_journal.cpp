@@ -1,6 +1,5 @@
 // The session's side of the journal: what it records at each point, and the replay that views a
 // point or goes on from it.
-#include <tuple>
 #include <utility>
 
 #include "core/instrument/instrument.h"
@@ -21,7 +20,12 @@ namespace {
 // Takes what a replayed cycle hands the panel, with the recorded boxes.
 class ReplayPanel final : public Panel {
 public:
-    void append_serial_line(const char*) override {}
+    void append_serial_line(const char* sentence) override
+    {
+        if (lines != nullptr) {
+            lines->emplace_back(sentence);
+        }
+    }
     bool calibrate_checked() const override { return calibrate; }
     bool keyfast_checked() const override { return keyfast; }
     void set_lamp(LampColour colour) override { lamp = colour; }
@@ -31,6 +35,8 @@ public:
     bool calibrate = false;
     bool keyfast = false;
     LampColour lamp = LampColour::Maroon;
+    // Where the sentences go while they are wanted.
+    std::vector<std::string>* lines = nullptr;
 };
 
 }  // namespace
@@ -53,11 +59,13 @@ public:
     Replay(const Replay&) = delete;
     Replay& operator=(const Replay&) = delete;
 
-    // From the snapshot before `point` on to `point`; a zeroing given runs along as it ran.
-    void run_to(uint64_t point, VsiZeroing* zeroing)
+    // From the snapshot before `point` (before `from`, when given) on to `point`, the sentences
+    // of the points from `from` on into `lines`; a zeroing given runs along as it ran.
+    void run_to(uint64_t point, VsiZeroing* zeroing, uint64_t from = 0, std::vector<std::string>* lines = nullptr)
     {
         const Journal& journal = session_.journal_;
-        const SessionSnapshot& base = *journal.snapshot_before(point);
+        // A point's sentence comes from running it: from the snapshot before it.
+        const SessionSnapshot& base = *journal.snapshot_before(from == 0 ? point : from);
         instrument_snapshot_put_back(base.instrument);
         panel_.lamp = base.lamp;
         if (zeroing != nullptr) {
@@ -79,6 +87,7 @@ public:
                 }
             }
             put_inputs(record);
+            panel_.lines = p >= from ? lines : nullptr;
             if (record.power_on) {
                 instrument_on();
             } else {
@@ -137,7 +146,6 @@ private:
 
 void Session::Tap::append_serial_line(const char* line)
 {
-    sentence.assign(line);
     sent = true;
     if (target != nullptr) {
         target->append_serial_line(line);
@@ -197,12 +205,13 @@ void Session::Keys::panel_slider_moved(Slider slider, int32_t position)
 void Session::capture_inputs()
 {
     JournalRecord& r = pending_;
-    r.pressure = measurements.adc_input_pressure;
-    r.vsi = measurements.adc_input_vsi;
-    r.oat = measurements.adc_input_oat;
+    // Every count is 0..4096 and the memory's values are smaller still: they fit in 16 bits.
+    r.pressure = static_cast<int16_t>(measurements.adc_input_pressure);
+    r.vsi = static_cast<int16_t>(measurements.adc_input_vsi);
+    r.oat = static_cast<int16_t>(measurements.adc_input_oat);
     const InstrumentMemory memory = instrument_memory_now();
-    r.vsi_zero_count = memory.vsi_zero_count;
-    r.vsi_drift = memory.vsi_drift;
+    r.vsi_zero_count = static_cast<uint16_t>(memory.vsi_zero_count);
+    r.vsi_drift = static_cast<int16_t>(memory.vsi_drift);
     const KnobQueue queue = knob_queue_now();
     r.knob_key = queue.key;
     r.knob_steps = queue.steps;
@@ -243,43 +252,44 @@ void Session::journal_set_point(std::string words)
     journal_.add_action(std::move(action));
 }
 
-SessionSnapshot Session::journal_snapshot(const JournalRecord& record) const
+void Session::journal_snapshot(const JournalRecord& record, bool picture, SessionSnapshot& snapshot) const
 {
-    SessionSnapshot snapshot;
-    snapshot.instrument = instrument_snapshot_take();
+    if (picture) {
+        instrument_snapshot_take_into(snapshot.instrument);
+    } else {
+        instrument_snapshot_take_state_into(snapshot.instrument);
+    }
     snapshot.zeroing = zeroing_;
     snapshot.event_points = event_points_;
     snapshot.lamp = tap_.lamp;
     snapshot.calibrate = record.calibrate;
     snapshot.keyfast = record.keyfast;
-    return snapshot;
 }
 
 void Session::journal_point()
 {
     JournalRecord record = pending_;
-    record.pressure_after = measurements.adc_input_pressure;
-    record.vsi_after = measurements.adc_input_vsi;
-    record.oat_after = measurements.adc_input_oat;
+    record.pressure_after = static_cast<int16_t>(measurements.adc_input_pressure);
+    record.vsi_after = static_cast<int16_t>(measurements.adc_input_vsi);
+    record.oat_after = static_cast<int16_t>(measurements.adc_input_oat);
     pending_ = JournalRecord{};
     const uint64_t before = event_points_ - 1;
-    const bool follows = !journal_.empty() && journal_.last_point() == before;
-    const JournalRecord was = follows ? last_record_ : JournalRecord{};
+    static const JournalRecord NOTHING_BEFORE;
+    const JournalRecord& was = !journal_.empty() && journal_.last_point() == before ? last_record_ : NOTHING_BEFORE;
 
     // What changed between the points that the host did not tell: the boxes and the sources.
-    if (record.calibrate != was.calibrate || record.keyfast != was.keyfast) {
-        for (const auto& [box, now, then] : {std::tuple{JournalAction::Box::Calibrate, record.calibrate, was.calibrate},
-                                             std::tuple{JournalAction::Box::KeyFast, record.keyfast, was.keyfast}}) {
-            if (now != then) {
-                JournalAction action;
-                action.point = before;
-                action.kind = JournalAction::Kind::Box;
-                action.box = box;
-                action.value = now ? 1 : 0;
-                journal_.add_action(std::move(action));
-            }
+    const auto box = [&](JournalAction::Box which, bool now, bool then) {
+        if (now != then) {
+            JournalAction action;
+            action.point = before;
+            action.kind = JournalAction::Kind::Box;
+            action.box = which;
+            action.value = now ? 1 : 0;
+            journal_.add_action(std::move(action));
         }
-    }
+    };
+    box(JournalAction::Box::Calibrate, record.calibrate, was.calibrate);
+    box(JournalAction::Box::KeyFast, record.keyfast, was.keyfast);
     if (pending_source_ != last_source_) {
         if (last_source_ != nullptr && was.source) {
             JournalAction action;
@@ -303,13 +313,12 @@ void Session::journal_point()
         last_source_ = pending_source_;
     }
 
-    SessionSnapshot snapshot;
-    const bool keep = journal_.snapshot_due(event_points_);
-    if (keep) {
-        snapshot = journal_snapshot(record);
-    }
-    journal_.take(event_points_, record, tap_.sent ? &tap_.sentence : nullptr, keep ? &snapshot : nullptr);
+    record.sent = tap_.sent;
     tap_.sent = false;
+    const Journal::Second second = journal_.take(event_points_, record, journal_.snapshot_due(event_points_));
+    if (second.snapshot != nullptr) {
+        journal_snapshot(record, second.picture, *second.snapshot);
+    }
     if (sources_.driver() == InputSources::Driver::Feed && sources_.feed() != nullptr &&
         sources_.feed()->has_sample()) {
         journal_.add_sample(JournalSample{event_points_, sources_.feed()->last_inputs()});
@@ -384,13 +393,15 @@ bool Session::view_at(uint64_t point, JournalView& view)
     const InstrumentSnapshot live = instrument_snapshot_take();
     {
         Replay replay(*this);
-        replay.run_to(point, nullptr);
+        view.lines.clear();
+        // Far enough back for the communication window's lines.
+        const uint64_t from = journal_.point_of_sentences(point, COMM_WINDOW_LINES);
+        replay.run_to(point, nullptr, from, &view.lines);
         view.point = point;
         view.frame = lcd_frame;
         view.lamp = replay.lamp();
         view.reading = lcd_reading();
         view.record = *journal_.record(point);
-        view.lines = journal_.sentences_up_to(point, COMM_WINDOW_LINES);
         instrument_snapshot_put_back(live);
     }
     return true;

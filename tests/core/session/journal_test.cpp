@@ -323,15 +323,17 @@ TEST_F(JournalTest, AHalfHourRunAtSixtyTimesStaysWithinTheBoundAndCoversHalfAnHo
 TEST(JournalRing, TheOldestSecondsGoWithTheirActionsAndMarksAndTheSpanMovesWithThem)
 {
     Journal journal(64 * 1024);
-    SessionSnapshot snapshot;
     JournalRecord record;
-    const std::string sentence = "#AL +01000T+25E4\r";
     std::size_t most = 0;
     for (uint64_t point = 1; point <= 2000; ++point) {
-        record.pressure = static_cast<int32_t>(point);
-        snapshot.event_points = point;
-        const bool keep = journal.snapshot_due(point);
-        journal.take(point, record, &sentence, keep ? &snapshot : nullptr);
+        record.pressure = static_cast<int16_t>(point);
+        record.sent = point % 2 == 0;
+        const Journal::Second second = journal.take(point, record, journal.snapshot_due(point));
+        ASSERT_EQ(second.snapshot != nullptr, (point - 1) % Journal::SNAPSHOT_EVERY == 0) << point;
+        EXPECT_EQ(second.picture, point == 1) << "only the first second needs the LCD's picture";
+        if (second.snapshot != nullptr) {
+            second.snapshot->event_points = point;
+        }
         JournalAction action;
         action.point = point;
         action.kind = JournalAction::Kind::Key;
@@ -342,20 +344,28 @@ TEST(JournalRing, TheOldestSecondsGoWithTheirActionsAndMarksAndTheSpanMovesWithT
     EXPECT_LE(most, journal.byte_limit());
     EXPECT_EQ(journal.last_point(), 2000u);
     EXPECT_GT(journal.first_point(), 1u);
-    EXPECT_EQ((journal.first_point() - 1) % Journal::SNAPSHOT_EVERY, 0u) << "whole seconds go";
-    EXPECT_EQ(journal.record(journal.first_point() - 1), nullptr);
+    // Whole seconds go; the oldest snapshot left holds no picture, so its own point is not viewed.
+    const uint64_t oldest_snapshot = journal.first_point() - 1;
+    EXPECT_EQ((oldest_snapshot - 1) % Journal::SNAPSHOT_EVERY, 0u);
+    EXPECT_EQ(journal.record(oldest_snapshot), nullptr);
+    EXPECT_EQ(journal.snapshot_before(oldest_snapshot), nullptr);
     EXPECT_EQ(journal.record(journal.first_point())->pressure, static_cast<int32_t>(journal.first_point()));
-    EXPECT_EQ(journal.snapshot_before(journal.first_point() + 5)->event_points, journal.first_point());
-    EXPECT_EQ(journal.actions().front().point, journal.first_point());
-    EXPECT_EQ(journal.marks(0, UINT64_MAX).front().point, journal.first_point());
-    EXPECT_EQ(journal.sentence(2000), sentence);
+    EXPECT_EQ(journal.snapshot_before(journal.first_point() + 5)->event_points, oldest_snapshot);
+    EXPECT_EQ(journal.snapshot_before(oldest_snapshot + Journal::SNAPSHOT_EVERY)->event_points, oldest_snapshot)
+        << "a snapshot without the picture does not show its own point";
+    EXPECT_EQ(journal.actions().front().point, oldest_snapshot);
+    EXPECT_EQ(journal.marks(0, UINT64_MAX).front().point, journal.first_point()) << "marks are where one can go";
+    EXPECT_EQ(journal.point_of_sentences(2000, 3), 1996u);
+    EXPECT_EQ(journal.point_of_sentences(2000, 100000), journal.first_point());
 
     // Dropping after a point keeps it and what came before it.
     journal.drop_after(1990);
     EXPECT_EQ(journal.last_point(), 1990u);
     EXPECT_EQ(journal.actions().back().point, 1989u) << "an action at the point came after it";
     EXPECT_EQ(journal.marks(0, UINT64_MAX).back().point, 1990u);
-    EXPECT_EQ(journal.sentences_up_to(1990, 3), (std::vector<std::string>{sentence, sentence, sentence}));
+    EXPECT_EQ(journal.record(1991), nullptr);
+    EXPECT_EQ(journal.snapshot_before(1990)->event_points, 1981u);
+    EXPECT_EQ(journal.snapshot_before(1981)->event_points, 1961u);
     const std::size_t bytes = journal.bytes();
     journal.clear();
     EXPECT_LT(journal.bytes(), bytes);
