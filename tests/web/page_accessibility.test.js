@@ -72,6 +72,21 @@ for (const [what, scheme, phone] of [['light', 'light', false], ['dark', 'dark',
   });
 }
 
+test('axe finds no violation with the timeline showing a past moment, in the light and dark themes', async () => {
+  const page = await openPage(browser);
+  await page.getByRole('button', { name: 'ON', exact: true }).click();
+  await run(page, 120);
+  await page.getByRole('button', { name: 'F2', exact: true }).click();
+  await run(page, 40);
+  await page.getByRole('slider', { name: 'Timeline', exact: true }).fill('60');
+  await page.getByRole('button', { name: 'Resume from here', exact: true }).waitFor({ state: 'visible' });
+  await page.waitForFunction(() => !document.querySelector('#timeline .tl-resume').disabled);
+  assert.deepEqual(await axeViolations(page), [], 'light');
+  await page.emulateMedia({ colorScheme: 'dark' });
+  assert.deepEqual(await axeViolations(page), [], 'dark');
+  await page.close();
+});
+
 test('the page has one h1 and every control its role and name', async () => {
   const page = await openPage(browser);
   assert.equal(await page.getByRole('heading', { level: 1 }).count(), 1);
@@ -85,7 +100,8 @@ test('the page has one h1 and every control its role and name', async () => {
     ['button', 'Save LCD picture'], ['button', 'Copy LCD text'], ['button', 'Record LCD'], ['button', 'Stop recording'],
     ['button', 'Save report'], ['button', 'Connect receiver...'], ['combobox', 'Baud'], ['combobox', 'Data bits'],
     ['combobox', 'Parity'], ['combobox', 'Stop bits'], ['status', 'Receiver status'], ['status', 'Status'],
-    ['img', 'Alarm lamp: red'], ['region', 'Instrument face'],
+    ['img', 'Alarm lamp: red'], ['region', 'Instrument face'], ['region', 'Timeline'], ['slider', 'Timeline'],
+    ['button', 'Live'], ['button', 'Resume from here'],
   ]) {
     assert.equal(await page.getByRole(role, { name, exact: true }).count(), 1, `${role} "${name}"`);
   }

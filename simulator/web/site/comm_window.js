@@ -80,6 +80,37 @@ export class CommWindow {
     }
   }
 
+  // Every kept line replaced by `sentences` (as sent, or as shown when `shown`), following the
+  // newest: a past moment of the timeline, or the live lines again after it. Returns the lines
+  // kept until now, as shown.
+  swap(sentences, { shown = false } = {}) {
+    const before = [...this.lines, ...this.pending.map(visibleSentence)].slice(-this.kept);
+    clearTimeout(this.timer);
+    this.timer = 0;
+    this.pending = [];
+    this.lines = [];
+    this.blockLines = [];
+    this.laidOut = 0;
+    while (this.above.nextSibling !== null) {
+      this.above.nextSibling.remove();
+    }
+    this.above.style.height = '0px';
+    this.view.scrollTop = 0;
+    if (shown) {
+      this.lines = sentences.slice(-this.kept);
+      const newest = this.lines.slice(-FOLLOWING_LINES);
+      if (newest.length > 0) {
+        this.addBlock(newest);
+      }
+      this.above.style.height = `${(this.lines.length - this.laidOut) * this.lineHeight}px`;
+      this.view.scrollTop = this.view.scrollHeight;
+    } else {
+      this.append(sentences);
+      this.flush();
+    }
+    return before;
+  }
+
   atEnd() {
     const view = this.view;
     return view.scrollTop + view.clientHeight >= view.scrollHeight - 2;

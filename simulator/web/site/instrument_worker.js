@@ -9,7 +9,8 @@
 
 // The WebAssembly file is asked for before the loader's script, so the two come in together.
 const wasmResponse = fetch('zr50.wasm');
-importScripts('messages.js', 'zr50.js', 'module_memory.js', 'worker_publish.js', 'flightgear_link.js');
+importScripts('messages.js', 'zr50.js', 'module_memory.js', 'worker_publish.js', 'flightgear_link.js',
+  'worker_timeline.js');
 
 // The pace of the event points and the 100 ms blink timer, running from the moment the page
 // opens, are the module's session's (the window's and zr50-run --paced's rule): a wake-up hands it
@@ -49,7 +50,7 @@ function restartPace() {
 }
 
 function cycling() {
-  return !held && !paused && zr50._zr50_power() !== powerOff;
+  return !held && !paused && viewing === null && zr50._zr50_power() !== powerOff;
 }
 
 function advance(count) {
@@ -66,7 +67,7 @@ function advance(count) {
 // runs what is due by the clock, so a late or early one costs no event point.
 function schedule() {
   let interval = 0;
-  if (!held) {
+  if (!held && viewing === null) {
     const blinkMs = zr50._zr50_blink_period_ms();
     interval = cycling() ? Math.min(blinkMs, zr50._zr50_pace_start_interval_ms()) : blinkMs;
   }
@@ -333,6 +334,7 @@ const handlers = {
     post({ type: 'gif', bytes, seconds: (points * zr50._zr50_event_point_ms()) / 1000 }, [bytes.buffer]);
   },
 };
+Object.assign(handlers, timelineHandlers);
 
 // Why the recorder could not start or finish the GIF, as the core says it.
 function recordFailure() {
@@ -353,6 +355,7 @@ function handle(message) {
   if (handler === null) {
     return;
   }
+  leaveViewFor(message.type);
   handler(message);
   const answers = message.id !== undefined;
   publish(answers || message.type === 'step');

@@ -37,7 +37,8 @@ function keepsKey(target, eventKey) {
   if (!(target instanceof Element)) {
     return false;
   }
-  if (target.matches('select, input[type="file"]')) {
+  // A list box, and a control that keeps its own keys (the timeline's handle steps through time).
+  if (target.matches('select, input[type="file"], [data-keeps-keys]')) {
     return true;
   }
   // A number or text box keeps the keys it is typed with (sign, arrows, Enter, Space, a host's

@@ -38,6 +38,10 @@ globalThis.zr50Messages = (() => {
     'zero-vsi': [],
     'standard-day': [],          // a standard day at sea level, through the bench's set points
     forget: [],
+    'timeline-view': ['point'],        // an event point of the journal to show while the instrument holds
+    'timeline-step': ['by', 'direction'],  // by 'point' or 'mark', -1 back or 1 on, from the point shown
+    'timeline-live': [],
+    'timeline-resume': [],             // the instrument goes on from the point shown
     // For the tests, which need event-point-exact moments as zr50-run has them.
     hold: ['held'],              // no event point or blink tick but on request
     run: ['count'],              // event points
@@ -73,6 +77,12 @@ globalThis.zr50Messages = (() => {
     memory: ['text', 'zeroed'],      // the instrument's memory when it changed
     'memory-note': ['note'],         // the stored memory was not taken: why
     'zero-vsi': ['state', 'message'],  // Zero VSI at rest ended: done, failed or refused
+    // The journal's span in event points, the live point, and its marks ({point, kind, label}) since
+    // the last one posted, or all of them when `whole`.
+    timeline: ['first', 'last', 'now', 'marks', 'whole'],
+    view: ['point', 'bytes', 'text', 'red', 'lines'],  // a past event point, as the instrument showed it
+    live: ['resumed', 'counts', 'calibrate', 'keyfast'],  // live again; resumed: its inputs and boxes
+    'timeline-failed': ['message'],
     done: ['id', 'power', 'eventPoints', 'time'],
   };
 

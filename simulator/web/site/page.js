@@ -11,6 +11,7 @@ import { LcdText } from './lcd_text.js';
 import { Recording } from './recording.js';
 import { ReplayStrip } from './replay_strip.js';
 import { SerialOut } from './serial_out.js';
+import { Timeline, pointTime } from './timeline.js';
 
 const SLIDERS = ['pressure', 'vsi', 'oat'];
 
@@ -382,6 +383,45 @@ const serial = new SerialOut({
   status: $('.status'),
 }, (live) => send({ type: 'serial', live }), nameLine);
 
+// ---- the timeline: a past moment shown while the instrument holds ----
+
+function showLamp(red) {
+  lamp.classList.toggle('maroon', !red);
+  lamp.setAttribute('aria-label', red ? 'Alarm lamp: red' : 'Alarm lamp: maroon');
+}
+
+const timeline = new Timeline($('#timeline'), send);
+// The communication window's live lines while it shows a past moment's.
+let liveLines = null;
+
+function showView({ point, bytes, text, red, lines }) {
+  const before = comm.swap(lines);
+  liveLines ??= before;
+  lcd.present(bytes);
+  lcdText.update(text);
+  showLamp(red);
+  timeline.shown(point);
+}
+
+// Live again: the live frame and lamp follow from the worker. Resumed, the lines of the moment
+// stay, and the sliders and boxes are set as they were then, without handing them on again.
+function showLive({ resumed, counts, calibrate, keyfast }) {
+  if (liveLines !== null && !resumed) {
+    comm.swap(liveLines, { shown: true });
+  }
+  liveLines = null;
+  if (resumed) {
+    sliders.forEach(({ input, count }, i) => {
+      input.value = String(counts[i]);
+      count.textContent = String(counts[i]);
+    });
+    $('input.calibrate').checked = calibrate;
+    $('input.keyfast').checked = keyfast;
+    say(`Resumed from ${pointTime(timeline.viewing)}; what came after it is dropped.`);
+  }
+  timeline.wentLive(resumed);
+}
+
 // ---- what the worker says ----
 
 const answers = new Map();
@@ -403,8 +443,7 @@ const shown = {
     }
   },
   lamp(data) {
-    lamp.classList.toggle('maroon', !data.red);
-    lamp.setAttribute('aria-label', data.red ? 'Alarm lamp: red' : 'Alarm lamp: maroon');
+    showLamp(data.red);
   },
   lines(data) {
     serial.send(data.sentences);
@@ -484,6 +523,18 @@ const shown = {
   },
   'record-failed'(data) {
     recording.handle(data);
+  },
+  timeline(data) {
+    timeline.update(data);
+  },
+  view(data) {
+    showView(data);
+  },
+  live(data) {
+    showLive(data);
+  },
+  'timeline-failed'(data) {
+    say(data.message, true);
   },
   done(data) {
     // Whatever the answered request made is shown before its answer is taken.

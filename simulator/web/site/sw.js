@@ -6,7 +6,7 @@ const CACHE = 'zr50-page';
 const FILES = [
   './', 'index.html', 'style.css', 'page.js', 'layout.js', 'lcd.js', 'lcd_text.js', 'comm_window.js', 'serial_out.js',
   'replay_strip.js', 'keyboard.js', 'recording.js', 'bench.js', 'instrument_worker.js', 'module_memory.js',
-  'worker_publish.js', 'flightgear_link.js', 'messages.js',
+  'worker_publish.js', 'worker_timeline.js', 'timeline.js', 'timeline.css', 'flightgear_link.js', 'messages.js',
   'zr50.js', 'zr50.wasm', 'face.jpg', 'manifest.webmanifest', 'icon-192.png', 'icon-512.png',
 ];
 

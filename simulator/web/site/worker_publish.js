@@ -88,8 +88,8 @@ function postInputs(flush, now) {
   post({ type: 'inputs', counts, units });
 }
 
-// `flush`: post the sentences now, whatever the batch interval.
-function publish(flush) {
+// The frame when it changed, and the lamp.
+function publishFrame() {
   const version = zr50._zr50_frame_version();
   // Off, the reading says "Off" though the frame stays as it was.
   const off = zr50._zr50_power() === powerOff;
@@ -108,8 +108,17 @@ function publish(flush) {
     lampRed = red;
     post({ type: 'lamp', red: red === 1 });
   }
-  takeSentences();
+}
+
+// `flush`: post the sentences now, whatever the batch interval.
+function publish(flush) {
   const now = performance.now();
+  publishTimeline(flush, now);
+  // A past moment of the timeline is on show: the live frame and lamp wait for its end.
+  if (viewing === null) {
+    publishFrame();
+  }
+  takeSentences();
   if (lines.length > 0 && (flush || serialLive || now - linesPostedAt >= LINES_INTERVAL_MS)) {
     post({ type: 'lines', sentences: lines });
     lines = [];
