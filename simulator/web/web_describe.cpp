@@ -27,6 +27,7 @@ using web::POWER_NAMES;
 using web::REPLAY_FIELD_NAMES;
 using web::result;
 using web::SET_FIELD_NAMES;
+using web::SPAN_FIELD_NAMES;
 using web::ZERO_VSI_NAMES;
 
 // The description is JSON of our own names (letters and '/'), so nothing in it needs escaping.
@@ -75,7 +76,7 @@ EMSCRIPTEN_KEEPALIVE int zr50_describe()
              ",\"frameBytes\":" + std::to_string(sizeof(LcdFrame::bytes)) +
              ",\"replayState\":" + json_words(REPLAY_FIELD_NAMES) + ",\"playedKinds\":" +
              json_list(PLAYED_SOURCE_KINDS, [](SourceKind kind) { return json_word(source_kind_name(kind)); }) +
-             ",\"setPoint\":" + json_words(SET_FIELD_NAMES) +
+             ",\"setPoint\":" + json_words(SET_FIELD_NAMES) + ",\"journalSpan\":" + json_words(SPAN_FIELD_NAMES) +
              ",\"inputs\":{\"counts\":" + std::to_string(INPUT_COUNTS) + ",\"units\":" + json_list(units, json_word) +
              "},\"sliders\":{\"min\":" + number(SLIDER_MIN) + ",\"max\":" + number(SLIDER_MAX) +
              "},\"line\":{\"baudRates\":" + json_list(BAUD_RATES, number) +

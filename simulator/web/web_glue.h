@@ -92,6 +92,12 @@ inline constexpr std::array<std::string_view, SET_FIELDS> SET_FIELD_NAMES = {
     "ok", "channel", "count", "held", "messageLength"};
 static_assert(all_named(SET_FIELD_NAMES));
 
+// zr50_journal_span's answer, in this order: the journal's first and last event point and the
+// event points taken.
+enum JournalSpanField : int { SPAN_FIRST, SPAN_LAST, SPAN_NOW, SPAN_FIELDS };
+inline constexpr std::array<std::string_view, SPAN_FIELDS> SPAN_FIELD_NAMES = {"first", "last", "now"};
+static_assert(all_named(SPAN_FIELD_NAMES));
+
 // zr50_inputs' answer: the three counts, then the inputs in each of INPUT_UNITS.
 inline constexpr std::array<SensorUnit, 7> INPUT_UNITS = {SensorUnit::Feet,
                                                           SensorUnit::Metres,

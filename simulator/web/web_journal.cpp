@@ -22,8 +22,11 @@ using web::panel;
 using web::result;
 using web::session;
 
-// zr50_journal_span's answer, in this order.
-enum SpanField : int { SPAN_FIRST, SPAN_LAST, SPAN_NOW, SPAN_FIELDS };
+using web::SPAN_FIELDS;
+using web::SPAN_FIRST;
+using web::SPAN_LAST;
+using web::SPAN_NOW;
+
 std::array<double, SPAN_FIELDS> span{};
 
 // By JournalMark::Kind.
@@ -60,8 +63,7 @@ void append_mark(std::string& out, const JournalMark& mark)
 
 extern "C" {
 
-// The journal's first and last point and the event points taken (the live point), as doubles;
-// first and last are 0 while the journal is empty.
+// The journal's span (SPAN_FIELD_NAMES) as doubles; first and last are 0 while it is empty.
 EMSCRIPTEN_KEEPALIVE const double* zr50_journal_span()
 {
     const Journal& journal = session.journal();
@@ -163,10 +165,15 @@ EMSCRIPTEN_KEEPALIVE int zr50_journal_resume(double point)
     return 1;
 }
 
-// The boxes as the resumed point had them: bit 0 Calibrate, bit 1 KeyFast.
-EMSCRIPTEN_KEEPALIVE int zr50_journal_boxes()
+// The boxes as the page should show them (after a resume, as the point had them).
+EMSCRIPTEN_KEEPALIVE int zr50_calibrate_checked()
 {
-    return (panel.calibrate ? 1 : 0) | (panel.keyfast ? 2 : 0);
+    return panel.calibrate ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int zr50_keyfast_checked()
+{
+    return panel.keyfast ? 1 : 0;
 }
 
 }  // extern "C"

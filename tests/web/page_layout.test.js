@@ -113,6 +113,8 @@ test('a phone held upright: the face above the tools\' tabs, every control in vi
       // The face's own controls and the tab's, each scrolled into view within the tab.
       const shown = (await controlBoxes(page)).filter((box) => box.tab === null || box.tab === tabId);
       const boxes = [];
+      // Where each stands in the tab's content: the tab scrolls when the tools are taller.
+      const laidOut = [];
       for (const box of shown) {
         const [role, name] = [box.name.split(' ')[0], box.name.slice(box.name.indexOf('"') + 1, -1)];
         const control = page.getByRole(role, { name, exact: true });
@@ -120,11 +122,14 @@ test('a phone held upright: the face above the tools\' tabs, every control in vi
           await control.scrollIntoViewIfNeeded();
           assert.ok(box.y >= faceBottom - 0.5 || (await control.boundingBox()).y >= faceBottom - 0.5, `${box.name} lies below the face`);
         }
-        boxes.push({ ...box, ...(await control.boundingBox()) });
+        const onScreen = await control.boundingBox();
+        const scrolled = box.tab === null ? 0 : await page.evaluate(() => document.querySelector('.panels').scrollTop);
+        boxes.push({ ...box, ...onScreen });
+        laidOut.push({ ...box, ...onScreen, y: onScreen.y + scrolled });
         seen.add(box.name);
       }
       assertInView(boxes, viewport);
-      assertNoOverlap(boxes);
+      assertNoOverlap(laidOut);
     }
     assert.equal(seen.size, CONTROLS.reduce((sum, [, names]) => sum + names.length, 0), 'every control is in a tab or on the face');
     await assertLcdFillsItsPanel(page, 'the phone');

@@ -26,6 +26,10 @@ const slider = (name, value) => ({
   line: `slider ${SLIDER_LINES[name]} ${value}`,
   act: (page) => page.getByRole('slider', { name, exact: true }).fill(String(value)),
 });
+const box = (name, checked) => ({
+  line: `${name.toLowerCase()} ${checked ? 'on' : 'off'}`,
+  act: (page) => page.getByRole('checkbox', { name, exact: true }).setChecked(checked),
+});
 const go = (count) => ({ line: `run ${count}`, count, act: (page) => run(page, count) });
 
 // A session with screens, a knob, a slider move and an alarm-free stretch of flight: ON takes
@@ -34,7 +38,7 @@ const SESSION = [
   slider('VSI', 2000), power('ON'), slider('Altitude', 3346), go(90),
   click('F2'), go(40), click('F2'), go(30), slider('Altitude', 3000), go(60),
   click('Centre'), go(20), click('Clockwise'), go(25), click('Centre'), go(40),
-  click('F1'), go(30), slider('OAT', 2300), go(120), click('F2'), go(200),
+  click('F1'), go(30), box('KeyFast', true), slider('OAT', 2300), go(120), box('KeyFast', false), click('F2'), go(200),
 ];
 
 // The event point the steps leave the instrument at (ON makes the first).
@@ -156,11 +160,13 @@ test('Resume from here goes on as a script that restores a checkpoint taken at t
   await page.getByRole('button', { name: 'Resume from here', exact: true }).click();
   await standsAt(page, back, { live: true });
   assert.equal(await handle(page).getAttribute('max'), String(back), 'the later journal is dropped');
-  const after = [click('F2'), go(30), slider('VSI', 1800), go(40), click('Centre'), go(20)];
+  // KeyFast was on then: the knob turns ten steps a click again.
+  assert.equal(await page.getByRole('checkbox', { name: 'KeyFast', exact: true }).isChecked(), true);
+  const after = [click('F2'), go(30), slider('VSI', 1800), go(40), click('Centre'), go(20), click('Clockwise'), go(15)];
   for (const step of after) {
     await step.act(page);
   }
-  await standsAt(page, back + 90, { live: true });
+  await standsAt(page, back + 105, { live: true });
 
   const rest = SESSION.map((step) => step.line).slice(linesTo(SESSION, back).length);
   const script = [...linesTo(SESSION, back), 'checkpoint here', ...rest, 'restore here', ...after.map((step) => step.line), 'frame'];

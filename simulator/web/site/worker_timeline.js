@@ -14,10 +14,9 @@ let postedFirst = -1;
 let postedLast = -1;
 let timelinePostedAt = 0;
 
+// { first, last, now } by the names the module gives.
 function journalSpan() {
-  const at = zr50._zr50_journal_span() >> 3;
-  const f = zr50.HEAPF64;
-  return { first: f[at], last: f[at + 1], now: f[at + 2] };
+  return record(zr50.HEAPF64, zr50._zr50_journal_span() >> 3, described.journalSpan);
 }
 
 // "POINT\tKIND\tLABEL" lines from the module as marks.
@@ -86,8 +85,8 @@ function goLive(resumed) {
   restartClocks();
   const at = zr50._zr50_inputs() >> 3;
   const counts = Array.from(zr50.HEAPF64.subarray(at, at + described.inputs.counts));
-  const boxes = zr50._zr50_journal_boxes();
-  post({ type: 'live', resumed, counts, calibrate: (boxes & 1) !== 0, keyfast: (boxes & 2) !== 0 });
+  post({ type: 'live', resumed, counts, calibrate: zr50._zr50_calibrate_checked() === 1,
+    keyfast: zr50._zr50_keyfast_checked() === 1 });
 }
 
 function clampToSpan(point) {
