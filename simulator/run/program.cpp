@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -293,10 +295,19 @@ int decode_capture(const std::string& path, std::istream& in, std::ostream& out,
     return refused == 0 && number > 0 ? EXIT_OK : EXIT_FAILED;
 }
 
-// "2027-01-04 05:30 UTC", now.
+// "2027-01-04 05:30 UTC", now; or at SOURCE_DATE_EPOCH (seconds since 1970) when that is a whole
+// number, so a report made again for the docs is the same file.
 std::string utc_date_text()
 {
-    const std::time_t now = std::time(nullptr);
+    std::time_t now = std::time(nullptr);
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr) {
+        const std::string_view text(epoch);
+        long long seconds = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+        if (error == std::errc() && end == text.data() + text.size() && !text.empty() && seconds >= 0) {
+            now = static_cast<std::time_t>(seconds);
+        }
+    }
     std::tm utc{};
     gmtime_r(&now, &utc);
     char text[32];

@@ -219,6 +219,28 @@ TEST(RunReport, ReplayShowsItsPlotAndNoSheet)
     EXPECT_EQ(std::system(check.c_str()), 0);
 }
 
+// SOURCE_DATE_EPOCH stands for now only when it is a whole number of seconds.
+TEST(RunReport, IsDatedAtSourceDateEpochWhenThatIsAWholeNumber)
+{
+    const TempDir dir("report_date");
+    const std::string html = dir.file("report.html");
+    const struct {
+        const char* epoch;
+        const char* date;  // the date it would stand for
+        bool shown;
+    } cases[] = {{"1767225600", "2026-01-01 00:00 UTC", true},
+                 {"1767225600x", "2026-01-01 00:00 UTC", false},
+                 {" 1767225600", "2026-01-01 00:00 UTC", false},
+                 {"-60", "1969-12-31 23:59 UTC", false}};
+    for (const auto& c : cases) {
+        ::setenv("SOURCE_DATE_EPOCH", c.epoch, 1);
+        const int status = run_program({"--report", html, "-"}, "on\nrun 100\n").status;
+        ::unsetenv("SOURCE_DATE_EPOCH");
+        ASSERT_EQ(status, 0) << c.epoch;
+        EXPECT_EQ(read_file(html).find(c.date) != std::string::npos, c.shown) << "'" << c.epoch << "'";
+    }
+}
+
 TEST(Decode, ReadsACaptureAndRefusesTheBrokenSentence)
 {
     const TempDir dir("report_decode");
