@@ -1,11 +1,13 @@
 // docs/web-wide.png and docs/web-narrow.png: the page in headless Chromium, replaying the
 // example flight two minutes into its climb (the VSI zeroed on the ground first), wide at twice
-// the layout's size and on a phone held upright. Run by scripts/web_screenshot.sh.
+// the layout's size and on a phone held upright. Run by scripts/web_screenshot.sh and
+// scripts/pictures.sh; written into the folder given (standing for docs/), docs/ by default.
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { openBrowser, openPage, run } from '../tests/web/support/browser.js';
 import { EXAMPLE_FLIGHT, SOURCE_DIR } from '../tests/web/support/paths.js';
 
+const OUT = path.resolve(process.argv[2] ?? path.join(SOURCE_DIR, 'docs'));
 const SHOTS = [
   { file: 'docs/web-wide.png', viewport: { width: 1242, height: 952 }, deviceScaleFactor: 1 },
   { file: 'docs/web-narrow.png', viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
@@ -34,8 +36,9 @@ for (const shot of SHOTS) {
     }
     await run(page, 2300);
     await page.mouse.move(0, 0);
-    await page.screenshot({ path: path.join(SOURCE_DIR, shot.file), fullPage: true });
-    console.log(`wrote ${shot.file}`);
+    const file = path.join(OUT, path.relative('docs', shot.file));
+    await page.screenshot({ path: file, fullPage: true });
+    console.log(`wrote ${file}`);
   } finally {
     await browser.close();
   }

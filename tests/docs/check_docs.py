@@ -3,6 +3,8 @@
 and the programs:
 
   links    every relative link and picture resolves to a file, and a #part to a heading in it
+  pictures every picture shown has the size the pictures table (scripts/pictures.txt) gives, and
+           every picture under docs/ is shown by a guide or listed there as unreferenced
   scripts  every block fenced as ```zr50-run runs through the real zr50-run and passes (exit 0);
            ```zr50-run file=PATH must also be PATH's text, and runs as PATH from PATH's folder
   options  every --option named belongs to the --help of the program the text names for it
@@ -31,6 +33,9 @@ import tempfile
 
 from markdown_reading import Fault, anchors, documents, indented_code, split_blocks
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from pictures_table import PICTURE_ENDINGS, files_of, picture_size, read_table, row_for  # noqa: E402
+
 PROGRAMS = ("zr50-sim", "zr50-run")
 SCRIPT_TIMEOUT_S = 120
 
@@ -43,9 +48,8 @@ HTML_SOURCE = re.compile(r"<(?:img|a)\b[^>]*?\b(?:src|href)=\"([^\"]+)\"", re.IG
 INLINE_CODE = re.compile(r"(`+)(.+?)\1")
 
 
-def check_links(root, path, lines):
-    faults = []
-    folder = os.path.dirname(path)
+def link_targets(lines):
+    """(line number, target) for each link and picture of the text, web addresses left out."""
     for item in split_blocks(lines):
         if item[0] != "text":
             continue
@@ -58,16 +62,100 @@ def check_links(root, path, lines):
         if m:
             targets.append(m.group(1))
         for target in targets:
-            if re.match(r"^[a-z][a-z0-9+.-]*:", target, re.IGNORECASE):
-                continue  # a web address or mail: not ours to reach
-            file_part, _, part = target.partition("#")
-            where = path if not file_part else os.path.normpath(os.path.join(folder, file_part))
-            shown = os.path.relpath(path, root)
-            if not os.path.exists(where):
-                faults.append(Fault(shown, number, f"broken link '{target}': no such file"))
+            if not re.match(r"^[a-z][a-z0-9+.-]*:", target, re.IGNORECASE):
+                yield number, target  # a web address or mail is not ours to reach
+
+
+def check_links(root, path, lines):
+    faults = []
+    folder = os.path.dirname(path)
+    for number, target in link_targets(lines):
+        file_part, _, part = target.partition("#")
+        where = path if not file_part else os.path.normpath(os.path.join(folder, file_part))
+        shown = os.path.relpath(path, root)
+        if not os.path.exists(where):
+            faults.append(Fault(shown, number, f"broken link '{target}': no such file"))
+            continue
+        if part and where.endswith(".md") and part not in anchors(where):
+            faults.append(Fault(shown, number, f"broken link '{target}': no heading '#{part}' there"))
+    return faults
+
+
+# ---- pictures ----------------------------------------------------------------------------------
+
+PICTURE_TABLE = os.path.join("scripts", "pictures.txt")
+
+
+def shown_pictures(root, files):
+    """{picture's path: [(guide, line)]} for every picture a guide links or shows that is there
+    (one that is not is the links check's)."""
+    found = {}
+    for path in files:
+        with open(path, encoding="utf-8") as f:
+            lines = f.read().split("\n")
+        for number, target in link_targets(lines):
+            file_part = target.partition("#")[0]
+            if not file_part.lower().endswith(PICTURE_ENDINGS):
                 continue
-            if part and where.endswith(".md") and part not in anchors(where):
-                faults.append(Fault(shown, number, f"broken link '{target}': no heading '#{part}' there"))
+            where = os.path.normpath(os.path.join(os.path.dirname(path), file_part))
+            if os.path.isfile(where):
+                found.setdefault(where, []).append((os.path.relpath(path, root), number))
+    return found
+
+
+def check_pictures(root, files, table):
+    """Each picture the guides show is in the table with the size it has; every picture under
+    docs/ is shown by a guide or listed as unreferenced; every row names a picture."""
+    shown_table = os.path.relpath(table, root) if table.startswith(root + os.sep) else table
+    if not os.path.isfile(table):
+        return [Fault(shown_table, 1, "no pictures table: every picture of the guides is listed there")]
+    rows, wrong = read_table(table)
+    faults = [Fault(shown_table, number, text) for number, text in wrong]
+    docs = os.path.join(root, "docs")
+    shown = shown_pictures(root, files)
+
+    def size_fault(picture, row):
+        try:
+            width, height = picture_size(picture)
+        except ValueError as error:
+            return f"picture '{os.path.relpath(picture, root)}' cannot be read: {error}"
+        if (width, height) != (row.width, row.height):
+            return (f"picture '{os.path.relpath(picture, root)}' is {width} x {height}, the pictures table says "
+                    f"{row.width} x {row.height} (bash scripts/pictures.sh redraws it)")
+        return None
+
+    for picture, places in sorted(shown.items()):
+        guide, number = places[0]
+        row = row_for(rows, docs, picture)
+        if row is None:
+            faults.append(Fault(guide, number, f"picture '{os.path.relpath(picture, root)}' is not in {shown_table}"))
+            continue
+        if row.unreferenced:
+            faults.append(Fault(shown_table, row.line, f"'{os.path.relpath(picture, root)}' is listed as unreferenced, "
+                                f"but {guide}:{number} shows it"))
+        fault = size_fault(picture, row)
+        if fault:
+            faults.append(Fault(guide, number, fault))
+    for folder, dirs, names in os.walk(docs):
+        dirs.sort()
+        for name in sorted(names):
+            picture = os.path.join(folder, name)
+            if not name.lower().endswith(PICTURE_ENDINGS) or picture in shown:
+                continue
+            row = row_for(rows, docs, picture)
+            if row is None:
+                faults.append(Fault(os.path.relpath(picture, root), 1,
+                                    f"no guide shows this picture and {shown_table} does not list it"))
+            elif not row.unreferenced:
+                faults.append(Fault(shown_table, row.line, f"no guide shows '{os.path.relpath(picture, root)}': "
+                                    "show it, remove it or mark it 'unreferenced: WHY'"))
+            else:
+                fault = size_fault(picture, row)
+                if fault:
+                    faults.append(Fault(shown_table, row.line, fault))
+    for row in rows:
+        if not files_of(row, docs):
+            faults.append(Fault(shown_table, row.line, f"no picture '{row.pattern}'"))
     return faults
 
 
@@ -364,12 +452,14 @@ def check_recipes(root, path, lines):
 def main():
     parser = argparse.ArgumentParser(description="Checks the README and the guides.")
     parser.add_argument("--root", required=True, help="the tree whose README.md and docs/ are read")
-    parser.add_argument("--check", choices=("links", "scripts", "options", "reference", "recipes"), action="append",
+    parser.add_argument("--check", choices=("links", "pictures", "scripts", "options", "reference", "recipes"),
+                        action="append",
                         help="the checks to make (all when not given)")
     parser.add_argument("--zr50-run", dest="runner", help="the zr50-run program (scripts, options)")
     parser.add_argument("--zr50-sim", dest="window", help="the zr50-sim program (options)")
+    parser.add_argument("--pictures", help=f"the pictures table (pictures; default: ROOT/{PICTURE_TABLE})")
     args = parser.parse_args()
-    checks = args.check or ["links", "scripts", "options", "reference", "recipes"]
+    checks = args.check or ["links", "pictures", "scripts", "options", "reference", "recipes"]
     root = os.path.abspath(args.root)
     # The scripts run from a scratch folder: the programs by their whole path.
     args.runner = os.path.abspath(args.runner) if args.runner else None
@@ -403,6 +493,8 @@ def main():
         if "recipes" in checks:
             recipe_count += len(recipes(lines))
             faults += check_recipes(root, path, lines)
+    if "pictures" in checks:
+        faults += check_pictures(root, files, os.path.abspath(args.pictures or os.path.join(root, PICTURE_TABLE)))
     if "reference" in checks:
         faults += check_reference(root, args.runner)
     if "recipes" in checks and recipe_count == 0:
