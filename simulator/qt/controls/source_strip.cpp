@@ -1,7 +1,11 @@
 #include "controls/source_strip.h"
 
+#include <QHelpEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStatusBar>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +42,7 @@ void SourceStrip::display(const QString& text, double progress, Tone tone)
     m_progress = progress;
     m_tone = tone;
     setVisible(true);
+    updateOverflow();
     update();
 }
 
@@ -49,6 +54,7 @@ void SourceStrip::clear()
     m_tone = Tone::Normal;
     setToolTip(QString());
     updateVisibility();
+    updateOverflow();
     update();
 }
 
@@ -59,6 +65,7 @@ void SourceStrip::setRecording(const QString& length)
     }
     m_recording = length;
     updateVisibility();
+    updateOverflow();
     update();
 }
 
@@ -70,17 +77,138 @@ void SourceStrip::setOffer(const QString& offer)
     m_offer = offer;
     setCursor(offer.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
     updateVisibility();
+    updateOverflow();
     update();
 }
 
 QRect SourceStrip::offerRect() const
 {
-    if (m_offer.isEmpty()) {
-        return QRect();
+    return layout().offer;
+}
+
+QRect SourceStrip::textRect() const
+{
+    return layout().text;
+}
+
+QString SourceStrip::shownText() const
+{
+    const int room = textRect().width();
+    return fontMetrics().horizontalAdvance(m_text) <= room ? m_text
+                                                           : fontMetrics().elidedText(m_text, Qt::ElideMiddle, room);
+}
+
+SourceStrip::Layout SourceStrip::layout() const
+{
+    Layout at;
+    const int h = height();
+    const int gap = h / 4;
+    const QFontMetrics metrics = fontMetrics();
+    const int textWidth = m_text.isEmpty() ? 0 : metrics.horizontalAdvance(m_text);
+    int left = gap;
+    int right = width() - gap;
+    // The text's room is taken first; each part after it must fit beside it with its gap.
+    int spare = std::max(0, right - left - textWidth);
+    const auto take = [&](int w) {
+        const int need = w + (textWidth > 0 || right < width() - gap ? gap : 0);
+        if (need > spare) {
+            return QRect();
+        }
+        spare -= need;
+        right -= w;
+        const QRect part(right, 0, w, h);
+        right -= gap;
+        return part;
+    };
+    if (!m_recording.isEmpty()) {
+        // Room for the mark and "99:59:59" at the window's font.
+        at.recording = take(h + metrics.horizontalAdvance(QStringLiteral("00:00:00")));
     }
-    const int right = m_recording.isEmpty() ? width() : recordingRect().left();
-    const int w = fontMetrics().horizontalAdvance(m_offer) + height() / 4;
-    return QRect(std::max(0, right - w - height() / 4), 0, w, height());
+    if (!m_offer.isEmpty()) {
+        at.offer = take(metrics.horizontalAdvance(m_offer) + gap);
+    }
+    if (m_progress >= 0) {
+        // A bar shorter than two heights says nothing; it then stands aside for the rest.
+        const int w = std::min(static_cast<int>(std::lround(width() * BAR_SHARE)), spare - h / 2);
+        if (w >= 2 * h) {
+            const int bh = std::max(3, static_cast<int>(std::lround(h * BAR_HEIGHT_SHARE)));
+            at.bar = QRect(left, (h - bh) / 2, w, bh);
+            left = at.bar.right() + h / 2;
+        }
+    }
+    at.text = QRect(left, 0, std::max(0, right - left), h);
+    return at;
+}
+
+void SourceStrip::setOverflow(QStatusBar* bar)
+{
+    delete m_overflowOffer;
+    delete m_overflowRecording;
+    m_overflowOffer = nullptr;
+    m_overflowRecording = nullptr;
+    if (bar == nullptr) {
+        return;
+    }
+    m_overflowOffer = new QLabel(bar);
+    m_overflowOffer->setObjectName(QStringLiteral("stripOffer"));
+    m_overflowOffer->setTextFormat(Qt::RichText);
+    // The mouse only: focus on it would take the instrument's keys.
+    m_overflowOffer->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    m_overflowOffer->setFocusPolicy(Qt::NoFocus);
+    connect(m_overflowOffer, &QLabel::linkActivated, this, &SourceStrip::offerClicked);
+    m_overflowRecording = new QLabel(bar);
+    m_overflowRecording->setObjectName(QStringLiteral("stripRecording"));
+    m_overflowRecording->setTextFormat(Qt::RichText);
+    bar->addPermanentWidget(m_overflowOffer);
+    bar->addPermanentWidget(m_overflowRecording);
+    updateOverflow();
+}
+
+void SourceStrip::updateOverflow()
+{
+    if (m_overflowOffer == nullptr) {
+        return;
+    }
+    const Layout at = layout();
+    const bool offerOut = !m_offer.isEmpty() && at.offer.isEmpty();
+    if (offerOut) {
+        m_overflowOffer->setText(QStringLiteral("<a href=\"offer\">%1</a>").arg(m_offer.toHtmlEscaped()));
+        m_overflowOffer->setAccessibleName(m_offer);
+    }
+    m_overflowOffer->setVisible(offerOut);
+    const bool recordingOut = !m_recording.isEmpty() && at.recording.isEmpty();
+    if (recordingOut) {
+        m_overflowRecording->setText(QStringLiteral("<span style=\"color:#ff0000\">\u25cf</span> %1").arg(m_recording));
+        m_overflowRecording->setAccessibleName(QStringLiteral("Recording %1").arg(m_recording));
+    }
+    m_overflowRecording->setVisible(recordingOut);
+}
+
+void SourceStrip::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateOverflow();
+}
+
+void SourceStrip::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        updateOverflow();
+    }
+}
+
+bool SourceStrip::event(QEvent* event)
+{
+    // A text shortened on the strip is said whole over it, before what the source adds.
+    if (event->type() == QEvent::ToolTip && shownText() != m_text) {
+        const QString more = toolTip();
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
+                           more.isEmpty() ? m_text : m_text + QLatin1Char('\n') + more,
+                           this);
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void SourceStrip::mousePressEvent(QMouseEvent* event)
@@ -100,19 +228,12 @@ void SourceStrip::updateVisibility()
 
 QRect SourceStrip::recordingRect() const
 {
-    if (m_recording.isEmpty()) {
-        return QRect();
-    }
-    // Room for the mark and "99:59:59" at the window's font.
-    const int w = height() + fontMetrics().horizontalAdvance(QStringLiteral("00:00:00"));
-    return QRect(width() - w - height() / 4, 0, w, height());
+    return layout().recording;
 }
 
 QRect SourceStrip::barRect() const
 {
-    const int h = std::max(3, static_cast<int>(std::lround(height() * BAR_HEIGHT_SHARE)));
-    const int w = static_cast<int>(std::lround(width() * BAR_SHARE));
-    return QRect(height() / 4, (height() - h) / 2, w, h);
+    return layout().bar;
 }
 
 int SourceStrip::barFill() const
@@ -123,40 +244,34 @@ int SourceStrip::barFill() const
 void SourceStrip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    int textLeft = height() / 4;
-    if (m_progress >= 0) {
-        const QRect bar = barRect();
-        painter.fillRect(bar, QColor(vcl::clScrollBar));
-        painter.fillRect(QRect(bar.left(), bar.top(), barFill(), bar.height()), QColor(0, 0, 128));
-        textLeft = bar.right() + height() / 2;
+    const Layout at = layout();
+    if (!at.bar.isEmpty()) {
+        painter.fillRect(at.bar, QColor(vcl::clScrollBar));
+        painter.fillRect(QRect(at.bar.left(), at.bar.top(), barFill(), at.bar.height()), QColor(0, 0, 128));
     }
-    int textRight = width();
-    if (!m_recording.isEmpty()) {
+    if (!at.recording.isEmpty()) {
         // A red dot, as recorders mark it, and the length beside it.
-        const QRect at = recordingRect();
         const int d = std::max(4, height() / 2);
+        painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(vcl::clRed));
-        painter.drawEllipse(QRect(at.left(), (height() - d) / 2, d, d));
+        painter.drawEllipse(QRect(at.recording.left(), (height() - d) / 2, d, d));
+        painter.restore();
         painter.setPen(QColor(vcl::clBlack));
-        painter.drawText(at.adjusted(d + height() / 4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, m_recording);
-        textRight = at.left() - height() / 4;
+        painter.drawText(
+            at.recording.adjusted(d + height() / 4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, m_recording);
     }
-    if (!m_offer.isEmpty()) {
+    if (!at.offer.isEmpty()) {
         // A link, as dialogs show one: blue and underlined.
-        const QRect at = offerRect();
         QFont link = font();
         link.setUnderline(true);
         painter.save();
         painter.setFont(link);
         painter.setPen(QColor(0, 0, 238));
-        painter.drawText(at, Qt::AlignLeft | Qt::AlignVCenter, m_offer);
+        painter.drawText(at.offer, Qt::AlignLeft | Qt::AlignVCenter, m_offer);
         painter.restore();
-        textRight = at.left() - height() / 4;
     }
     painter.setPen(m_tone == Tone::Error ? QColor(vcl::clMaroon) : QColor(vcl::clBlack));
-    const QRect area(textLeft, 0, std::max(0, textRight - textLeft), height());
-    painter.drawText(
-        area, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(m_text, Qt::ElideRight, area.width()));
+    painter.drawText(at.text, Qt::AlignLeft | Qt::AlignVCenter, shownText());
 }

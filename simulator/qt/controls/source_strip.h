@@ -8,12 +8,22 @@
 // is free across the face's width and takes the window's own font. No control moves.
 //
 // It may also offer an action at its right end, as a link ("VSI not zeroed: Zero VSI at rest"): a
-// click on it emits offerClicked(). The source's text is shortened to the room left.
+// click on it emits offerClicked().
+//
+// The source's text is the strip's key figure (the flight time, a ramp's time left, a feed's
+// state) and takes its room first, whole. The recording's mark and the offer follow where room is
+// left; one that does not fit goes to the status bar given to setOverflow(), at its right end. The
+// bar comes last, in what remains. Only a text wider than the whole strip is shortened, in its
+// middle, so that its start and its end (the time) stay; the tooltip and the accessible
+// description keep it whole.
 #pragma once
 
 #include <QRect>
 #include <QString>
 #include <QWidget>
+
+class QLabel;
+class QStatusBar;
 
 class SourceStrip final : public QWidget {
     Q_OBJECT
@@ -38,8 +48,19 @@ public:
     // An empty `offer` takes it away.
     void setOffer(const QString& offer);
     QString offer() const { return m_offer; }
-    // Where the offer is painted; empty while there is none.
+    // Where the offer is painted; empty while there is none or it stands in the status bar.
     QRect offerRect() const;
+
+    // Where the offer and the recording's mark go when the strip has no room for them beside its
+    // text (not owned; without one they are left out of the strip).
+    void setOverflow(QStatusBar* bar);
+    // The status bar's offer and mark; null before setOverflow. Shown only while spilled.
+    QLabel* overflowOffer() const { return m_overflowOffer; }
+    QLabel* overflowRecording() const { return m_overflowRecording; }
+
+    // The source's text as painted and where; equal to text() unless wider than the strip.
+    QString shownText() const;
+    QRect textRect() const;
 
     QString text() const { return m_text; }
     double progress() const { return m_progress; }
@@ -52,15 +73,30 @@ signals:
     void offerClicked();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // Where each part goes, from the text's width and the strip's; empty rects for parts not on
+    // the strip.
+    struct Layout {
+        QRect bar;
+        QRect text;
+        QRect recording;
+        QRect offer;
+    };
+    Layout layout() const;
     void updateVisibility();
+    void updateOverflow();
 
     QString m_text;
     QString m_recording;
     QString m_offer;
     double m_progress = -1;
     Tone m_tone = Tone::Normal;
+    QLabel* m_overflowOffer = nullptr;
+    QLabel* m_overflowRecording = nullptr;
 };

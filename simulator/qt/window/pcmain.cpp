@@ -343,6 +343,7 @@ void TForm1::setupSources()
 {
     const QRect at = SourceStrip::LAYOUT;
     m_sourceStrip = place(new SourceStrip(this), "sourceStrip", at.x(), at.y(), at.width(), at.height());
+    m_sourceStrip->setOverflow(StatusBar1);
     m_sources = new SourceControls(
         *this, m_driver, *m_sourceStrip, {{{TrackBar1, Label13}, {TrackBar3, Label5}, {TrackBar2, Label3}}}, this);
     m_sensors = new SensorsDialog(*m_sources, {TrackBar1, TrackBar3, TrackBar2}, this);
