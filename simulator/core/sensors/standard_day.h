@@ -22,5 +22,6 @@ bool inputs_at_converter_ends(const SensorCounts& counts);
 bool present_inputs_at_converter_ends();
 
 // The standard day at sea level as set points, pressure first, then the VSI and the OAT:
-// 1013.25 hPa (0 ft), the VSI at rest (the zero `model` holds) and 15 C.
+// 1013.25 hPa (0 ft), the VSI at rest (the zero `model` holds) and 15 C. An instrument that holds
+// no VSI zero reads that rest as a full descent (-9999 ft/min): offer the zero after it.
 std::array<SetPoint, 3> standard_day_set_points(const SensorModelSettings& model);

@@ -8,10 +8,13 @@
 
 #include <string>
 
+#include "controls/sensors_dialog.h"
 #include "controls/source_controls.h"
 #include "controls/source_strip.h"
+#include "core/instrument/instrument.h"
 #include "core/instrument/instrument_memory.h"
 #include "core/sensors/sensor_model.h"
+#include "core/sensors/standard_day.h"
 #include "device/settings.h"
 #include "window/firmware_driver.h"
 
@@ -37,13 +40,25 @@ QString InstrumentControls::offerText()
     return QStringLiteral("%1: Zero VSI at rest").arg(QLatin1String(VSI_NOT_ZEROED));
 }
 
+QString InstrumentControls::firstStartOfferText()
+{
+    return QStringLiteral("%1: %2").arg(QLatin1String(INPUTS_AT_ENDS), QLatin1String(STANDARD_DAY));
+}
+
 InstrumentControls::InstrumentControls(FirmwareDriver& driver,
                                        SourceControls& sources,
                                        SourceStrip& strip,
-                                       QSlider& vsiSlider,
+                                       SensorsDialog& sensors,
+                                       const std::array<QSlider*, 3>& sliders,
                                        QStatusBar& status,
                                        QObject* parent)
-    : QObject(parent), m_driver(driver), m_sources(sources), m_strip(strip), m_vsiSlider(vsiSlider), m_status(status)
+    : QObject(parent),
+      m_driver(driver),
+      m_sources(sources),
+      m_strip(strip),
+      m_sensors(sensors),
+      m_vsiSlider(*sliders[1]),
+      m_status(status)
 {
     m_zeroVsi = new QAction(QStringLiteral("Zero VSI at rest"), this);
     m_zeroVsi->setObjectName(QStringLiteral("zeroVsi"));
@@ -59,7 +74,15 @@ InstrumentControls::InstrumentControls(FirmwareDriver& driver,
     connect(m_forget, &QAction::triggered, this, &InstrumentControls::forgetMemory);
 
     connect(&m_driver, &FirmwareDriver::zeroingEnded, this, &InstrumentControls::onZeroingEnded);
-    connect(&m_strip, &SourceStrip::offerClicked, m_zeroVsi, &QAction::trigger);
+    connect(&m_strip, &SourceStrip::offerClicked, this, &InstrumentControls::offerClicked);
+    // A drag, a wheel turn or a key on a slider: the user's own move, not a set point's.
+    for (QSlider* slider : sliders) {
+        connect(slider, &QSlider::actionTriggered, this, [this] {
+            m_slidersTouched = true;
+            m_zeroAfterStandardDay = false;
+            syncOffer();
+        });
+    }
     m_offerTimer = new QTimer(this);
     m_offerTimer->setObjectName(QStringLiteral("vsiOfferTimer"));
     m_offerTimer->setInterval(OFFER_INTERVAL_MS);
@@ -115,6 +138,35 @@ void InstrumentControls::forgetMemory()
     syncOffer();
 }
 
+void InstrumentControls::setStandardDay()
+{
+    // Through the dialog's boxes, so it shows what was set; the pressure first, as the VSI's count
+    // depends on it.
+    static constexpr SensorUnit UNITS[] = {SensorUnit::Hectopascal, SensorUnit::FeetPerMinute, SensorUnit::Celsius};
+    const std::array<SetPoint, 3> points = standard_day_set_points(instrument_sensor_model());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        m_sensors.setInput(points[i].base, UNITS[i]);
+    }
+    m_zeroAfterStandardDay = !instrument_vsi_zeroed();
+    say(QStringLiteral("%1: 1013.25 hPa (0 ft), the VSI at rest, 15 C").arg(QLatin1String(STANDARD_DAY)));
+    syncOffer();
+}
+
+void InstrumentControls::offerClicked()
+{
+    if (m_strip.offer() == firstStartOfferText()) {
+        setStandardDay();
+    } else if (m_strip.offer() == offerText()) {
+        m_zeroVsi->trigger();
+    }
+}
+
+bool InstrumentControls::offersFirstStart() const
+{
+    return power_state != PowerState::Off && !m_slidersTouched &&
+           m_sources.inputs().driver() == InputSources::Driver::Sliders && present_inputs_at_converter_ends();
+}
+
 void InstrumentControls::say(const QString& message)
 {
     m_message = message;
@@ -123,6 +175,17 @@ void InstrumentControls::say(const QString& message)
 
 void InstrumentControls::syncOffer()
 {
+    if (power_state == PowerState::Off) {
+        // The next ON starts afresh: ON clears the pressure input.
+        m_slidersTouched = false;
+    }
     const bool driven = m_sources.inputs().driver() != InputSources::Driver::Sliders;
-    m_strip.setOffer(driven && !instrument_vsi_zeroed() && !isZeroing() ? offerText() : QString());
+    if (instrument_vsi_zeroed() || isZeroing()) {
+        m_zeroAfterStandardDay = false;
+    }
+    if ((driven || m_zeroAfterStandardDay) && !instrument_vsi_zeroed() && !isZeroing()) {
+        m_strip.setOffer(offerText());
+    } else {
+        m_strip.setOffer(offersFirstStart() ? firstStartOfferText() : QString());
+    }
 }

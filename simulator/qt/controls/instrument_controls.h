@@ -4,10 +4,18 @@
 // sliders are the inputs, and a replay or feed gives up the VSI until the zero is captured. While
 // a source drives and the instrument holds no VSI zero, the source strip offers the action.
 // Progress and refusals go to the status bar.
+//
+// The strip's other offer is the first start's: after ON, while every input stands at an end of
+// the converter (the sliders start at position 1 and deliver nothing until moved), it offers a
+// standard day at sea level, set through the Sensors dialog as if typed there. It goes once the
+// user moves a slider or a source drives. On an instrument without a VSI zero the VSI's rest then
+// reads as a full descent, so the zeroing is offered next.
 #pragma once
 
 #include <QObject>
 #include <QString>
+
+#include <array>
 
 #include "core/instrument/vsi_zeroing.h"
 
@@ -17,6 +25,7 @@ class QMenu;
 class QSlider;
 class QStatusBar;
 class QTimer;
+class SensorsDialog;
 class SourceControls;
 class SourceStrip;
 
@@ -28,11 +37,15 @@ public:
     static constexpr int MESSAGE_MS = 10000;
     // The strip's offer while a source drives an unzeroed instrument.
     static QString offerText();
+    // The strip's offer while the inputs stand at the converter's ends after ON.
+    static QString firstStartOfferText();
 
+    // The sliders are pressure, VSI and OAT, as in SourceControls.
     InstrumentControls(FirmwareDriver& driver,
                        SourceControls& sources,
                        SourceStrip& strip,
-                       QSlider& vsiSlider,
+                       SensorsDialog& sensors,
+                       const std::array<QSlider*, 3>& sliders,
                        QStatusBar& status,
                        QObject* parent = nullptr);
 
@@ -47,6 +60,8 @@ public:
     const VsiZeroing& zeroing() const;
     // The instrument's memory back to a first run: no VSI zero, no drift trim.
     void forgetMemory();
+    // The first start's offer: 1013.25 hPa (0 ft), the VSI at rest and 15 C, the sliders moved there.
+    void setStandardDay();
     // The status bar's last word on it.
     QString message() const { return m_message; }
 
@@ -58,12 +73,19 @@ private:
     void onZeroingEnded(bool done, const QString& why);
     void say(const QString& message);
     void syncOffer();
+    void offerClicked();
+    bool offersFirstStart() const;
 
     FirmwareDriver& m_driver;
     SourceControls& m_sources;
     SourceStrip& m_strip;
+    SensorsDialog& m_sensors;
     QSlider& m_vsiSlider;
     QStatusBar& m_status;
+    // The user moved a slider since the instrument was last off: the first start's offer is done.
+    bool m_slidersTouched = false;
+    // A standard day was set on an instrument without a VSI zero: the zeroing is offered.
+    bool m_zeroAfterStandardDay = false;
     QTimer* m_offerTimer = nullptr;
     QAction* m_zeroVsi = nullptr;
     QAction* m_forget = nullptr;

@@ -6,6 +6,9 @@
 #include <QLabel>
 #include <QScrollBar>
 
+#include <cstddef>
+#include <iterator>
+
 #include "window/key_bindings.h"
 #include "window/panel_widgets.h"
 #include "window/pcmain.h"
@@ -53,6 +56,19 @@ struct ControlName {
     QString description;
 };
 
+// What moving each slider right does, first: the Altitude slider is a pressure input, so it lowers
+// the altitude. In the order of CAPTIONS.
+QString slider_hint(std::size_t index)
+{
+    static const char* const HINTS[] = {
+        "Pressure: right = more pressure, lower altitude. The pressure sensor's converter count, 0 to 4096",
+        "Vertical speed: right = descent, left = climb, at rest near the middle. The vertical speed sensor's "
+        "converter count, 0 to 4096",
+        "Temperature: right = warmer. The outside air temperature sensor's converter count, 0 to 4096",
+    };
+    return index < std::size(HINTS) ? QString::fromLatin1(HINTS[index]) : QString();
+}
+
 // The names the page gives the same controls; descriptions say what a control does to the
 // instrument, and the keyboard keys of the face's keys (the tooltips' text).
 QList<ControlName> control_names()
@@ -69,9 +85,9 @@ QList<ControlName> control_names()
         {"Button3", "AntiClockwise", key_tooltip(KEY_KNOB_CCW)},
         {"Button1", "ON", QStringLiteral("Switches the instrument on; while it runs, starts it again")},
         {"Button2", "OFF", QStringLiteral("Switches the instrument off")},
-        {"TrackBar1", "Altitude", QStringLiteral("The pressure sensor's converter count, 0 to 4096")},
-        {"TrackBar3", "VSI", QStringLiteral("The vertical speed sensor's converter count, 0 to 4096")},
-        {"TrackBar2", "OAT", QStringLiteral("The outside air temperature sensor's converter count, 0 to 4096")},
+        {"TrackBar1", "Altitude", slider_hint(0)},
+        {"TrackBar3", "VSI", slider_hint(1)},
+        {"TrackBar2", "OAT", slider_hint(2)},
         // The counts beside the sliders are named by their number; said what they are.
         {"Label13", nullptr, QStringLiteral("Where the Altitude slider stands")},
         {"Label5", nullptr, QStringLiteral("Where the VSI slider stands")},
@@ -125,6 +141,9 @@ void name_window_controls(TForm1& window)
         auto* control = window.findChild<QWidget*>(QString::fromLatin1(caption.control));
         if (label != nullptr && control != nullptr) {
             label->setBuddy(control);
+            // Hovering over the caption or the slider tells which way is which.
+            label->setToolTip(control->accessibleDescription());
+            control->setToolTip(control->accessibleDescription());
         }
     }
     // A text view's scroll bars are objects of their own to a screen reader: named for what they move.

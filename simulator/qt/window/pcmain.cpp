@@ -319,7 +319,8 @@ void TForm1::setupFaceMenu()
 // dialog has the action too.
 void TForm1::setupInstrument()
 {
-    m_instrument = new InstrumentControls(m_driver, *m_sources, *m_sourceStrip, *TrackBar3, *StatusBar1, this);
+    m_instrument = new InstrumentControls(
+        m_driver, *m_sources, *m_sourceStrip, *m_sensors, {TrackBar1, TrackBar3, TrackBar2}, *StatusBar1, this);
     m_sensors->addZeroVsiButton(*m_instrument->zeroVsiAction());
     // The ON and OFF buttons take no focus: from the keyboard, they are these.
     m_switchOn = new QAction(QStringLiteral("Switch on"), this);
