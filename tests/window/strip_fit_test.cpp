@@ -1,5 +1,5 @@
 // The strip never cuts its key figure: in every state a source gives it (a replay playing, paused,
-// ended or held, a profile's step, a live feed), with the recording's mark, the VSI
+// ended or held, a ramp, a profile's step, a live feed), with the recording's mark, the VSI
 // offer or both, at every zoom the window takes, the text is painted whole inside its rect by the
 // font's metrics, and the mark and the offer stand beside it on the strip or in the status bar,
 // never over it; the offer works from either place. A refusal's sentence, wider than the strip,
@@ -18,6 +18,7 @@
 #include "core/inputs/feed_input.h"
 #include "core/inputs/source_opening.h"
 #include "core/net/feed.h"
+#include "core/sensors/sensor_units.h"
 #include "device/settings.h"
 #include "window_fixture.h"
 
@@ -26,7 +27,7 @@ namespace {
 const QString FLIGHT = QStringLiteral(ZR50_SOURCE_DIR "/docs/flights/climb-and-descent.csv");
 const QString CHECKPOINTS = QStringLiteral(ZR50_SOURCE_DIR "/docs/profiles/checkpoints.profile");
 
-enum class State { Playing, Paused, Ended, Held, Profile, Feed };
+enum class State { Playing, Paused, Ended, Held, Ramp, Profile, Feed };
 enum Marks { NONE = 0, RECORDING = 1, OFFER = 2 };
 
 }  // namespace
@@ -78,6 +79,14 @@ class StripFitTest final : public QObject {
         case State::Held:
             startReplay(write("deep.csv", "time_s,altitude_ft\n0,-10000\n10,-10000\n"));
             f.window->driver().pause();
+            break;
+        case State::Ramp:
+            // The longest a ramp says: metres at metres a second.
+            QVERIFY(sources().start(opening_as<DrivingSource>(open_ramp(to_base(-1500.5, SensorUnit::Metres),
+                                                                        to_base(-25.25, SensorUnit::MetresPerSecond),
+                                                                        SensorUnit::Metres,
+                                                                        SensorUnit::MetresPerSecond)),
+                                    error));
             break;
         case State::Profile:
             if (!f.window->sensors().runProfile(CHECKPOINTS, error)) {
@@ -148,6 +157,7 @@ private slots:
                                                         {"paused", State::Paused},
                                                         {"ended", State::Ended},
                                                         {"held", State::Held},
+                                                        {"ramp", State::Ramp},
                                                         {"profile", State::Profile},
                                                         {"feed", State::Feed}};
         const std::pair<const char*, int> marks[] = {
