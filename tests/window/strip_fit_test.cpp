@@ -225,7 +225,12 @@ private slots:
         QVERIFY(shown != text);
         QVERIFY2(shown.startsWith(QStringLiteral("Cannot replay ")) && shown.endsWith(QStringLiteral("Is a directory")),
                  qPrintable(shown));
-        QVERIFY(strip()->fontMetrics().horizontalAdvance(shown) <= strip()->textRect().width());
+        QVERIFY2(strip()->fontMetrics().horizontalAdvance(shown) <= strip()->textRect().width(),
+                 qPrintable(QStringLiteral("%1 %2 %3 %4")
+                                .arg(shown)
+                                .arg(strip()->fontMetrics().horizontalAdvance(shown))
+                                .arg(strip()->textRect().width())
+                                .arg(strip()->width())));
         QCOMPARE(strip()->accessibleDescription(), text);
         QVERIFY2(strip()->toolTip().contains(text), qPrintable(strip()->toolTip()));
     }

@@ -94,8 +94,16 @@ QRect SourceStrip::textRect() const
 QString SourceStrip::shownText() const
 {
     const int room = textRect().width();
-    return fontMetrics().horizontalAdvance(m_text) <= room ? m_text
-                                                           : fontMetrics().elidedText(m_text, Qt::ElideMiddle, room);
+    const QFontMetrics metrics = fontMetrics();
+    if (metrics.horizontalAdvance(m_text) <= room) {
+        return m_text;
+    }
+    // Qt's middle elision can come out a few pixels wider than asked: ask for less until it fits.
+    QString shown = metrics.elidedText(m_text, Qt::ElideMiddle, room);
+    for (int w = room - 1; w > 0 && metrics.horizontalAdvance(shown) > room; --w) {
+        shown = metrics.elidedText(m_text, Qt::ElideMiddle, w);
+    }
+    return shown;
 }
 
 SourceStrip::Layout SourceStrip::layout() const
