@@ -5,9 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "core/inputs/feed_input.h"
+#include "core/sensors/sensor_model.h"
+#include "support/udp_sender.h"
 
 #include "core/instrument/instrument.h"
 #include "core/instrument/panel_input.h"
@@ -251,6 +260,73 @@ TEST_F(JournalActionsTest, ScreenMarksAreNamedByTheirFirstLineAndTheAlarmIsMarke
     ASSERT_TRUE(previous.has_value());
     EXPECT_LT(previous->point, next->point);
     EXPECT_FALSE(session.journal().next_mark(session.journal().last_point()).has_value());
+}
+
+// A live feed over real UDP on 127.0.0.1: its samples are kept as physical values, a point it
+// drove is viewed as it was, and going on from one stops the feed with the inputs it left.
+TEST_F(JournalActionsTest, ALiveFeedsSamplesAreKeptAndItsPointsViewedAsTheyWere)
+{
+    power_on_to_running();
+    auto feed = std::make_unique<FeedInput>();
+    std::string error;
+    ASSERT_TRUE(feed->open(FeedAddress{}, error)) << error;  // port 0: a free one
+    const uint16_t port = feed->receiver().bound_port();
+    const std::string address = feed->address();
+    session.sources().choose_feed(std::move(feed));
+    UdpSender sender(port);
+
+    // Loopback datagrams arrive at once, but the kernel is given a moment rather than trusted.
+    std::vector<double> sent;
+    std::vector<LcdFrame> frames;
+    std::vector<uint64_t> points;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (int i = 0; i < 40 && std::chrono::steady_clock::now() < deadline;) {
+        const double hpa = pressure_at_altitude_hpa(1000.0 + 100.0 * i);
+        if (sent.size() == static_cast<std::size_t>(i)) {
+            ASSERT_TRUE(sender.send(std::to_string(hpa) + ",500,10\n"));
+            sent.push_back(hpa);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        advance(1);
+        points.push_back(session.event_points());
+        frames.push_back(panel.presented);
+        const std::deque<JournalSample>& samples = session.journal().samples();
+        if (!samples.empty() && std::abs(samples.back().inputs.pressure_hpa - hpa) < 1e-3) {
+            ++i;
+        }
+    }
+    ASSERT_EQ(sent.size(), 40u) << "the feed's datagrams did not arrive";
+
+    const std::vector<JournalAction> started = actions(Kind::SourceStarted);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].source, SourceKind::Feed);
+    EXPECT_EQ(started[0].text, address);
+    const std::deque<JournalSample>& samples = session.journal().samples();
+    ASSERT_FALSE(samples.empty());
+    EXPECT_NEAR(samples.back().inputs.pressure_hpa, sent.back(), 1e-3);
+    EXPECT_NEAR(samples.back().inputs.vsi_fpm, 500.0, 1e-9);
+    EXPECT_NEAR(samples.back().inputs.oat_c, 10.0, 1e-9);
+    EXPECT_EQ(samples.back().point, session.event_points());
+    EXPECT_EQ(session.journal().record(session.event_points())->source, SourceKind::Feed);
+
+    JournalView view;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        ASSERT_TRUE(session.view_at(points[i], view));
+        ASSERT_TRUE(std::memcmp(view.frame.bytes, frames[i].bytes, sizeof view.frame.bytes) == 0)
+            << "frame at point " << points[i];
+    }
+    EXPECT_EQ(session.sources().driver(), InputSources::Driver::Feed) << "a view stops nothing";
+
+    const uint64_t back = points[points.size() / 2];
+    const JournalRecord left = *session.journal().record(back);
+    ASSERT_TRUE(session.resume_from(back, error)) << error;
+    EXPECT_EQ(session.sources().driver(), InputSources::Driver::Sliders);
+    EXPECT_EQ(session.sources().feed(), nullptr) << "the feed stopped";
+    EXPECT_EQ(measurements.adc_input_pressure, left.pressure_after);
+    EXPECT_EQ(measurements.adc_input_vsi, left.vsi_after);
+    EXPECT_EQ(measurements.adc_input_oat, left.oat_after);
+    ASSERT_FALSE(session.journal().samples().empty());
+    EXPECT_EQ(session.journal().samples().back().point, back);
 }
 
 TEST_F(JournalActionsTest, ARestoreStartsTheJournalAgainFromTheSnapshot)
