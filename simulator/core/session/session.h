@@ -197,6 +197,9 @@ private:
     void journal_point();
     void journal_marks(const JournalRecord& record);
     void journal_action(JournalAction::Kind kind);
+    // An action of `kind` at the point now; a key's or a slider's is the user's unless quiet.
+    JournalAction action_now(JournalAction::Kind kind) const;
+    void user_action(JournalAction action);
     void journal_snapshot(const JournalRecord& record, bool picture, SessionSnapshot& snapshot) const;
     void journal_restart();
     void step_zeroing();

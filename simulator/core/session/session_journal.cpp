@@ -176,28 +176,33 @@ void Session::Tap::present_lcd(const LcdFrame& frame)
 
 void Session::Keys::panel_key_clicked(KeyCode key, uint16_t knob_steps)
 {
-    if (session_.quiet_) {
-        return;
-    }
-    JournalAction action;
-    action.point = session_.event_points_;
-    action.kind = JournalAction::Kind::Key;
+    JournalAction action = session_.action_now(JournalAction::Kind::Key);
     action.key = key;
     action.knob_steps = knob_steps;
-    session_.journal_.add_action(std::move(action));
+    session_.user_action(std::move(action));
 }
 
 void Session::Keys::panel_slider_moved(Slider slider, int32_t position)
 {
-    if (session_.quiet_) {
-        return;
-    }
-    JournalAction action;
-    action.point = session_.event_points_;
-    action.kind = JournalAction::Kind::Slider;
+    JournalAction action = session_.action_now(JournalAction::Kind::Slider);
     action.slider = slider;
     action.value = position;
-    session_.journal_.add_action(std::move(action));
+    session_.user_action(std::move(action));
+}
+
+JournalAction Session::action_now(JournalAction::Kind kind) const
+{
+    JournalAction action;
+    action.point = event_points_;
+    action.kind = kind;
+    return action;
+}
+
+void Session::user_action(JournalAction action)
+{
+    if (!quiet_) {
+        journal_.add_action(std::move(action));
+    }
 }
 
 // ---- recording ----
@@ -237,17 +242,12 @@ void Session::capture_inputs()
 
 void Session::journal_action(JournalAction::Kind kind)
 {
-    JournalAction action;
-    action.point = event_points_;
-    action.kind = kind;
-    journal_.add_action(std::move(action));
+    journal_.add_action(action_now(kind));
 }
 
 void Session::journal_set_point(std::string words)
 {
-    JournalAction action;
-    action.point = event_points_;
-    action.kind = JournalAction::Kind::SetPoint;
+    JournalAction action = action_now(JournalAction::Kind::SetPoint);
     action.text = std::move(words);
     journal_.add_action(std::move(action));
 }

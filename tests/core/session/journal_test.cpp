@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -16,11 +15,10 @@
 #include "core/instrument/lcd_reading.h"
 #include "core/instrument/panel_input.h"
 #include "core/instrument/serial_line.h"
-#include "core/script/state_fields.h"
-#include "core/sensors/set_point.h"
 #include "core/session/session.h"
 #include "display/lcd.h"
 #include "measure/measurements.h"
+#include "random_user.h"
 #include "recording_panel.h"
 
 namespace {
@@ -29,9 +27,6 @@ bool same(const LcdFrame& a, const LcdFrame& b)
 {
     return std::memcmp(a.bytes, b.bytes, sizeof a.bytes) == 0;
 }
-
-// A climb from 100 ft to 3000 ft over two minutes, as a front end reads a file.
-const std::string CLIMB_CSV = "time_s,altitude_ft,vsi_fpm,oat_c\n0,100,0,15\n60,1500,1400,10\n120,3000,1500,5\n";
 
 // What the panel had at each point, as it was live.
 struct Live {
@@ -44,48 +39,16 @@ struct Live {
     std::vector<std::size_t> sent_by;
 };
 
-class RandomUser {
-public:
-    explicit RandomUser(uint32_t seed) : random_(seed) {}
-
-    // Between two event points: what a user might do then, now and again.
-    void act(Session& session, RecordingPanel& panel)
-    {
-        const int roll = pick(1000);
-        if (roll < 60) {
-            static constexpr KeyCode KEYS[] = {KEY_SELECT, KEY_F1, KEY_F2, KEY_KNOB_CW, KEY_KNOB_CCW};
-            panel_key(KEYS[pick(5)]);
-        } else if (roll < 85) {
-            panel_slider(static_cast<Slider>(pick(3)), pick(SLIDER_MAX + 1));
-        } else if (roll < 90) {
-            const double feet = pick(12000);
-            const SetPoint point =
-                set_point(feet, SensorUnit::Feet, measurements.adc_input_pressure, instrument_sensor_model());
-            panel_slider(Slider::Pressure, point.count.count);
-            session.journal_set_point("set altitude " + std::to_string(static_cast<int>(feet)) + " ft");
-        } else if (roll < 95) {
-            panel.keyfast = !panel.keyfast;
-        } else if (roll < 98) {
-            panel.calibrate = !panel.calibrate;
-        } else if (roll < 500) {
-            session.blink_tick(1 + pick(2));  // 100 ms ticks between 50 ms points, some late
-        } else if (roll == 500) {
-            session.power_off();
-        } else if (roll == 501) {
-            session.sources().start(SourceKind::Replay, SourceText{"climb.csv", CLIMB_CSV});
-        } else if (roll == 502) {
-            session.sources().stop(SourceKind::Replay);
-        } else if (roll == 503) {
-            std::string error;
-            session.start_zeroing(error);
-        }
-    }
-
-    int pick(int below) { return std::uniform_int_distribution<int>(0, below - 1)(random_); }
-
-private:
-    std::mt19937 random_;
-};
+// Set points, a replay and the zeroing as well, and ticks as often as at x1 (a 100 ms tick, a
+// 50 ms point).
+constexpr RandomOdds JOURNAL_ODDS{.keys = 60,
+                                  .sliders = 25,
+                                  .set_points = 5,
+                                  .keyfast = 5,
+                                  .calibrate = 3,
+                                  .blinks = 402,
+                                  .most_ticks = 2,
+                                  .sources_and_zeroing = true};
 
 class JournalTest : public ::testing::TestWithParam<uint32_t> {
 protected:
@@ -127,12 +90,7 @@ protected:
         live.sent_by.push_back(live.sentences.size());
     }
 
-    std::string dump() const
-    {
-        std::string text;
-        append_dump(text, StateView{panel.lamp, &session.sources()});
-        return text;
-    }
+    std::string dump() const { return session_dump(session, panel); }
 
     RecordingPanel panel;
     Session session;
@@ -141,7 +99,7 @@ protected:
 
 TEST_P(JournalTest, EveryPointViewedIsWhatThePanelHadLiveAndTheLiveStateStaysUntouched)
 {
-    RandomUser user(GetParam());
+    RandomUser user(GetParam(), JOURNAL_ODDS);
     Live live;
     session.power_on();
     note(live);
@@ -190,7 +148,7 @@ TEST_P(JournalTest, ResumedFromAPointRunsOnAsRunningStraightFromIt)
 {
     const uint32_t seed = GetParam();
     constexpr int CYCLES_AFTER = 3000;
-    RandomUser first(seed);
+    RandomUser first(seed, JOURNAL_ODDS);
     // A reset keeps counting event points on: the runs go by points after their own start.
     const uint64_t start = session.event_points();
     session.power_on();
@@ -206,7 +164,7 @@ TEST_P(JournalTest, ResumedFromAPointRunsOnAsRunningStraightFromIt)
     const InstrumentSnapshot state_then = instrument_snapshot_take();
     seen_ = panel.serial_lines.size();
     Live straight;
-    RandomUser second(seed ^ 0x9e3779b9u);
+    RandomUser second(seed ^ 0x9e3779b9u, JOURNAL_ODDS);
     for (int i = 0; i < CYCLES_AFTER; ++i) {
         step(second, &straight);
     }
@@ -217,7 +175,7 @@ TEST_P(JournalTest, ResumedFromAPointRunsOnAsRunningStraightFromIt)
     panel = RecordingPanel{};
     panel.lamp = LampColour::Maroon;
     seen_ = 0;
-    RandomUser first_again(seed);
+    RandomUser first_again(seed, JOURNAL_ODDS);
     point = session.event_points() + after_start;
     session.power_on();
     while (session.event_points() < point + 1000) {
@@ -245,7 +203,7 @@ TEST_P(JournalTest, ResumedFromAPointRunsOnAsRunningStraightFromIt)
 
     seen_ = panel.serial_lines.size();
     Live resumed;
-    RandomUser second_again(seed ^ 0x9e3779b9u);
+    RandomUser second_again(seed ^ 0x9e3779b9u, JOURNAL_ODDS);
     for (int i = 0; i < CYCLES_AFTER; ++i) {
         step(second_again, &resumed);
     }
@@ -258,12 +216,7 @@ TEST_P(JournalTest, ResumedFromAPointRunsOnAsRunningStraightFromIt)
     ASSERT_EQ(resumed.sentences, straight.sentences);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds,
-                         JournalTest,
-                         ::testing::Values(3u, 11u, 99u, 2027u, 40503u),
-                         [](const ::testing::TestParamInfo<uint32_t>& info) {
-                             return "Seed" + std::to_string(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Seeds, JournalTest, ::testing::Values(3u, 11u, 99u, 2027u, 40503u), seed_test_name);
 
 TEST_F(JournalTest, ResumeOutsideTheSpanIsRefusedAndChangesNothing)
 {

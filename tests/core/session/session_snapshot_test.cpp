@@ -12,9 +12,9 @@
 
 #include "core/instrument/instrument.h"
 #include "core/instrument/panel_input.h"
-#include "core/script/state_fields.h"
 #include "core/session/session.h"
 #include "display/lcd.h"
+#include "random_user.h"
 #include "recording_panel.h"
 #include "serial/sentences.h"
 
@@ -33,35 +33,8 @@ struct Outputs {
     std::vector<LampColour> lamps;
 };
 
-class RandomDriver {
-public:
-    explicit RandomDriver(uint32_t seed) : random_(seed) {}
-
-    // Between two event points: what a user might do then, now and again.
-    void act(Session& session, RecordingPanel& panel)
-    {
-        const int roll = pick(1000);
-        if (roll < 60) {
-            static constexpr KeyCode KEYS[] = {KEY_SELECT, KEY_F1, KEY_F2, KEY_KNOB_CW, KEY_KNOB_CCW};
-            panel_key(KEYS[pick(5)]);
-        } else if (roll < 90) {
-            panel_slider(static_cast<Slider>(pick(3)), pick(SLIDER_MAX + 1));
-        } else if (roll < 95) {
-            panel.keyfast = !panel.keyfast;
-        } else if (roll < 98) {
-            panel.calibrate = !panel.calibrate;
-        } else if (roll < 150) {
-            session.blink_tick(1 + pick(3));
-        } else if (roll == 150) {
-            session.power_off();
-        }
-    }
-
-    int pick(int below) { return std::uniform_int_distribution<int>(0, below - 1)(random_); }
-
-private:
-    std::mt19937 random_;
-};
+// Keys, knob runs, sliders, boxes, blink ticks and OFF, no sources: a snapshot refuses them.
+using RandomDriver = RandomUser;
 
 class SessionSnapshotTest : public ::testing::TestWithParam<uint32_t> {
 protected:
@@ -90,12 +63,7 @@ protected:
         }
     }
 
-    std::string dump() const
-    {
-        std::string text;
-        append_dump(text, StateView{panel.lamp, &session.sources()});
-        return text;
-    }
+    std::string dump() const { return session_dump(session, panel); }
 
     RecordingPanel panel;
     Session session;
@@ -147,12 +115,7 @@ TEST_P(SessionSnapshotTest, RestoredAfterAResetRunsOnAsRunningStraight)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds,
-                         SessionSnapshotTest,
-                         ::testing::Values(1u, 7u, 42u, 2027u, 65537u),
-                         [](const ::testing::TestParamInfo<uint32_t>& info) {
-                             return "Seed" + std::to_string(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Seeds, SessionSnapshotTest, ::testing::Values(1u, 7u, 42u, 2027u, 65537u), seed_test_name);
 
 // Taken in the splash too: its frame count and the names' positions go on from where they were.
 TEST_F(SessionSnapshotTest, RestoredInTheSplashFinishesItAsBefore)
