@@ -114,7 +114,7 @@ private slots:
         QVERIFY(it != entries.end());
         (*it)->trigger();
         const QImage saved(path);
-        QCOMPARE(saved.size(), QSize(621, 404) * f.window->devicePixelRatio());
+        QCOMPARE(saved.size(), QSize(621, 434) * f.window->devicePixelRatio());
     }
 
     void faceMenuHoldsZoomCopyAndSaveWithShortcuts()
@@ -182,11 +182,11 @@ private slots:
         const QImage before = f.window->grab().toImage();
         const double screen = environment_scale_factor();
         QVERIFY(f.window->setZoom(zoom));
-        QCOMPARE(f.window->size(), QSize(621, 404));
+        QCOMPARE(f.window->size(), QSize(621, 434));
         QCOMPARE(f.find<QWidget>("Panel1")->geometry(), panel);
         QCOMPARE(f.window->devicePixelRatioF(), zoom * screen);
         QCOMPARE(f.find<QWidget>("Memo1")->devicePixelRatioF(), zoom * screen);
-        QCOMPARE(f.window->grab().toImage().size(), QSize(qRound(621 * zoom * screen), qRound(404 * zoom * screen)));
+        QCOMPARE(f.window->grab().toImage().size(), QSize(qRound(621 * zoom * screen), qRound(434 * zoom * screen)));
         QCOMPARE(f.lcd()->blockSize(), block * qRound(screen));
         // What the widget paints is the frame in solid blocks of that size.
         const QImage shown = f.lcd()->grab().toImage();

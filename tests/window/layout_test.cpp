@@ -21,9 +21,9 @@ private slots:
     {
         TForm1& w = *f.window;
         QCOMPARE(w.windowTitle(), QStringLiteral("Cloudwarden Orvanta ZR-40 / ZR-50"));
-        QCOMPARE(w.size(), QSize(621, 404));
-        QCOMPARE(w.minimumSize(), QSize(621, 404));
-        QCOMPARE(w.maximumSize(), QSize(621, 404));
+        QCOMPARE(w.size(), QSize(621, 434));
+        QCOMPARE(w.minimumSize(), QSize(621, 434));
+        QCOMPARE(w.maximumSize(), QSize(621, 434));
         const Qt::WindowFlags flags = w.windowFlags();
         QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
@@ -53,7 +53,7 @@ private slots:
         QTest::newRow("TrackBar2") << "TrackBar2" << QRect(416, 72, 201, 45) << "TrackBar";
         QTest::newRow("Button1") << "Button1" << QRect(24, 328, 129, 49) << "QPushButton";
         QTest::newRow("Button2") << "Button2" << QRect(176, 328, 137, 49) << "QPushButton";
-        QTest::newRow("StatusBar1") << "StatusBar1" << QRect(0, 385, 621, 19) << "QStatusBar";
+        QTest::newRow("StatusBar1") << "StatusBar1" << QRect(0, 415, 621, 19) << "QStatusBar";
         QTest::newRow("Panel1") << "Panel1" << QRect(42, 92, 231, 135) << "QFrame";
         QTest::newRow("Image1") << "Image1" << QRect(1, 1, 229, 133) << "LcdPicture";
         QTest::newRow("CheckBox2") << "CheckBox2" << QRect(352, 125, 97, 17) << "QCheckBox";
@@ -68,6 +68,11 @@ private slots:
         QTest::newRow("Label3") << "Label3" << QRect(392, 80, 0, 0) << "QLabel";
         QTest::newRow("Label4") << "Label4" << QRect(344, 48, 0, 0) << "QLabel";
         QTest::newRow("Label5") << "Label5" << QRect(392, 48, 0, 0) << "QLabel";
+        // The timeline's band between the instrument and the status bar.
+        QTest::newRow("timeline") << "timeline" << QRect(24, 387, 289, 26) << "Timeline";
+        QTest::newRow("timelineTime") << "timelineTime" << QRect(344, 393, 0, 0) << "QLabel";
+        QTest::newRow("resumeHere") << "resumeHere" << QRect(449, 388, 104, 23) << "QPushButton";
+        QTest::newRow("goLive") << "goLive" << QRect(559, 388, 50, 23) << "QPushButton";
     }
 
     void controlsSitWhereTheLayoutPutsThem()

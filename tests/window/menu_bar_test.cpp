@@ -1,5 +1,5 @@
 // The menu bar over the instrument's area: every entry of the face's context menu is in it, the
-// very same action; the area below it keeps its 621 x 404 (times the zoom) and is, pixel for
+// very same action; the area below it keeps its 621 x 434 (times the zoom) and is, pixel for
 // pixel, what the form shows without a bar; Quit closes the window.
 #include <QMenu>
 #include <QMenuBar>

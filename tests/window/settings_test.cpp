@@ -91,7 +91,7 @@ private slots:
                                  QStringLiteral("--line"),
                                  QStringLiteral("4800,7E1")});
         QVERIFY2(first.status == 0, first.err.constData());
-        QCOMPARE(first.shot, QSize(932, 606));
+        QCOMPARE(first.shot, QSize(932, 651));
         QVERIFY(QFile::exists(settingsFile()));
         {
             // As if the user had moved the window before closing it.
@@ -157,7 +157,7 @@ private slots:
     {
         const Run run = start({QStringLiteral("--no-settings"), QStringLiteral("--zoom"), QStringLiteral("2")});
         QVERIFY2(run.status == 0, run.err.constData());
-        QCOMPARE(run.shot, QSize(1242, 808));
+        QCOMPARE(run.shot, QSize(1242, 868));
         QVERIFY(!QFile::exists(settingsFile()));
         QVERIFY(!QFile::exists(m_home.filePath(QStringLiteral("zr50sim"))));
     }
@@ -176,7 +176,7 @@ private slots:
         file.close();
         const Run run = start({});
         QVERIFY2(run.status == 0, run.err.constData());
-        QCOMPARE(run.shot, QSize(621, 404));
+        QCOMPARE(run.shot, QSize(621, 434));
         QVERIFY2(run.err.contains("zr50-sim: note: the settings file " + settingsFile().toUtf8()), run.err.constData());
     }
 
@@ -198,7 +198,7 @@ private slots:
                                   "as " +
                                   aside.toUtf8() + " and the window starts as new\n"),
                  run.err.constData());
-        QCOMPARE(run.shot, QSize(621, 404));  // zoom 1: the later file's zoom was not taken
+        QCOMPARE(run.shot, QSize(621, 434));  // zoom 1: the later file's zoom was not taken
         QFile kept(aside);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), later);

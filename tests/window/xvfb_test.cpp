@@ -67,7 +67,7 @@ private slots:
         QVERIFY(shown[1] != shown[2]);  // the clicks did change the screen
 
         const QImage window(run.screenshot);
-        QCOMPARE(window.size(), QSize(621, 404));
+        QCOMPARE(window.size(), QSize(621, 434));
 #endif
     }
 };

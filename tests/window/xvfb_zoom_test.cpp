@@ -87,7 +87,7 @@ private slots:
         // The zoom asked for, not one refused for a smaller.
         QCOMPARE(qRound(scale * 2) / 2.0, (scaleFactor.isEmpty() ? 1.0 : scaleFactor.toDouble()) * zoom.toDouble());
         if (devicePixelsPerLayoutPixel != 0) {
-            QCOMPARE(window.size(), QSize(621, 404) * devicePixelsPerLayoutPixel);
+            QCOMPARE(window.size(), QSize(621, 434) * devicePixelsPerLayoutPixel);
         }
         const int block = qRound(2 * scale);
         const QPoint origin(qRound(43 * scale), qRound(93 * scale));

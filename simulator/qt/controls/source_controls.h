@@ -114,6 +114,9 @@ public:
     void refresh();
     // `message` in the strip as an error, while the sliders are the inputs or for a while.
     void showMessage(const QString& message);
+    // The sliders stand at `counts` without moving the inputs (a source drives, or the instrument
+    // went back to a moment where the inputs stood there).
+    void showCounts(const SensorCounts& counts);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -130,7 +133,6 @@ private:
     void syncMenu();
     void syncTooltip();
     void setSlidersEnabled(bool enabled);
-    void showCounts(const SensorCounts& counts);
     void refreshStrip();
 
     QWidget& m_window;

@@ -117,8 +117,37 @@ void LcdReadout::eventPoint()
     }
 }
 
+void LcdReadout::hold(const QString& reading)
+{
+    m_held = true;
+    m_heldBack.stop();
+    // The name carries the first line, as the instrument's own does.
+    QString first = reading.section(QStringLiteral(" / "), 0, 0);
+    if (first.startsWith(QLatin1String("> "))) {
+        first.remove(0, 2);
+    }
+    m_heldReading = {first.isEmpty() ? QString::fromLatin1(LCD_NAME)
+                                     : QStringLiteral("%1: %2").arg(QString::fromLatin1(LCD_NAME), first),
+                     reading};
+    describe(m_heldReading);
+}
+
+void LcdReadout::release()
+{
+    if (!m_held) {
+        return;
+    }
+    m_held = false;
+    const Reading reading = readingNow();
+    describe(reading);
+    m_told = reading.description;
+}
+
 void LcdReadout::tell()
 {
+    if (m_held) {
+        return;
+    }
     m_lastTold = m_clock();
     m_toldOnce = true;
     const Reading reading = readingNow();
@@ -174,7 +203,7 @@ void LcdReadout::describe(const Reading& reading)
 bool LcdReadout::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == &m_lcd && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-        describe(readingNow());
+        describe(m_held ? m_heldReading : readingNow());
     }
     return QObject::eventFilter(watched, event);
 }

@@ -54,6 +54,13 @@ public:
     // The whole screen said now, the interval notwithstanding ("Read the screen").
     void readScreen();
 
+    // While the window shows a moment of the past, the LCD is named and described by that
+    // moment's reading (lcd_reading's words) and the instrument's own is not told; release()
+    // follows the instrument again.
+    void hold(const QString& reading);
+    void release();
+    bool isHeld() const { return m_held; }
+
 signals:
     // A new reading was told to Qt's accessibility (which passes it on only while a screen
     // reader listens).
@@ -80,6 +87,8 @@ private:
 
     QWidget& m_lcd;
     ScreenNote* m_note;
+    bool m_held = false;
+    Reading m_heldReading;
     Clock m_clock;
     std::chrono::nanoseconds m_lastTold{};
     bool m_toldOnce = false;

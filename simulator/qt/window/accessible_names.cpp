@@ -104,6 +104,15 @@ QList<ControlName> control_names()
         {"StatusBar1", "Status", QString()},
         // Its description is the state it shows (SourceStrip::display).
         {"sourceStrip", "Input source", QString()},
+        {"timeline",
+         "Timeline",
+         QStringLiteral("This session from its first ON: Left and Right go one event point, Ctrl+Left and Ctrl+Right "
+                        "one mark, End back to live, Enter resumes from the moment shown")},
+        {"timelineTime", nullptr, QStringLiteral("The moment the timeline shows")},
+        {"resumeHere",
+         "Resume from here",
+         QStringLiteral("The instrument goes on from the moment shown; what came after it is dropped")},
+        {"goLive", "Live", QStringLiteral("Back to the instrument as it runs")},
     };
 }
 

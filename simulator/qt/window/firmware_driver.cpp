@@ -77,7 +77,7 @@ bool FirmwareDriver::step()
 
 int FirmwareDriver::blinkWake()
 {
-    return m_shutDown ? 0 : m_session.blink_due(now());
+    return m_shutDown || m_held ? 0 : m_session.blink_due(now());
 }
 
 void FirmwareDriver::restartBlink()
@@ -132,7 +132,7 @@ void FirmwareDriver::advance(int eventPoints)
         return;
     }
     m_advanceLeft = eventPoints;
-    if (!m_timer.isActive() && !m_paused) {
+    if (!m_timer.isActive() && !m_paused && !m_held) {
         startTimer();
     }
 }
@@ -168,14 +168,32 @@ void FirmwareDriver::stepOnce()
     }
 }
 
+void FirmwareDriver::setHeld(bool held)
+{
+    if (held == m_held) {
+        return;
+    }
+    m_held = held;
+    if (held) {
+        m_timer.stop();
+        return;
+    }
+    // The time held is not owed: the blink and the pace start over from now.
+    restartBlink();
+    if (wantsTimer()) {
+        startTimer();
+    }
+}
+
 bool FirmwareDriver::wantsTimer() const
 {
-    return !m_shutDown && !m_paused && power_state != PowerState::Off && (m_freeRunning || m_advanceLeft > 0);
+    return !m_shutDown && !m_paused && !m_held && power_state != PowerState::Off &&
+           (m_freeRunning || m_advanceLeft > 0);
 }
 
 void FirmwareDriver::startTimer()
 {
-    if (m_shutDown || m_paused) {
+    if (m_shutDown || m_paused || m_held) {
         return;
     }
     m_session.restart_pace(now());

@@ -72,6 +72,10 @@ public:
     bool isPaused() const { return m_paused; }
     // One event point while paused (counts towards a running advance()); nothing otherwise.
     void stepOnce();
+    // Held while the window shows a moment of the past: no event point and no blink tick until
+    // let go, whatever the pause says; then the instrument goes on as before (paused stays paused).
+    void setHeld(bool held);
+    bool isHeld() const { return m_held; }
 
     // What the paced timer reads as "now": a steady clock in nanoseconds. Tests set their own to
     // see the deadlines kept; the default is a QElapsedTimer started with the driver.
@@ -110,6 +114,7 @@ private:
     Session m_session;
     bool m_paced = true;
     bool m_paused = false;
+    bool m_held = false;
     bool m_freeRunning = true;
     bool m_shutDown = false;
     bool m_onTimer = false;

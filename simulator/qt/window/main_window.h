@@ -1,5 +1,5 @@
 // The program's window: a menu bar over the instrument's area (TForm1), as desktop programs have.
-// The area keeps its 621 x 404 client size (times the zoom) and its layout pixel for pixel: the
+// The area keeps its 621 x 434 client size (times the zoom) and its layout pixel for pixel: the
 // bar lies outside it, as a form's menu lies outside its client area. The bar reaches every entry
 // of the face's context menu through the same QAction, so a shortcut, a check mark or an enabled
 // state is one and the same in both:

@@ -27,6 +27,8 @@
 #include "controls/sensors_dialog.h"
 #include "controls/source_controls.h"
 #include "controls/source_strip.h"
+#include "controls/timeline.h"
+#include "controls/timeline_controls.h"
 #include "core/instrument/instrument.h"
 #include "core/instrument/panel_input.h"
 #include "lcd/lcd_picture.h"
@@ -110,8 +112,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     setupFaceMenu();
     setupCommWindowMenu();
     setupReport();
-    name_window_controls(*this);
     m_lcdReadout = new LcdReadout(*Image1, m_driver, this);
+    setupTimeline();
+    name_window_controls(*this);
     m_driver.session().attach(this);
     // The blink timer runs from the moment the window opens, whether the instrument is on or off.
     m_driver.restartBlink();
@@ -170,7 +173,7 @@ void TForm1::setupControls()
     Button1 = button(this, "Button1", "ON", 24, 328, 129, 49);
     Button2 = button(this, "Button2", "OFF", 176, 328, 137, 49);
 
-    StatusBar1 = place(new QStatusBar(this), "StatusBar1", 0, 385, 621, 19);
+    StatusBar1 = place(new QStatusBar(this), "StatusBar1", 0, 385 + TIMELINE_HEIGHT, 621, 19);
     StatusBar1->setSizeGripEnabled(false);
 
     Panel1 = place(new QFrame(this), "Panel1", 42, 92, 231, 135);
@@ -398,12 +401,28 @@ void TForm1::setupReport()
         this);
 }
 
+// The band between the instrument and the status bar: the track under ON and OFF, the time at the
+// sliders' captions, the buttons ending with the communication window. Made after setupKeyboard():
+// the timeline's arrow keys are its own while it has focus.
+void TForm1::setupTimeline()
+{
+    auto* track = place(new Timeline(this), "timeline", 24, 387, 289, 26);
+    QLabel* time = label(this, "timelineTime", "", 344, 393, 60, 13);
+    QPushButton* resume = button(this, "resumeHere", "Resume from here", 449, 388, 104, 23);
+    QPushButton* live = button(this, "goLive", "Live", 559, 388, 50, 23);
+    m_timeline = new TimelineControls(*this,
+                                      m_driver,
+                                      *m_sources,
+                                      {track, time, resume, live, StatusBar1, Image1, m_lcdReadout, Memo1, m_commFeed},
+                                      this);
+}
+
 bool TForm1::isZoom(double zoom)
 {
     return std::ranges::find(ZOOMS, zoom) != std::end(ZOOMS);
 }
 
-// The zoom is Qt's own scale factor (window_zoom.h): the layout stays in its 621 x 404
+// The zoom is Qt's own scale factor (window_zoom.h): the layout stays in its 621 x 434
 // coordinates and every control, font and menu is drawn larger, as under QT_SCALE_FACTOR. A zoom
 // whose window would not lie wholly in the screen's available area is refused.
 bool TForm1::setZoom(double zoom)

@@ -39,6 +39,7 @@ class ReportControls;
 class SensorsDialog;
 class SourceControls;
 class SourceStrip;
+class TimelineControls;
 
 class TForm1 final : public QWidget, public Panel {
     Q_OBJECT
@@ -46,7 +47,9 @@ class TForm1 final : public QWidget, public Panel {
 
 public:
     static constexpr int CLIENT_WIDTH = 621;
-    static constexpr int CLIENT_HEIGHT = 404;
+    // The instrument's layout is 404 high; the timeline's band under it adds TIMELINE_HEIGHT.
+    static constexpr int TIMELINE_HEIGHT = 30;
+    static constexpr int CLIENT_HEIGHT = 404 + TIMELINE_HEIGHT;
     // The face picture; the mouse wheel turns the knob while over it.
     static constexpr QRect FACE{0, 0, 310, 310};
     static constexpr int WHEEL_STEP = 120;  // one notch of a mouse wheel, in eighths of a degree
@@ -76,6 +79,8 @@ public:
     SensorsDialog& sensors() { return *m_sensors; }
     // Zero VSI at rest and the instrument's memory.
     InstrumentControls& instrument() { return *m_instrument; }
+    // The session's timeline under the instrument.
+    TimelineControls& timeline() { return *m_timeline; }
     // "Quit" (Ctrl+Q): closes the window the form lies in.
     QAction* quitAction() const { return m_quit; }
     QAction* switchOnAction() const { return m_switchOn; }
@@ -157,6 +162,7 @@ private:
     void setupReport();
     void setupCommWindowMenu();
     void setupInstrument();
+    void setupTimeline();
     QRect faceOnScreen() const;
     void showFacePicture();
     // `folder` names the dialog (dialog_folder::...): it opens where that dialog last saved.
@@ -218,6 +224,7 @@ private:
     RecordingControls* m_recording = nullptr;
     ReportControls* m_report = nullptr;
     InstrumentControls* m_instrument = nullptr;
+    TimelineControls* m_timeline = nullptr;
     QAction* m_quit = nullptr;
     QAction* m_switchOn = nullptr;
     QAction* m_switchOff = nullptr;
