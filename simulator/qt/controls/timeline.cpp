@@ -187,7 +187,7 @@ uint64_t Timeline::pointAt(int x) const
 QRect Timeline::handleRect() const
 {
     const double s = height() / LAYOUT_HEIGHT;
-    const int half = qRound(3 * s);
+    const int half = qRound(4 * s);
     return QRect(xOf(position()) - half, qRound(4 * s), 2 * half + 1, qRound(18 * s));
 }
 

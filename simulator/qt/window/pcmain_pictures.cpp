@@ -8,6 +8,7 @@
 #include <QMessageBox>
 
 #include "controls/source_controls.h"
+#include "controls/timeline_controls.h"
 #include "core/pictures/frame_image.h"
 #include "core/text/file_save.h"
 #include "lcd/lcd_picture.h"
@@ -34,6 +35,7 @@ bool TForm1::saveWindowPicture(const QString& path, QString& error)
 {
     flushCommWindow();
     m_sources->refresh();
+    m_timeline->refresh();
     // Encoded first, then saved whole: a full disk leaves an older picture of that name as it was.
     QByteArray png;
     QBuffer buffer(&png);
