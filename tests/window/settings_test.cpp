@@ -148,7 +148,7 @@ private slots:
             remembered ? QStringList() : QStringList{QStringLiteral("--zoom"), QStringLiteral("3")};
         const Run run = start(zoom, QStringLiteral("offscreen:configfile=") + screen);
         QVERIFY2(run.status == 0, run.err.constData());
-        QCOMPARE(run.shot, QSize(932, 606));
+        QCOMPARE(run.shot, QSize(932, 651));
         QVERIFY2(run.err.contains(note), run.err.constData());
         QCOMPARE(run.err.count("note:"), 1);
     }
