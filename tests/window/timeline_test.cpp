@@ -13,6 +13,7 @@
 #include "core/instrument/lcd_reading.h"
 #include "core/instrument/panel_input.h"
 #include "lcd/lcd_readout.h"
+#include "serial/comm_window.h"
 #include "window_fixture.h"
 
 namespace {
@@ -256,6 +257,20 @@ private slots:
         QTest::keyClick(f.find<QWidget>("Memo1"), Qt::Key_F2);
         QVERIFY(!timeline().isHeld());
         QCOMPARE(panel_key_count(), keys + 2);
+
+        // A step while a moment is shown: the live lines come back with the step's sentence after them.
+        f.window->flushCommWindow();
+        const QString before = f.memo()->toPlainText();
+        QVERIFY(timeline().show(live - 100));
+        QString sent;
+        const QMetaObject::Connection spy = QObject::connect(
+            f.window.get(), &TForm1::sentenceSent, [&sent](const char* s) { sent = visible_sentence(s); });
+        f.steps(1);
+        QObject::disconnect(spy);
+        QVERIFY(!timeline().isHeld());
+        QVERIFY(!sent.isEmpty());
+        f.window->flushCommWindow();
+        QCOMPARE(f.memo()->toPlainText(), before + QLatin1Char('\n') + sent);
 
         // ON through its menu entry: the new power-on's frame is shown, not the one held.
         QVERIFY(timeline().show(live - 100));

@@ -50,6 +50,11 @@ TimelineControls::TimelineControls(
             release(false);
         }
     });
+    connect(&m_form, &TForm1::sentenceSent, this, [this](const char* sentence) {
+        if (m_held) {
+            m_sentWhileHeld << visible_sentence(sentence);
+        }
+    });
     watchInstrumentControls();
     m_refreshTimer = new QTimer(this);
     m_refreshTimer->setInterval(REFRESH_INTERVAL);
@@ -148,7 +153,7 @@ bool TimelineControls::show(uint64_t point)
             m_liveLines.clear();
         }
         m_shownLines.clear();
-        m_liveLast = session.journal().last_point();
+        m_sentWhileHeld.clear();
         m_held = true;
         m_driver.setHeld(true);
     }
@@ -197,14 +202,11 @@ void TimelineControls::release(bool showLive)
     for (const QString& line : std::as_const(m_liveLines)) {
         m_parts.feed->appendLine(line, CommWindowFeed::Show::Gathered);
     }
-    // The points taken since (the instrument went on while shown a moment) add their sentences.
-    const Journal& journal = m_driver.session().journal();
-    for (uint64_t point = m_liveLast + 1; point > m_liveLast && point <= journal.last_point(); ++point) {
-        const std::string sentence = journal.sentence(point);
-        if (!sentence.empty()) {
-            m_parts.feed->appendLine(visible_sentence(sentence.c_str()), CommWindowFeed::Show::Gathered);
-        }
+    // The sentences of the points taken since (the instrument went on while shown a moment).
+    for (const QString& line : std::as_const(m_sentWhileHeld)) {
+        m_parts.feed->appendLine(line, CommWindowFeed::Show::Gathered);
     }
+    m_sentWhileHeld.clear();
     m_parts.feed->flush();
     m_liveLines.clear();
     m_shownLines.clear();

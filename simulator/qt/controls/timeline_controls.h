@@ -95,7 +95,8 @@ private:
     LcdFrame m_liveFrame{};
     LampColour m_liveLamp = LampColour::Maroon;
     QStringList m_liveLines;
-    uint64_t m_liveLast = 0;
+    // Sent by points taken while a moment was shown (they end the showing).
+    QStringList m_sentWhileHeld;
     // The boxes and sliders set by a resume are not the user's.
     bool m_settingControls = false;
 };
