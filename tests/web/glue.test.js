@@ -473,3 +473,41 @@ for (const seed of [1, 48, 20270104]) {
     assert.ok(new Set(expected.frames).size > 50, `${new Set(expected.frames).size} different frames`);
   });
 }
+
+test('the journal\'s calls take only whole points of its span, and a view leaves the live instrument as it was', () => {
+  zr50._zr50_init();
+  zr50._zr50_on();
+  zr50._zr50_advance(109);
+  const span = () => Array.from(zr50.HEAPF64.subarray(zr50._zr50_journal_span() >> 3, (zr50._zr50_journal_span() >> 3) + 3));
+  // The event points count on from the tests before: the journal starts at this ON.
+  const [first, last, now] = span();
+  assert.deepEqual([last - first, now], [109, last]);
+  for (const point of [first - 1, -1, first + 1.5, last + 1, NaN, Infinity, 2 ** 60]) {
+    assert.equal(zr50._zr50_journal_view(point), 0, `view of ${point}`);
+    const before = zr50._zr50_journal_mark_step(point, -1);
+    assert.ok(point === last + 1 ? before > first && before <= last : before === -1, `mark before ${point}: ${before}`);
+  }
+  assert.equal(zr50._zr50_journal_resume(last + 1), 0);
+  assert.match(text(zr50._zr50_result(), 80).split('\0')[0], new RegExp(`not in the journal; expected ${first} to ${last}`));
+  const live = frameText();
+  assert.equal(zr50._zr50_journal_view(first + 29), 1);
+  const viewed = text(zr50._zr50_journal_view_frame(), 912);
+  assert.equal(frameText(), live, 'the live frame is untouched');
+  zr50._zr50_advance(10);
+  const expected = runScript(['on', 'run 29', 'frame', 'run 90', 'frame']).frames;
+  const frameOf = (bytes) => {
+    // 912 bytes, 8 pages of 114 columns, bit 0 the top row of a page: as zr50-run's lines.
+    let out = '';
+    for (let y = 0; y < 64; ++y) {
+      for (let x = 0; x < 114; ++x) {
+        out += (bytes.charCodeAt((y >> 3) * 114 + x) >> (y & 7)) & 1 ? '#' : '.';
+      }
+      out += '\n';
+    }
+    return out;
+  };
+  assert.equal(frameOf(viewed), expected[0], 'the view is zr50-run\'s frame of that point');
+  assert.equal(frameText(), expected[1], 'the live instrument goes on as if never viewed');
+  assert.equal(zr50._zr50_journal_marks(0) > 0, true);
+  assert.match(text(zr50._zr50_result(), zr50._zr50_journal_marks(0)), new RegExp(`^${first}\tpower\tpower on\n`));
+});
