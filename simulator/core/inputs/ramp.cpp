@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "core/inputs/profile_source.h"
 #include "core/sensors/set_point.h"
@@ -70,4 +71,11 @@ std::unique_ptr<Ramp> ramp_from_present_inputs(double to_ft, double rate_fpm)
                                   rate_fpm,
                                   oat_c_of_count(measurements.adc_input_oat),
                                   instrument_sensor_model());
+}
+
+std::string ramp_words(const Ramp& ramp)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "to %.17g ft at %.17g fpm", ramp.to_ft(), ramp.rate_fpm());
+    return text;
 }

@@ -60,6 +60,10 @@ private:
     SensorUnit rate_unit_ = SensorUnit::FeetPerMinute;
 };
 
+// "to 5000 ft at 500 fpm": the ramp's target and rate as a source's text (source_kind.h) and a
+// script's `ramp altitude` words take them, exactly.
+std::string ramp_words(const Ramp& ramp);
+
 // A ramp from where the converter inputs stand now (the altitude of the pressure count, the
 // temperature of the OAT count) against the VSI zero the instrument holds (instrument_sensor_model).
 std::unique_ptr<Ramp> ramp_from_present_inputs(double to_ft, double rate_fpm);

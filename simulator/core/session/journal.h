@@ -78,10 +78,11 @@ struct JournalAction {
         Slider,          // slider, value: the position (moves at one point keep the last)
         Box,             // box, value: 1 checked, 0 not
         SetPoint,        // text: the script's words, "set altitude 1000 ft" (its slider moves too)
-        SourceStarted,   // source, text: the path or address it was opened from ("" for a ramp)
+        SourceStarted,   // source, text: the path or address it was opened from, a ramp's words
         SourceStopped,   // source
         ZeroingStarted,  // "Zero VSI at rest" began (its keys are its own, not Key actions)
         ZeroingCancelled,
+        ZeroingEnded,     // it captured the zero, or failed: a script's `zero vsi` ends at this point
         MemoryForgotten,  // a first run again: no VSI zero, no drift trim
     };
     enum class Box : uint8_t { Calibrate, KeyFast };

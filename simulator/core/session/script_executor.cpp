@@ -1,5 +1,6 @@
 #include "core/session/script_executor.h"
 
+#include <charconv>
 #include <utility>
 
 #include "core/instrument/instrument.h"
@@ -21,6 +22,15 @@ Slider slider_of(SensorChannel channel)
         break;
     }
     return Slider::Pressure;
+}
+
+// "set altitude 1000 ft": the value in its shortest form that reads back the same.
+std::string set_point_words(double value, SensorUnit unit)
+{
+    char number[32];
+    const std::to_chars_result written = std::to_chars(number, number + sizeof number, value);
+    return "set " + std::string(quantity_name(unit_quantity(unit))) + " " + std::string(number, written.ptr) + " " +
+           std::string(unit_word(unit));
 }
 
 }  // namespace
@@ -376,6 +386,8 @@ ScriptOutcome ScriptExecutor::set(const ScriptCommand& command)
     if (point.count.held) {
         host_.note(set_point_held_message(command.value, command.unit, point, pressure, model));
     }
+    // The journal keeps the words, so a session written as a script says them again.
+    host_.session().journal_set_point(set_point_words(command.value, command.unit));
     host_.set_input(command.value, command.unit, point);
     return ScriptOutcome::Done;
 }

@@ -262,9 +262,11 @@ void Session::step_zeroing()
     case VsiZeroing::State::Running:
         return;
     case VsiZeroing::State::Done:
+        journal_action(JournalAction::Kind::ZeroingEnded);
         tell(SessionEvent::Kind::ZeroingDone, {});
         return;
     case VsiZeroing::State::Failed:
+        journal_action(JournalAction::Kind::ZeroingEnded);
         tell(SessionEvent::Kind::ZeroingFailed, zeroing_.message());
         return;
     }

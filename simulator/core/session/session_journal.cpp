@@ -2,6 +2,7 @@
 // point or goes on from it.
 #include <utility>
 
+#include "core/inputs/ramp.h"
 #include "core/instrument/instrument.h"
 #include "core/instrument/instrument_memory.h"
 #include "core/instrument/lcd_reading.h"
@@ -303,7 +304,9 @@ void Session::journal_point()
             action.point = before;
             action.kind = JournalAction::Kind::SourceStarted;
             action.source = record.source;
-            if (sources_.driver() == InputSources::Driver::Played && sources_.played() != nullptr) {
+            if (const Ramp* ramp = sources_.played_as<Ramp>()) {
+                action.text = ramp_words(*ramp);
+            } else if (sources_.driver() == InputSources::Driver::Played && sources_.played() != nullptr) {
                 action.text = sources_.played()->origin();
             } else if (sources_.driver() == InputSources::Driver::Feed && sources_.feed() != nullptr) {
                 action.text = sources_.feed()->address();
