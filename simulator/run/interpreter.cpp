@@ -17,6 +17,7 @@
 #include "core/report/run_report.h"
 #include "core/script/script_verdicts.h"
 #include "core/script/state_fields.h"
+#include "core/session/journal_script.h"
 #include "run/runner_panel.h"
 #include "ui/panel_state.h"
 
@@ -331,6 +332,15 @@ void Interpreter::write_failure_recording(std::string& note) const
         return;
     }
     note = "the LCD's last 10 s are in " + path;
+}
+
+bool Interpreter::write_session(const std::string& path)
+{
+    std::string error;
+    if (!write_session_script(session_, path, error, "zr50-run --journal")) {
+        return fail("--journal: " + error);
+    }
+    return true;
 }
 
 // ---- the input source ---------------------------------------------------------------------

@@ -52,6 +52,8 @@ public:
     // A failed script with keep_failure_recording: the LCD's last 10 s as a GIF into the artifacts
     // folder. `note` says where it went, or why it could not.
     void write_failure_recording(std::string& note) const;
+    // The session so far as a script at `path` (--journal); false with error() saying why.
+    bool write_session(const std::string& path);
 
 private:
     // What zr50-run does for the one executor (core/session/script_executor.h).

@@ -1,6 +1,7 @@
 // zr50-run as a program: its help and version, one script or several with a summary,
 // and the JUnit report.
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -335,6 +336,28 @@ bool write_report_files(const ProgramOptions& program, const RunReport& report, 
     return true;
 }
 
+// Why the session could not be written to `path` at the end, found before anything runs: empty
+// when it can be.
+std::string journal_file_refusal(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    const std::string kind = special_file_kind(path);
+    if (!kind.empty()) {
+        return kind + "; expected a file to write the session into";
+    }
+    const fs::path folder = fs::path(path).parent_path().empty() ? fs::path(".") : fs::path(path).parent_path();
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        return "its folder " + quote_path(folder.string()) + " does not exist; expected a file in a folder";
+    }
+    // Its frame and flight logs are written beside it, as temporaries renamed into place.
+    if (::access(folder.c_str(), W_OK) != 0) {
+        return std::string("its folder cannot be written: ") + std::strerror(errno) +
+               "; expected a folder to write the session into";
+    }
+    return {};
+}
+
 }  // namespace
 
 int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err)
@@ -369,6 +392,17 @@ int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
     if (reporting && program.scripts.size() > 1) {
         err << PROGRAM << ": --report, --sheet-csv and --sheet-junit take one script: the report is of one run\n";
         return EXIT_BAD_INPUT;
+    }
+    if (!program.journal.empty()) {
+        if (program.scripts.size() > 1) {
+            err << PROGRAM << ": --journal takes one script: the journal is of one session\n";
+            return EXIT_BAD_INPUT;
+        }
+        const std::string refusal = journal_file_refusal(program.journal);
+        if (!refusal.empty()) {
+            err << PROGRAM << ": --journal " << quote_path(program.journal) << ": " << refusal << '\n';
+            return EXIT_BAD_INPUT;
+        }
     }
     RunReport report;
     SerialLine line;
@@ -411,6 +445,7 @@ int run_main(int argc, const char* const* argv, std::istream& in, std::ostream& 
         options.stop = &stop_signal;
         options.memory = program.memory.empty() ? nullptr : &memory;
         options.report = reporting ? &report : nullptr;
+        options.journal = program.journal;
         if (several) {
             options.artifact_prefix = std::filesystem::path(name).stem().string() + "_";
         }

@@ -26,7 +26,7 @@ struct Option {
     std::optional<SourceKind> source = std::nullopt;
 };
 
-constexpr std::array<Option, 14> options_table = {{
+constexpr std::array<Option, 15> options_table = {{
     {'h',
      "help",
      "",
@@ -79,6 +79,13 @@ constexpr std::array<Option, 14> options_table = {{
      "Writes the run report of the script to FILE, one HTML page to print: the set-up, a plot of the "
      "altitudes over the run and, for a check-point profile, the check sheet of its holds.",
      [](ProgramOptions& o, std::string_view value) { o.report = value; }},
+    {'\0',
+     "journal",
+     "FILE",
+     "Writes the session to FILE as a script that does it again, when the script ends (also when SIGINT or "
+     "SIGTERM ends run forever): its last frame and a live feed's flight log go beside it. For a paced or "
+     "live run.",
+     [](ProgramOptions& o, std::string_view value) { o.journal = value; }},
     {'\0',
      "sheet-csv",
      "FILE",

@@ -25,8 +25,9 @@ struct ProgramOptions {
     std::string artifacts = ".";
     bool artifacts_given = false;  // only then does a failed script leave a recording
     std::string junit;
-    std::string memory;  // the instrument's memory file, or empty to keep none
-    std::string report;  // the run report's HTML file, or empty for none
+    std::string memory;   // the instrument's memory file, or empty to keep none
+    std::string report;   // the run report's HTML file, or empty for none
+    std::string journal;  // where the session is written as a script at the end, or empty
     std::string sheet_csv;
     std::string sheet_junit;
     std::string tolerance;  // ft, as given; empty: the profile's or 125

@@ -42,6 +42,10 @@ ScriptResult run_lines(std::istream& script, std::ostream& out, std::ostream& er
         if (!interpreter.finish_recording() && result.status != EXIT_BAD_INPUT) {
             report("line " + std::to_string(interpreter.line()) + ": " + interpreter.error(), EXIT_BAD_INPUT);
         }
+        // The session happened whatever its checks found: it is written all the same.
+        if (!options.journal.empty() && !interpreter.write_session(options.journal)) {
+            report(interpreter.error(), EXIT_BAD_INPUT);
+        }
         std::string note;
         if (result.status != EXIT_OK) {
             interpreter.write_failure_recording(note);

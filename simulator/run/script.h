@@ -112,6 +112,9 @@ struct RunOptions {
     // The instrument's memory (--memory): the script's program start finds it, and its end leaves
     // the memory there for the next. Null: every script starts as the instrument's first run.
     InstrumentMemory* memory = nullptr;
+    // Where the session is written as a script when the script ends (--journal), with its files
+    // beside it; empty: nowhere.
+    std::string journal;
 };
 
 // What the fuzz target runs every input with, and the corpus test too, so both agree: no file is
