@@ -17,6 +17,7 @@
 #include "core/report/run_report.h"
 #include "core/script/script_verdicts.h"
 #include "core/script/state_fields.h"
+#include "core/session/journal.h"
 #include "core/session/journal_script.h"
 #include "run/runner_panel.h"
 #include "ui/panel_state.h"
@@ -58,6 +59,9 @@ Interpreter::~Interpreter()
     // The script's report outlives its session: the program writes it once the script has ended.
     if (options_.report != nullptr) {
         *options_.report = session_.report();
+    }
+    if (options_.journal_out != nullptr) {
+        *options_.journal_out = session_.journal();
     }
     // The feed belongs to the program and serves its next script: let go of it, and of the
     // replay, before the owner goes.

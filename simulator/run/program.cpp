@@ -348,7 +348,7 @@ std::string journal_file_refusal(const std::string& path)
     const fs::path folder = fs::path(path).parent_path().empty() ? fs::path(".") : fs::path(path).parent_path();
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
-        return "its folder " + quote_path(folder.string()) + " does not exist; expected a file in a folder";
+        return "there is no folder " + quote_path(folder.string()) + "; expected a file in a folder";
     }
     // Its frame and flight logs are written beside it, as temporaries renamed into place.
     if (::access(folder.c_str(), W_OK) != 0) {

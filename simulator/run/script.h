@@ -51,6 +51,7 @@
 #include "core/instrument/instrument_memory.h"
 #include "core/script/script_reader.h"
 
+class Journal;
 class LiveFeed;
 class RunReport;
 class SerialLine;
@@ -115,6 +116,9 @@ struct RunOptions {
     // Where the session is written as a script when the script ends (--journal), with its files
     // beside it; empty: nowhere.
     std::string journal;
+    // Where the session's journal is left when the script ends (not owned), for a program that
+    // reads it on; null: nowhere.
+    Journal* journal_out = nullptr;
 };
 
 // What the fuzz target runs every input with, and the corpus test too, so both agree: no file is

@@ -93,6 +93,20 @@ std::string number_text(double value)
     return text;
 }
 
+// `text` as a pattern that matches it literally; '#' too, which after a blank would start a
+// comment.
+std::string pattern_escaped(std::string_view text)
+{
+    std::string pattern;
+    for (const char c : text) {
+        if (std::string_view("\\^$.|?*+()[]{}#").find(c) != std::string_view::npos) {
+            pattern += '\\';
+        }
+        pattern += c;
+    }
+    return pattern;
+}
+
 std::string utc_now_text()
 {
     const std::time_t now = std::time(nullptr);
@@ -283,15 +297,11 @@ bool ScriptWriter::write(SessionScript& script, std::string& error)
     script_ = &script;
     script.text.clear();
     script.files.clear();
-    if (journal_.empty()) {
-        error = "the journal is empty; expected a session that was switched on";
-        return false;
-    }
     const uint64_t first = journal_.first_point();
     last_ = journal_.last_point();
-    for (start_ = first; start_ <= last_ && !record(start_).power_on; ++start_) {
+    for (start_ = first; !journal_.empty() && start_ <= last_ && !record(start_).power_on; ++start_) {
     }
-    if (start_ > last_) {
+    if (journal_.empty() || start_ > last_) {
         error = "the journal holds no power-on to start from; expected ON within its span";
         return false;
     }
@@ -593,7 +603,7 @@ void ScriptWriter::take_point(uint64_t point)
         if (zeroing_) {
             zeroing_screen_ = mark.label;
         } else {
-            line("expect text ^" + script_pattern_escaped(mark.label) + "( / |$)");
+            line(script_expect_screen(mark.label));
         }
     }
     if (zeroing_ && point >= zeroing_end_) {
@@ -611,7 +621,7 @@ void ScriptWriter::zeroing_over()
         turned_ = false;
     }
     if (!zeroing_screen_.empty()) {
-        line("expect text ^" + script_pattern_escaped(zeroing_screen_) + "( / |$)");
+        line(script_expect_screen(zeroing_screen_));
         zeroing_screen_.clear();
     }
     if (!during_zeroing_.empty()) {
@@ -625,16 +635,9 @@ void ScriptWriter::zeroing_over()
 
 }  // namespace
 
-std::string script_pattern_escaped(std::string_view text)
+std::string script_expect_screen(std::string_view first_line)
 {
-    std::string pattern;
-    for (const char c : text) {
-        if (std::string_view("\\^$.|?*+()[]{}#").find(c) != std::string_view::npos) {
-            pattern += '\\';
-        }
-        pattern += c;
-    }
-    return pattern;
+    return "expect text ^(> )?" + pattern_escaped(first_line) + "( / |$)";
 }
 
 SessionScriptEnd session_script_end_now()

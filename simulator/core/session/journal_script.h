@@ -86,5 +86,6 @@ bool write_session_script(const Session& session,
                           std::string& error,
                           const std::string& made_by = "zr50-run");
 
-// `text` as a pattern of the script language that matches it literally.
-std::string script_pattern_escaped(std::string_view text);
+// "expect text ^MAIN MENU( / |$)": the line that checks the reading's first line is `first_line`
+// (selected or not), as the writer puts it at each screen change.
+std::string script_expect_screen(std::string_view first_line);
