@@ -1,6 +1,7 @@
 #include "core/session/script_executor.h"
 
-#include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "core/instrument/instrument.h"
@@ -27,10 +28,14 @@ Slider slider_of(SensorChannel channel)
 // "set altitude 1000 ft": the value in its shortest form that reads back the same.
 std::string set_point_words(double value, SensorUnit unit)
 {
-    char number[32];
-    const std::to_chars_result written = std::to_chars(number, number + sizeof number, value);
-    return "set " + std::string(quantity_name(unit_quantity(unit))) + " " + std::string(number, written.ptr) + " " +
-           std::string(unit_word(unit));
+    char number[40];
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(number, sizeof number, "%.*g", digits, value);
+        if (std::strtod(number, nullptr) == value) {
+            break;
+        }
+    }
+    return "set " + std::string(quantity_name(unit_quantity(unit))) + " " + number + " " + std::string(unit_word(unit));
 }
 
 }  // namespace
