@@ -17,7 +17,6 @@
 #include "core/report/run_report.h"
 #include "core/script/script_verdicts.h"
 #include "core/script/state_fields.h"
-#include "core/session/journal.h"
 #include "core/session/journal_script.h"
 #include "run/runner_panel.h"
 #include "ui/panel_state.h"
@@ -60,8 +59,8 @@ Interpreter::~Interpreter()
     if (options_.report != nullptr) {
         *options_.report = session_.report();
     }
-    if (options_.journal_out != nullptr) {
-        *options_.journal_out = session_.journal();
+    if (options_.at_end) {
+        options_.at_end(session_);
     }
     // The feed belongs to the program and serves its next script: let go of it, and of the
     // replay, before the owner goes.

@@ -43,6 +43,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -51,8 +52,8 @@
 #include "core/instrument/instrument_memory.h"
 #include "core/script/script_reader.h"
 
-class Journal;
 class LiveFeed;
+class Session;
 class RunReport;
 class SerialLine;
 
@@ -116,9 +117,8 @@ struct RunOptions {
     // Where the session is written as a script when the script ends (--journal), with its files
     // beside it; empty: nowhere.
     std::string journal;
-    // Where the session's journal is left when the script ends (not owned), for a program that
-    // reads it on; null: nowhere.
-    Journal* journal_out = nullptr;
+    // Shown the session as the script ends, before it goes (a test reads its journal).
+    std::function<void(const Session&)> at_end;
 };
 
 // What the fuzz target runs every input with, and the corpus test too, so both agree: no file is

@@ -21,6 +21,7 @@
 #include "core/inputs/source_opening.h"
 #include "core/sensors/sensor_model.h"
 #include "core/session/journal.h"
+#include "core/session/session.h"
 #include "script_run.h"
 #include "support/flightgear_stand_in.h"
 
@@ -76,7 +77,7 @@ std::string bench_session(const std::string& example_flight, const std::string& 
            // A knob run of ten steps a click, two clicks at one event point.
            "keyfast on\nkey cw\nkey cw\nrun 30\nkeyfast off\nkey ccw\nrun 3\n"
            "tick 25\nrun 7\ntick 4\n"
-           "set altitude 1000 ft\nrun 20\nset oat -5 C\nrun 3\nslider vsi 2100\nrun 2\n"
+           "set altitude 1000 ft\nrun 20\nset oat -5 C\nrun 3\nset pressure 29.92 inHg\nrun 4\nset altitude 1000 ft\nrun 2\nslider vsi 2100\nrun 2\n"
            "zero vsi\nrun 5\n"
            "ramp altitude to 1500 ft at 3000 fpm\nrun 300\nramp off\nrun 4\n"
            "replay " +
@@ -120,6 +121,7 @@ TEST_F(JournalRun, AScriptedSessionSavedAsAScriptPassesAndEndsOnTheSameFrame)
         << script;
     for (const char* line : {"\nset altitude 1000 ft\n",
                              "\nset oat -5 C\n",
+                             "\nset pressure 29.92 inHg\n",
                              "\nzero vsi\n",
                              "\nramp altitude to 1500 ft at 3000 fpm\n",
                              "\nramp off\n",
@@ -167,6 +169,24 @@ TEST_F(JournalRun, TheFramesLeftOfTheSessionAreTheSameAtEveryScreenItExpects)
     EXPECT_EQ(run_in(dir.path(), {"walk-saved.zr50"}).status, zr50run::EXIT_OK);
 }
 
+// The converter inputs of one event point: those its cycle read, and those it left for the next.
+struct PointInputs {
+    uint64_t point = 0;
+    int32_t pressure = 0, vsi = 0, oat = 0;
+    int32_t pressure_after = 0, vsi_after = 0, oat_after = 0;
+    bool operator==(const PointInputs&) const = default;
+};
+
+std::vector<PointInputs> point_inputs(const Journal& journal)
+{
+    std::vector<PointInputs> points;
+    for (uint64_t p = journal.first_point(); !journal.empty() && p <= journal.last_point(); ++p) {
+        const JournalRecord& r = *journal.record(p);
+        points.push_back({p, r.pressure, r.vsi, r.oat, r.pressure_after, r.vsi_after, r.oat_after});
+    }
+    return points;
+}
+
 // FlightGear climbing by `step` feet every `period` from 1000 ft once the instrument follows it, on a thread of its
 // own, and its VSI and temperature moving with it, until stopped.
 class ClimbingFlightgear {
@@ -207,7 +227,7 @@ private:
 TEST_F(JournalRun, AFlightgearSessionReplaysThroughItsFlightLogWithTheSameCountsAtTheSamePoints)
 {
     FlightgearStandIn flightgear;
-    Journal live;
+    std::vector<PointInputs> live;
     {
         const ClimbingFlightgear climbing(flightgear, 60.0, 40ms);
         Opening<FlightgearWebInput> opening = open_flightgear_web(flightgear.address());
@@ -215,7 +235,7 @@ TEST_F(JournalRun, AFlightgearSessionReplaysThroughItsFlightLogWithTheSameCounts
         zr50run::RunOptions options;
         options.feed = opening.source.get();
         options.journal = dir.file("followed.zr50");
-        options.journal_out = &live;
+        options.at_end = [&live](const Session& session) { live = point_inputs(session.journal()); };
         // Paced, as a user follows FlightGear: its samples come between the event points as
         // they happen, some points with none, some with a new one.
         options.paced = true;
@@ -230,9 +250,9 @@ TEST_F(JournalRun, AFlightgearSessionReplaysThroughItsFlightLogWithTheSameCounts
     const std::string log = read_file(dir.file("followed.csv"));
     EXPECT_EQ(log.rfind("time_s,pressure_hpa,vsi_fpm,oat_c\n0.000,", 0), 0u) << log.substr(0, 200);
 
-    Journal replayed;
+    std::vector<PointInputs> replayed;
     zr50run::RunOptions options;
-    options.journal_out = &replayed;
+    options.at_end = [&replayed](const Session& session) { replayed = point_inputs(session.journal()); };
     ScriptRun again;
     {
         const InFolder here(dir.path());
@@ -244,22 +264,17 @@ TEST_F(JournalRun, AFlightgearSessionReplaysThroughItsFlightLogWithTheSameCounts
         firmware_test_reset();
     }
     EXPECT_EQ(again.status, zr50run::EXIT_OK) << again.err;
-    ASSERT_EQ(replayed.first_point(), live.first_point());
-    ASSERT_EQ(replayed.last_point(), live.last_point());
+    ASSERT_EQ(replayed.size(), live.size());
+    ASSERT_GT(live.size(), 100u);
+    EXPECT_EQ(replayed.front().point, live.front().point);
     std::size_t differing = 0;
     uint64_t first_differing = 0;
     std::size_t changes = 0;
-    for (uint64_t p = live.first_point(); p <= live.last_point(); ++p) {
-        const JournalRecord& a = *live.record(p);
-        const JournalRecord& b = *replayed.record(p);
-        const bool same = a.pressure == b.pressure && a.vsi == b.vsi && a.oat == b.oat &&
-                          a.pressure_after == b.pressure_after && a.vsi_after == b.vsi_after &&
-                          a.oat_after == b.oat_after;
-        if (!same && differing++ == 0) {
-            first_differing = p;
+    for (std::size_t i = 0; i < live.size(); ++i) {
+        if (!(replayed[i] == live[i]) && differing++ == 0) {
+            first_differing = live[i].point;
         }
-        const JournalRecord* before = p > live.first_point() ? live.record(p - 1) : nullptr;
-        changes += before != nullptr && (a.pressure != before->pressure || a.vsi != before->vsi) ? 1 : 0;
+        changes += i > 0 && (live[i].pressure != live[i - 1].pressure || live[i].vsi != live[i - 1].vsi) ? 1 : 0;
     }
     EXPECT_EQ(differing, 0u) << "first at event point " << first_differing;
     EXPECT_GT(changes, 10u) << "FlightGear moved the pressure while it was followed";

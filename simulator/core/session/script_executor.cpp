@@ -29,8 +29,9 @@ Slider slider_of(SensorChannel channel)
 std::string set_point_words(double value, SensorUnit unit)
 {
     char number[40];
-    for (int digits = 1; digits <= 17; ++digits) {
-        std::snprintf(number, sizeof number, "%.*g", digits, value);
+    // Decimals, never an exponent: the script reader takes plain decimals only.
+    for (int decimals = 0; decimals <= 17; ++decimals) {
+        std::snprintf(number, sizeof number, "%.*f", decimals, value);
         if (std::strtod(number, nullptr) == value) {
             break;
         }
