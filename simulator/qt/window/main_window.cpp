@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QLayout>
@@ -17,6 +16,7 @@
 #include "controls/sensors_dialog.h"
 #include "controls/source_controls.h"
 #include "serial/comm_window_menu.h"
+#include "window/help_viewer.h"
 #include "window/pcmain.h"
 
 namespace {
@@ -142,7 +142,7 @@ void MainWindow::buildMenus()
     view->addAction(faceAction("readScreen"));
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
-    addGuide(*help, QStringLiteral("&User guide (README)"), QStringLiteral("README.md"));
+    addGuide(*help, QStringLiteral("&User guide"), QStringLiteral("README.md"));
     addGuide(*help, QStringLiteral("&Developer guide"), QStringLiteral("docs/DEVELOPING.md"));
     help->addSeparator();
     QAction* about = help->addAction(QStringLiteral("&About zr50-sim"), this, [this] {
@@ -158,18 +158,19 @@ void MainWindow::buildMenus()
 
 QStringList MainWindow::guideFolders()
 {
-    const QString installed =
-        QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../share/doc/zr50-sim"));
-    return {QDir::cleanPath(installed), QStringLiteral(ZR50_SOURCE_DIR)};
+    return HelpViewer::guideFolders();
 }
 
-// The guide opens in the desktop's viewer for it; a guide not on this machine says where to look.
+// The guide opens in the help viewer; guides not on this machine say where to look.
 void MainWindow::addGuide(QMenu& help, const QString& title, const QString& file)
 {
     help.addAction(title, this, [this, title, file] {
-        for (const QString& folder : guideFolders()) {
-            const QFileInfo guide(QDir(folder).filePath(file));
-            if (guide.isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(guide.absoluteFilePath()))) {
+        const QString folder = HelpViewer::guideFolder();
+        if (!folder.isEmpty()) {
+            if (m_help == nullptr) {
+                m_help = new HelpViewer(folder, this);
+            }
+            if (m_help->open(file)) {
                 return;
             }
         }

@@ -17,6 +17,7 @@
 
 class QAction;
 class QMenu;
+class HelpViewer;
 class TForm1;
 
 class MainWindow final : public QMainWindow {
@@ -30,6 +31,8 @@ public:
     // The files Help opens, in the order looked for: the installed documentation, then the
     // source tree the program was built from.
     static QStringList guideFolders();
+    // The guides' viewer, once Help has opened it; null before.
+    HelpViewer* helpViewer() const { return m_help; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -42,4 +45,5 @@ private:
     void addGuide(QMenu& help, const QString& title, const QString& file);
 
     TForm1* m_form = nullptr;
+    HelpViewer* m_help = nullptr;
 };
