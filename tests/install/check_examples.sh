@@ -5,10 +5,8 @@
 # from the examples folder, and the bridge script comes up sending MAGELLAN sentences.
 set -euo pipefail
 deb=$1 source=$2 workdir=$3
-rm -rf "$workdir"
-mkdir -p "$workdir"
-dpkg -x "$deb" "$workdir/root"
-doc="$workdir/root/usr/share/doc/zr50-sim"
+source "$(dirname "$0")/unpack_deb.sh"
+unpack_deb "$deb" "$workdir"
 examples="$doc/examples"
 run="$workdir/root/usr/bin/zr50-run"
 fail() { echo "check_examples: $*" >&2; exit 1; }

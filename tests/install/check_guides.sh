@@ -4,10 +4,8 @@
 # and every picture they show and every guide they link is there too, the pictures byte for byte.
 set -euo pipefail
 deb=$1 source=$2 workdir=$3
-rm -rf "$workdir"
-mkdir -p "$workdir"
-dpkg -x "$deb" "$workdir/root"
-doc="$workdir/root/usr/share/doc/zr50-sim"
+source "$(dirname "$0")/unpack_deb.sh"
+unpack_deb "$deb" "$workdir"
 fail() { echo "check_guides: $*" >&2; exit 1; }
 
 guides=(README.md docs/screens/README.md)

@@ -42,14 +42,6 @@ class FirstStartTest final : public QObject {
 
     void clickOffer() const { QTest::mouseClick(strip(), Qt::LeftButton, {}, strip()->offerRect().center()); }
 
-    bool stepUntilZeroed() const
-    {
-        for (int i = 0; i < 300 && instrument().isZeroing(); ++i) {
-            f.window->driver().step();
-        }
-        return !instrument().isZeroing();
-    }
-
 private slots:
     void init()
     {
@@ -94,7 +86,7 @@ private slots:
         QTRY_COMPARE(strip()->offer(), InstrumentControls::offerText());
         clickOffer();
         QVERIFY(instrument().isZeroing());
-        QVERIFY(stepUntilZeroed());
+        QVERIFY(f.stepUntilZeroed());
         QCOMPARE(settings.vsi_zero_count, static_cast<uint32_t>(SensorModelSettings{}.vsi_rest_count));
         f.steps(100);
         QVERIFY2(reading().startsWith(QStringLiteral("Altimeter MSL / VSI: +0 ft/m / 0 ft / 1013 mB")),

@@ -88,15 +88,6 @@ private:
     SourceStrip* strip() const { return f.find<SourceStrip>("sourceStrip"); }
     QString settingsFile() const { return m_home.filePath(QStringLiteral("zr50sim/zr50-sim.conf")); }
 
-    // Steps until the zeroing has ended; false when it has not within `limit` event points.
-    bool stepUntilZeroed(int limit = 300) const
-    {
-        for (int i = 0; i < limit && instrument().isZeroing(); ++i) {
-            f.window->driver().step();
-        }
-        return !instrument().isZeroing();
-    }
-
 private slots:
     void init()
     {
@@ -114,7 +105,7 @@ private slots:
         QVERIFY(instrument().isZeroing());
         QCOMPARE(f.find<QSlider>("TrackBar3")->value(), REST);
         QCOMPARE(key_pending, KEY_SELECT);  // the first key, at once
-        QVERIFY(stepUntilZeroed());
+        QVERIFY(f.stepUntilZeroed());
         QCOMPARE(instrument().zeroing().state(), VsiZeroing::State::Done);
         QCOMPARE(settings.vsi_zero_count, static_cast<uint32_t>(REST));
         QVERIFY(current_screen == &screen_flight);
@@ -141,7 +132,7 @@ private slots:
         QVERIFY(strip()->text().startsWith(QStringLiteral("0:00:")));  // the replay's state stays
         QTest::mouseClick(strip(), Qt::LeftButton, {}, strip()->offerRect().center());
         QVERIFY(instrument().isZeroing());
-        QVERIFY(stepUntilZeroed());
+        QVERIFY(f.stepUntilZeroed());
         QCOMPARE(settings.vsi_zero_count, static_cast<uint32_t>(REST));
         QTRY_COMPARE(strip()->offer(), QString());
     }
@@ -156,7 +147,7 @@ private slots:
         QVERIFY(box != nullptr);
         QCOMPARE(box->findChild<QLineEdit*>()->text(), QStringLiteral("not zeroed"));
         dialog.findChild<QPushButton*>(QStringLiteral("zeroVsiButton"))->click();
-        QVERIFY(stepUntilZeroed());
+        QVERIFY(f.stepUntilZeroed());
         dialog.refresh();
         // At rest against its own zero: level.
         QVERIFY(box->findChild<QLineEdit*>()->text() != QStringLiteral("not zeroed"));
@@ -171,7 +162,7 @@ private slots:
     {
         f.switchOnAndRunFirstCycle();
         instrument().zeroVsiAction()->trigger();
-        QVERIFY(stepUntilZeroed());
+        QVERIFY(f.stepUntilZeroed());
         QVERIFY(instrument_vsi_zeroed());
         instrument().forgetMemoryAction()->trigger();
         QCOMPARE(instrument_memory_now(), FIRST_RUN_MEMORY);

@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "controls/instrument_controls.h"
 #include "controls/source_controls.h"
 #include "core/instrument/instrument.h"
 #include "lcd/lcd_picture.h"
@@ -78,6 +79,15 @@ public:
 
     // The blink timer ticks only when the test asks.
     void stopBlinkTimer() const { find<QTimer>("Timer1")->stop(); }
+
+    // Steps until "Zero VSI at rest" has ended; false when it has not within `limit` event points.
+    bool stepUntilZeroed(int limit = 300) const
+    {
+        for (int i = 0; i < limit && window->instrument().isZeroing(); ++i) {
+            window->driver().step();
+        }
+        return !window->instrument().isZeroing();
+    }
 
     QPlainTextEdit* memo() const { return find<QPlainTextEdit>("Memo1"); }
     LcdPicture* lcd() const { return find<LcdPicture>("Image1"); }
