@@ -5,7 +5,7 @@
 //   journal_point     the journal's own work for one point, as the session does it: the record
 //                     and a snapshot of the whole state every SNAPSHOT_EVERY points
 //   session_advance   the session's advance (cycle, recordings idle, report, journal, marks)
-// journal_point / cycle_bare is the journal's share.
+// journal_point / cycle_bare is the journal's share. view_at is what one step of a scrub costs.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -69,8 +69,27 @@ void session_advance(benchmark::State& state)
     state.counters["journal_bytes"] = static_cast<double>(session.journal().bytes());
 }
 
+// Scrubbing: one point viewed, 1,000 sentences back, on a journal of ten minutes.
+void view_at(benchmark::State& state)
+{
+    start_running(panel);
+    Session session(&panel);
+    session.power_on();
+    for (int i = 0; i < 12'000; ++i) {
+        session.advance();
+    }
+    JournalView view;
+    uint64_t point = session.journal().first_point() + 2000;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(session.view_at(point, view));
+        point = point < session.journal().last_point() ? point + 37 : session.journal().first_point() + 2000;
+    }
+    state.counters["lines"] = static_cast<double>(view.lines.size());
+}
+
 }  // namespace
 
 BENCHMARK(cycle_bare);
 BENCHMARK(journal_point)->Arg(32);
 BENCHMARK(session_advance);
+BENCHMARK(view_at)->Unit(benchmark::kMicrosecond);

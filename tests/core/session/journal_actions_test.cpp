@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/inputs/feed_input.h"
+#include "core/inputs/source_opening.h"
 #include "core/sensors/sensor_model.h"
 #include "support/udp_sender.h"
 
@@ -166,6 +167,8 @@ TEST_F(JournalActionsTest, SourcesStartAndStopWithWhatTheyWereOpenedFrom)
     EXPECT_EQ(started[0].source, SourceKind::Replay);
     EXPECT_EQ(started[0].text, "climb.csv");
     EXPECT_EQ(started[1].source, SourceKind::Ramp);
+    EXPECT_EQ(started[1].text, "to 5000 ft at 500 fpm") << "the words it starts again from";
+    EXPECT_TRUE(source_kind_row(SourceKind::Ramp).open(SourceText{started[1].text}).ok());
     ASSERT_EQ(stopped.size(), 2u);
     EXPECT_EQ(stopped[0].source, SourceKind::Replay);
     EXPECT_EQ(stopped[0].point, started[1].point) << "the ramp replaced the replay";
