@@ -1,5 +1,6 @@
-// The whole page, every file a visitor's browser fetches, stays under 600 kB as built: the
-// WebAssembly module is built whole-program optimised, which inlines and can grow it.
+// The whole page, every file a visitor's browser fetches to run it, stays under 600 kB as built:
+// the WebAssembly module is built whole-program optimised, which inlines and can grow it. The
+// guides in guide/ are fetched only when one is read, and are not counted.
 import assert from 'node:assert/strict';
 import { readdirSync, statSync } from 'node:fs';
 import path from 'node:path';

@@ -1,7 +1,7 @@
 // Keeps the page working offline once loaded: every file of the site is cached when the worker
 // installs, and each later fetch goes to the server first (so a new build shows at once) and to
-// the cache when the server cannot be reached. Requests to other origins are left alone; the
-// page makes none.
+// the cache when the server cannot be reached; the guides under guide/ are kept as they are read.
+// Requests to other origins are left alone; the page makes none.
 const CACHE = 'zr50-page';
 const FILES = [
   './', 'index.html', 'style.css', 'page.js', 'layout.js', 'lcd.js', 'lcd_text.js', 'comm_window.js', 'serial_out.js',
