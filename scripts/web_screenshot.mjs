@@ -1,6 +1,6 @@
 // docs/web-wide.png and docs/web-narrow.png: the page in headless Chromium, replaying the
-// example flight two minutes into its climb (the VSI zeroed on the ground first), wide at twice
-// the layout's size and on a phone held upright. Run by scripts/web_screenshot.sh and
+// example flight two minutes into its climb (the VSI zeroed on the ground first), on a 1366 x 768
+// laptop screen and on a phone held upright. Run by scripts/web_screenshot.sh and
 // scripts/pictures.sh; written into the folder given (standing for docs/), docs/ by default.
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
@@ -9,7 +9,7 @@ import { EXAMPLE_FLIGHT, SOURCE_DIR } from '../tests/web/support/paths.js';
 
 const OUT = path.resolve(process.argv[2] ?? path.join(SOURCE_DIR, 'docs'));
 const SHOTS = [
-  { file: 'docs/web-wide.png', viewport: { width: 1242, height: 952 }, deviceScaleFactor: 1 },
+  { file: 'docs/web-wide.png', viewport: { width: 1366, height: 768 }, deviceScaleFactor: 1 },
   { file: 'docs/web-narrow.png', viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
 ];
 

@@ -33,6 +33,8 @@ let replayState = null;
 // The page's status line, for what its own tools did: copied, saved, recorded, refused. Its text
 // is whole in its tooltip too, should the line be narrower than the message.
 const statusLine = $('.status-line');
+// Until something is said, a hint; gone once a replay starts.
+const statusHint = statusLine.textContent;
 function say(text, error = false) {
   statusLine.textContent = text;
   statusLine.title = text;
@@ -266,6 +268,9 @@ function showSetPoint(answer) {
 function showReplay(state) {
   const active = state !== null && state.active;
   replayState = active ? state : null;
+  if (active && statusLine.textContent === statusHint) {
+    say('');
+  }
   strip.show(replayState);
   syncOffer();
   syncStandardDay();
