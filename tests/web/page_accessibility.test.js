@@ -6,12 +6,10 @@
 // LCD reading "Off" while the instrument is off.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
+import { axeViolations } from './support/axe.js';
 import { drop, openBrowser, openPage, run } from './support/browser.js';
 import { after, before, test } from './support/deadlines.js';
 import { EXAMPLE_FLIGHT } from './support/paths.js';
-
-const AXE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
 let browser;
 before(async () => {
@@ -20,14 +18,6 @@ before(async () => {
 after(async () => {
   await browser?.close();
 });
-
-async function axeViolations(page) {
-  if (!(await page.evaluate(() => 'axe' in window))) {
-    await page.addScriptTag({ path: AXE });
-  }
-  const results = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
-  return results.violations.map((v) => `${v.impact} ${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
-}
 
 const lcdDescription = (page) => page.evaluate(() => document.getElementById('lcd-text').textContent);
 

@@ -2,11 +2,9 @@
 // the list opens under its own heading with every picture loaded and every link to a guide
 // landing on one (an anchor on a heading of it); the rendered guides pass axe in both themes.
 import assert from 'node:assert/strict';
-import { createRequire } from 'node:module';
+import { axeViolations } from './support/axe.js';
 import { openBrowser, openPage } from './support/browser.js';
 import { after, before, test } from './support/deadlines.js';
-
-const AXE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
 let browser;
 before(async () => {
@@ -71,10 +69,7 @@ test('a guide reads as a page: a table of the browser guide, its code, and no ax
     const table = page.getByRole('table').first();
     assert.equal(await table.getByRole('columnheader').first().textContent(), 'instrument');
     assert.ok(await page.locator('.guide pre code').count() >= 1, 'the commands as code');
-    await page.addScriptTag({ path: AXE });
-    const results = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
-    assert.deepEqual(results.violations.map((v) => `${v.impact} ${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`), [],
-      scheme);
+    assert.deepEqual(await axeViolations(page), [], scheme);
     await page.close();
   }
 });
