@@ -102,8 +102,8 @@ void Timeline::setSpan(uint64_t first, uint64_t last, std::vector<JournalMark> m
     m_last = last;
     m_marks = std::move(marks);
     m_position = std::clamp(m_position, m_first, m_last);
+    // The live end moving on is not told: a screen reader would speak it four times a second.
     update();
-    tellValue();
 }
 
 void Timeline::setPosition(uint64_t point, bool live)
@@ -112,10 +112,13 @@ void Timeline::setPosition(uint64_t point, bool live)
     if (at == m_position && live == m_live) {
         return;
     }
+    const bool told = !live || live != m_live;
     m_position = at;
     m_live = live;
     update();
-    tellValue();
+    if (told) {
+        tellValue();
+    }
 }
 
 QString Timeline::timeText(uint64_t point)
