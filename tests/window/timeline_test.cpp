@@ -85,6 +85,9 @@ private slots:
         f.open();
         f.stopBlinkTimer();
         shown.clear();
+        // Shown as a window is (on the X server a real one), so a drag is the real widget's.
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
     }
     void cleanup() { f.close(); }
 
