@@ -14,6 +14,7 @@
 
 #include "controls/report_controls.h"
 #include "controls/sensors_dialog.h"
+#include "controls/session_script_controls.h"
 #include "controls/source_controls.h"
 #include "serial/comm_window_menu.h"
 #include "window/help_viewer.h"
@@ -87,6 +88,7 @@ void MainWindow::buildMenus()
     file->addAction(faceAction("saveWindowPicture"));
     file->addSeparator();
     file->addAction(m_form->report().saveAction());
+    file->addAction(m_form->sessionScript().saveAction());
     file->addSeparator();
     file->addAction(m_form->quitAction());
 

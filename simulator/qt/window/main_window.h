@@ -5,7 +5,7 @@
 // state is one and the same in both:
 //   File        Replay flight..., Stop replay, Run profile..., Record LCD..., Stop recording,
 //               Copy LCD picture, Save LCD picture..., Save window picture..., Save report...,
-//               Quit
+//               Save session as script..., Quit
 //   Instrument  Zero VSI at rest, Sensors..., Forget instrument memory, Pause, Step one cycle
 //   Connect     the serial line (Send to, Line settings...) and the live feeds
 //   View        Zoom, Speed

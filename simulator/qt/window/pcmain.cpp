@@ -25,6 +25,7 @@
 #include "controls/recording_controls.h"
 #include "controls/report_controls.h"
 #include "controls/sensors_dialog.h"
+#include "controls/session_script_controls.h"
 #include "controls/source_controls.h"
 #include "controls/source_strip.h"
 #include "controls/timeline.h"
@@ -410,6 +411,17 @@ void TForm1::setupTimeline()
     QLabel* time = label(this, "timelineTime", "", 344, 393, 60, 13);
     QPushButton* resume = button(this, "resumeHere", "Resume from here", 449, 388, 104, 23);
     QPushButton* live = button(this, "goLive", "Live", 559, 388, 50, 23);
+    m_sessionScript = new SessionScriptControls(
+        *this,
+        m_driver,
+        *StatusBar1,
+        [this](const QString& name) {
+            return chooseSavePath(dialog_folder::SESSION_SCRIPT,
+                                  QStringLiteral("Save session as script"),
+                                  QStringLiteral("zr50-run script (*.zr50)"),
+                                  name);
+        },
+        this);
     m_timeline = new TimelineControls(*this,
                                       m_driver,
                                       *m_sources,

@@ -38,6 +38,7 @@ class RecordingControls;
 class ReportControls;
 class SensorsDialog;
 class SourceControls;
+class SessionScriptControls;
 class SourceStrip;
 class TimelineControls;
 
@@ -81,6 +82,8 @@ public:
     InstrumentControls& instrument() { return *m_instrument; }
     // The session's timeline under the instrument.
     TimelineControls& timeline() { return *m_timeline; }
+    // Save session as script...: the session as a zr50-run script.
+    SessionScriptControls& sessionScript() { return *m_sessionScript; }
     // "Quit" (Ctrl+Q): closes the window the form lies in.
     QAction* quitAction() const { return m_quit; }
     QAction* switchOnAction() const { return m_switchOn; }
@@ -166,7 +169,11 @@ private:
     QRect faceOnScreen() const;
     void showFacePicture();
     // `folder` names the dialog (dialog_folder::...): it opens where that dialog last saved.
-    QString chooseSavePath(const char* folder, const QString& caption, const QString& filter);
+    // `name`, when given, is offered in that folder (else in the user's documents).
+    QString chooseSavePath(const char* folder,
+                           const QString& caption,
+                           const QString& filter,
+                           const QString& name = QString());
     void applyLcdVisibility();
     // A keyboard key bound to an instrument key: delivers it (unless it is a held key's repeat
     // of one that must not repeat) and returns true.
@@ -225,6 +232,7 @@ private:
     ReportControls* m_report = nullptr;
     InstrumentControls* m_instrument = nullptr;
     TimelineControls* m_timeline = nullptr;
+    SessionScriptControls* m_sessionScript = nullptr;
     QAction* m_quit = nullptr;
     QAction* m_switchOn = nullptr;
     QAction* m_switchOff = nullptr;

@@ -1,11 +1,13 @@
 // The window's pictures: the LCD copied or saved from the frame, and the whole window saved.
 #include <QBuffer>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QStandardPaths>
 
 #include "controls/source_controls.h"
 #include "controls/timeline_controls.h"
@@ -63,12 +65,18 @@ void TForm1::copyLcdText()
     QGuiApplication::clipboard()->setText(LcdReadout::currentReading());
 }
 
-QString TForm1::chooseSavePath(const char* folder, const QString& caption, const QString& filter)
+QString TForm1::chooseSavePath(const char* folder, const QString& caption, const QString& filter, const QString& name)
 {
     const QString key = QString::fromLatin1(folder);
-    const QString path = m_chooseSavePath
-                             ? m_chooseSavePath(caption, filter)
-                             : QFileDialog::getSaveFileName(this, caption, m_dialogFolders.value(key), filter);
+    QString offered = m_dialogFolders.value(key);
+    if (!name.isEmpty()) {
+        if (offered.isEmpty()) {
+            offered = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        }
+        offered = QDir(offered).filePath(name);
+    }
+    const QString path = m_chooseSavePath ? m_chooseSavePath(caption, filter)
+                                          : QFileDialog::getSaveFileName(this, caption, offered, filter);
     if (!path.isEmpty()) {
         m_dialogFolders.insert(key, QFileInfo(path).absolutePath());
     }

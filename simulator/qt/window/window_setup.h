@@ -40,6 +40,7 @@ inline constexpr const char* RECORDING = "recording";
 inline constexpr const char* REPLAY = "replay";
 inline constexpr const char* COMM_LOG = "comm-log";
 inline constexpr const char* REPORT = "report";
+inline constexpr const char* SESSION_SCRIPT = "session-script";
 }  // namespace dialog_folder
 
 // The format written by this version; a file of another format is left alone.
