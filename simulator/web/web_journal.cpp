@@ -11,8 +11,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/session/journal.h"
+#include "core/session/journal_script.h"
 #include "core/session/session.h"
 #include "web_glue.h"
 
@@ -36,6 +38,9 @@ static_assert(static_cast<std::size_t>(JournalMark::Kind::Key) + 1 == MARK_KIND_
 // The point viewed last, kept for its frame and reading until the next view.
 JournalView view;
 bool viewed = false;
+
+// The script last made, until the next.
+SessionScript saved;
 
 // A point from JavaScript: whole and not negative, else nothing.
 std::optional<uint64_t> point_of(double point)
@@ -174,6 +179,57 @@ EMSCRIPTEN_KEEPALIVE int zr50_calibrate_checked()
 EMSCRIPTEN_KEEPALIVE int zr50_keyfast_checked()
 {
     return panel.keyfast ? 1 : 0;
+}
+
+// The session from its power-on as a zr50-run script NAME.zr50, made on `date` ("2027-01-04
+// 08:30 UTC"), with the files it names beside it. Returns how many parts it has (the script,
+// then each file), read with the two calls below; 0 with the reason in zr50_result().
+EMSCRIPTEN_KEEPALIVE int zr50_session_script(const char* name, const char* date)
+{
+    saved = SessionScript{};
+    result.clear();
+    SessionScriptOptions options;
+    options.name = name != nullptr && *name != '\0' ? name : "session";
+    options.made_by = "the page";
+    options.date = date != nullptr ? date : "";
+    if (!session_script(session, options, saved, result)) {
+        return 0;
+    }
+    saved.files.insert(saved.files.begin(), SessionScriptFile{options.name + ".zr50", std::move(saved.text)});
+    return static_cast<int>(saved.files.size());
+}
+
+// The name of part `index` (0 the script) into zr50_result(): its length, or -1 past the last.
+EMSCRIPTEN_KEEPALIVE int zr50_session_script_name(int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= saved.files.size()) {
+        return -1;
+    }
+    result = saved.files[static_cast<std::size_t>(index)].name;
+    return static_cast<int>(result.size());
+}
+
+// The bytes of part `index`, at zr50_session_script_data: their length, or -1 past the last.
+EMSCRIPTEN_KEEPALIVE int zr50_session_script_length(int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= saved.files.size()) {
+        return -1;
+    }
+    return static_cast<int>(saved.files[static_cast<std::size_t>(index)].bytes.size());
+}
+
+EMSCRIPTEN_KEEPALIVE const char* zr50_session_script_data(int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= saved.files.size()) {
+        return nullptr;
+    }
+    return saved.files[static_cast<std::size_t>(index)].bytes.data();
+}
+
+// Lets the parts' memory go once the page has them.
+EMSCRIPTEN_KEEPALIVE void zr50_session_script_release()
+{
+    saved = SessionScript{};
 }
 
 }  // extern "C"

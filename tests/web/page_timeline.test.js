@@ -4,8 +4,12 @@
 // turning the knob; going live gives back the live frame and lines. The timeline is found by role
 // and name, as a user's screen reader finds it.
 import assert from 'node:assert/strict';
-import { commLines, openBrowser, openPage, readLcd, run, visible } from './support/browser.js';
+import { copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { commLines, drop, openBrowser, openPage, readLcd, run, textMatches, visible } from './support/browser.js';
 import { after, before, test } from './support/deadlines.js';
+import { EXAMPLE_FLIGHT } from './support/paths.js';
 import { runScript } from './support/zr50_run.js';
 
 let browser;
@@ -244,4 +248,106 @@ test('while a moment is shown the running instrument holds, and goes on once liv
   await page.waitForFunction((held) => Number(document.querySelector('#timeline input[type="range"]').max) > held + 5,
     Number(end));
   await page.close();
+});
+
+// Every download the click makes, saved into `folder`: the script first, then the files it names,
+// as the status line lists them.
+async function saveSession(page, folder) {
+  const downloads = [];
+  page.on('download', (download) => downloads.push(download));
+  await page.getByRole('button', { name: 'Save session as script', exact: true }).click();
+  const said = await textMatches(page.getByRole('status', { name: 'Status', exact: true }), /^Session saved as /);
+  const names = /^Session saved as (\S+?)(?: with (.*) beside it)?\.$/.exec(said);
+  assert.ok(names !== null, said);
+  const expected = [names[1], ...(names[2]?.split(', ') ?? [])];
+  const deadline = Date.now() + 10000;
+  while (downloads.length < expected.length && Date.now() < deadline) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  assert.deepEqual(downloads.map((download) => download.suggestedFilename()), expected);
+  for (const download of downloads) {
+    await download.saveAs(path.join(folder, download.suggestedFilename()));
+  }
+  return expected;
+}
+
+test('a page session saved as a script passes in zr50-run and ends on the page\'s last frame, byte for byte', async () => {
+  const folder = mkdtempSync(path.join(tmpdir(), 'zr50-page-session-'));
+  try {
+    const page = await openPage(browser);
+    const steps = [
+      slider('VSI', 2000), power('ON'), go(90), slider('Altitude', 3346), go(20),
+      click('F2'), go(10), click('Clockwise'), go(6), click('AntiClockwise'), go(6), click('F2'), go(10),
+    ];
+    for (const step of steps) {
+      await step.act(page);
+    }
+    // A replay at x10 (the held page takes its points on request whatever the speed).
+    await page.getByRole('combobox', { name: 'Speed', exact: true }).selectOption('10');
+    await drop(page, 'climb-and-descent.csv', readFileSync(EXAMPLE_FLIGHT, 'latin1'));
+    await page.getByRole('progressbar', { name: 'Replay progress', exact: true }).waitFor();
+    await run(page, 400);
+    await page.getByRole('button', { name: 'Stop replay', exact: true }).click();
+    // A setting changed in the menu, a box, OFF and ON again.
+    for (const step of [
+      click('Centre'), go(4), click('Clockwise'), go(4), click('Centre'), go(4), click('Clockwise'), go(4),
+      click('Centre'), go(4), box('Calibrate', true), go(10), power('OFF'), go(5), power('ON'), go(120),
+      slider('OAT', 2200), go(30),
+    ]) {
+      await step.act(page);
+    }
+    const lastFrame = await readLcd(page);
+    const names = await saveSession(page, folder);
+    assert.match(names[0], /^session-\d{8}-\d{4}\.zr50$/);
+    assert.ok(names.includes(names[0].replace(/\.zr50$/, '.frame')), 'its last frame beside it');
+    // The replayed log, where the script looks for it.
+    copyFileSync(EXAMPLE_FLIGHT, path.join(folder, 'climb-and-descent.csv'));
+    const script = readFileSync(path.join(folder, names[0]), 'latin1');
+    assert.match(script, /^expect text /m, 'the screens are expected');
+    assert.match(script, /^expect frame /m, 'and the last frame');
+    // zr50-run stops with an error on an expectation that fails; the frame after it is the page's.
+    const ran = runScript([...script.split('\n'), 'frame'], { cwd: folder });
+    assert.equal(ran.frames.at(-1), lastFrame);
+    await page.close();
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+test('a saved session scrubbed back 10 s shows the frame zr50-run shows at that event point of the script', async () => {
+  const folder = mkdtempSync(path.join(tmpdir(), 'zr50-page-session-'));
+  try {
+    const page = await openPage(browser);
+    await playSession(page);
+    const names = await saveSession(page, folder);
+    const script = readFileSync(path.join(folder, names[0]), 'latin1').split('\n');
+    const end = pointAfter(SESSION);
+    const back = end - 200;
+    await dragTo(page, back);
+    // The script's lines up to that event point: its runs counted from ON, the one that passes it cut.
+    const cut = [];
+    let at = 0;
+    for (const line of script) {
+      const runLine = /^run (\d+)\b/.exec(line);
+      if (/^on\b/.test(line)) {
+        at += 1;
+      } else if (runLine !== null) {
+        const count = Math.min(Number(runLine[1]), back - at);
+        if (count <= 0) {
+          break;
+        }
+        cut.push(`run ${count}`);
+        at += count;
+        continue;
+      } else if (/^expect frame\b/.test(line) || (at >= back && !/^#|^$/.test(line))) {
+        break;
+      }
+      cut.push(line);
+    }
+    assert.equal(at, back);
+    assert.equal(await readLcd(page), runScript([...cut, 'frame'], { cwd: folder }).frames.at(-1));
+    await page.close();
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
 });

@@ -42,6 +42,7 @@ globalThis.zr50Messages = (() => {
     'timeline-step': ['by', 'direction'],  // by 'point' or 'mark', -1 back or 1 on, from the point shown
     'timeline-live': [],
     'timeline-resume': [],             // the instrument goes on from the point shown
+    'save-script': ['name', 'date'],   // the session as NAME.zr50 and its files, made on this date
     // For the tests, which need event-point-exact moments as zr50-run has them.
     hold: ['held'],              // no event point or blink tick but on request
     run: ['count'],              // event points
@@ -83,6 +84,8 @@ globalThis.zr50Messages = (() => {
     view: ['point', 'bytes', 'text', 'red', 'lines'],  // a past event point, as the instrument showed it
     live: ['resumed', 'counts', 'calibrate', 'keyfast'],  // live again; resumed: its inputs and boxes
     'timeline-failed': ['message'],
+    script: ['parts'],                 // the saved session: [{name, bytes}], the script first
+    'script-failed': ['message'],
     done: ['id', 'power', 'eventPoints', 'time'],
   };
 

@@ -395,7 +395,32 @@ function showLamp(red) {
   lamp.setAttribute('aria-label', red ? 'Alarm lamp: red' : 'Alarm lamp: maroon');
 }
 
-const timeline = new Timeline($('#timeline'), send);
+const timeline = new Timeline($('#timeline'), send, { onSave: saveSession });
+
+// session-YYYYMMDD-HHMM in the browser's own time, as a file from today would be named.
+function sessionName(now = new Date()) {
+  const two = (n) => String(n).padStart(2, '0');
+  return `session-${now.getFullYear()}${two(now.getMonth() + 1)}${two(now.getDate())}-${two(now.getHours())}${two(now.getMinutes())}`;
+}
+
+function saveSession() {
+  const date = `${new Date().toISOString().slice(0, 16).replace('T', ' ')} UTC`;
+  send({ type: 'save-script', name: sessionName(), date });
+}
+
+// The script and each file it names, as downloads of their own: they land side by side, where
+// the script looks for them.
+function downloadScript(parts) {
+  for (const { name, bytes } of parts) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
+    link.download = name;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  }
+  const beside = parts.slice(1).map((part) => part.name);
+  say(`Session saved as ${parts[0].name}${beside.length > 0 ? ` with ${beside.join(', ')} beside it` : ''}.`);
+}
 // The communication window's live lines while it shows a past moment's.
 let liveLines = null;
 
@@ -540,6 +565,12 @@ const shown = {
   },
   'timeline-failed'(data) {
     say(data.message, true);
+  },
+  script(data) {
+    downloadScript(data.parts);
+  },
+  'script-failed'(data) {
+    say(`Cannot save the session: ${data.message}`, true);
   },
   done(data) {
     // Whatever the answered request made is shown before its answer is taken.

@@ -124,6 +124,9 @@ const timelineHandlers = {
     }
     showView(clampToSpan(to));
   },
+  'save-script'(m) {
+    saveScript(String(m.name), String(m.date));
+  },
   'timeline-live'() {
     if (viewing !== null) {
       goLive(false);
@@ -143,6 +146,27 @@ const timelineHandlers = {
     postedLast = -1;
   },
 };
+
+// The session as a script and the files beside it, each as bytes; or why it cannot be written.
+function saveScript(name, date) {
+  const nameText = moduleText(name);
+  const dateText = moduleText(date);
+  const count = zr50._zr50_session_script(nameText, dateText);
+  zr50._free(nameText);
+  zr50._free(dateText);
+  if (count === 0) {
+    post({ type: 'script-failed', message: resultText() });
+    return;
+  }
+  const parts = [];
+  for (let i = 0; i < count; ++i) {
+    const partName = resultText(zr50._zr50_session_script_name(i));
+    const at = zr50._zr50_session_script_data(i);
+    parts.push({ name: partName, bytes: zr50.HEAPU8.slice(at, at + zr50._zr50_session_script_length(i)) });
+  }
+  zr50._zr50_session_script_release();
+  post({ type: 'script', parts }, parts.map((part) => part.bytes.buffer));
+}
 
 const zr50Journal = {
   empty: () => journalSpan().last === 0,
