@@ -112,8 +112,16 @@ std::string utc_now_text()
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &utc);
+    // snprintf, not strftime: the page's library brings 8 kB of its own for strftime.
+    char text[40];
+    std::snprintf(text,
+                  sizeof text,
+                  "%04d-%02d-%02d %02d:%02d UTC",
+                  utc.tm_year + 1900,
+                  utc.tm_mon + 1,
+                  utc.tm_mday,
+                  utc.tm_hour,
+                  utc.tm_min);
     return text;
 }
 
