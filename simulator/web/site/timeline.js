@@ -74,7 +74,8 @@ export class Timeline {
       type: 'button',
       title: 'The session from power-on as a zr50-run script, with the frame it ends on and, after a live feed, its flight log',
     });
-    this.save.textContent = 'Save session as script';
+    // On a phone only its icon shows; its name is still the whole text.
+    this.save.innerHTML = '<svg class="icon" aria-hidden="true"><use href="#i-save"/></svg><span class="tl-save-text">Save session as script</span>';
     const keys = element('span', 'visually-hidden', { id: 'timeline-keys' });
     keys.textContent = 'Left and Right: one event point; Page Up and Page Down: one mark; End: live.';
     bar.append(this.time, this.live, this.resume, ...(onSave !== null ? [this.save] : []), keys);
@@ -215,7 +216,7 @@ export class Timeline {
     const said = `${time}, event point ${point}${labels !== '' ? `, ${labels}` : ''}${this.viewing === null ? ', live' : ''}`;
     this.handle.setAttribute('aria-valuetext', empty ? 'No journal yet' : said);
     this.time.textContent = empty ? 'Nothing yet: the journal starts at ON'
-      : this.viewing === null ? `Live ${time}` : `${time} of ${pointTime(this.last, this.pointMs)}${labels !== '' ? ` \u00b7 ${labels}` : ''}`;
+      : this.viewing === null ? `Live ${time}` : `${time} / ${pointTime(this.last, this.pointMs)}${labels !== '' ? ` \u00b7 ${labels}` : ''}`;
     this.container.classList.toggle('viewing', this.viewing !== null);
     this.live.disabled = this.viewing === null;
     this.resume.disabled = this.viewing === null;
