@@ -3,9 +3,12 @@
 // (split into fragments too) reach the instrument as they reach zr50-run, bad pushes are counted,
 // a FlightGear that quits is lost and found again, and Stop ends it.
 import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import net from 'node:net';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { commLines, openBrowser, openPage, run, visible } from './support/browser.js';
+import { commLines, openBrowser, openPage, readLcd, run, saveSession, visible } from './support/browser.js';
 import { FlightgearStandIn, frame, pushJson } from './support/flightgear_stand_in.js';
 import { runScript } from './support/zr50_run.js';
 
@@ -138,5 +141,38 @@ test('a server that takes the connection and never answers is lost and tried aga
       socket.destroy();
     }
     await new Promise((resolve) => silent.close(resolve));
+  }
+});
+
+test('a FlightGear session saved as a script replays through its flight log in zr50-run to the page\'s last frame', async () => {
+  const folder = mkdtempSync(path.join(tmpdir(), 'zr50-page-feed-'));
+  try {
+    flightgear.setValue('/environment/pressure-inhg', inhgAt(1200));
+    flightgear.setValue('/velocities/vertical-speed-fps', 0);
+    flightgear.setValue('/environment/temperature-degc', 8);
+    const page = await openPage(browser);
+    await page.getByRole('button', { name: 'ON', exact: true }).click();
+    await run(page, 80);
+    await connectTo(page, flightgear.address);
+    await stripUntil(page, /: live, /);
+    // A climb the feed flies: each push at an event point of its own.
+    for (let feet = 1250; feet <= 1600; feet += 50) {
+      flightgear.setValue('/environment/pressure-inhg', inhgAt(feet));
+      flightgear.setValue('/velocities/vertical-speed-fps', 10);
+      await run(page, 10);
+    }
+    await run(page, 60);
+    await page.getByRole('button', { name: 'Stop', exact: true }).click();
+    await stripState(page).waitFor({ state: 'hidden', timeout: 10000 });
+    await run(page, 20);
+    const lastFrame = await readLcd(page);
+    const names = await saveSession(page, folder);
+    assert.ok(names.some((name) => name.endsWith('.csv')), `a flight log beside the script: ${names.join(', ')}`);
+    const script = readFileSync(path.join(folder, names[0]), 'latin1');
+    const ran = runScript([...script.split('\n'), 'frame'], { cwd: folder });
+    assert.equal(ran.frames.at(-1), lastFrame);
+    await page.close();
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
   }
 });

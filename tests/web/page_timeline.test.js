@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { commLines, drop, openBrowser, openPage, readLcd, run, textMatches, visible } from './support/browser.js';
+import { commLines, drop, openBrowser, openPage, readLcd, run, saveSession, visible } from './support/browser.js';
 import { after, before, test } from './support/deadlines.js';
 import { EXAMPLE_FLIGHT } from './support/paths.js';
 import { runScript } from './support/zr50_run.js';
@@ -249,27 +249,6 @@ test('while a moment is shown the running instrument holds, and goes on once liv
     Number(end));
   await page.close();
 });
-
-// Every download the click makes, saved into `folder`: the script first, then the files it names,
-// as the status line lists them.
-async function saveSession(page, folder) {
-  const downloads = [];
-  page.on('download', (download) => downloads.push(download));
-  await page.getByRole('button', { name: 'Save session as script', exact: true }).click();
-  const said = await textMatches(page.getByRole('status', { name: 'Status', exact: true }), /^Session saved as /);
-  const names = /^Session saved as (\S+?)(?: with (.*) beside it)?\.$/.exec(said);
-  assert.ok(names !== null, said);
-  const expected = [names[1], ...(names[2]?.split(', ') ?? [])];
-  const deadline = Date.now() + 10000;
-  while (downloads.length < expected.length && Date.now() < deadline) {
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  assert.deepEqual(downloads.map((download) => download.suggestedFilename()), expected);
-  for (const download of downloads) {
-    await download.saveAs(path.join(folder, download.suggestedFilename()));
-  }
-  return expected;
-}
 
 test('a page session saved as a script passes in zr50-run and ends on the page\'s last frame, byte for byte', async () => {
   const folder = mkdtempSync(path.join(tmpdir(), 'zr50-page-session-'));

@@ -1,5 +1,7 @@
 // Debian's Chromium, headless, driven by playwright-core (never a downloaded browser), with a
 // fresh profile for each test file; and what the tests read from the page.
+import assert from 'node:assert/strict';
+import path from 'node:path';
 import { chromium } from 'playwright-core';
 import { browserGroup, endBrowser, newProfile } from './chromium.js';
 import { CHROMIUM } from './paths.js';
@@ -167,4 +169,25 @@ export function visible(sentence) {
     const code = c.charCodeAt(0);
     return code < 0x20 ? String.fromCharCode(0x2400 + code) : code === 0x7f ? '\u2421' : c;
   }).join('');
+}
+
+// Every download the click makes, saved into `folder`: the script first, then the files it names,
+// as the status line lists them.
+export async function saveSession(page, folder) {
+  const downloads = [];
+  page.on('download', (download) => downloads.push(download));
+  await page.getByRole('button', { name: 'Save session as script', exact: true }).click();
+  const said = await textMatches(page.getByRole('status', { name: 'Status', exact: true }), /^Session saved as /);
+  const names = /^Session saved as (\S+?)(?: with (.*) beside it)?\.$/.exec(said);
+  assert.ok(names !== null, said);
+  const expected = [names[1], ...(names[2]?.split(', ') ?? [])];
+  const deadline = Date.now() + 10000;
+  while (downloads.length < expected.length && Date.now() < deadline) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  assert.deepEqual(downloads.map((download) => download.suggestedFilename()), expected);
+  for (const download of downloads) {
+    await download.saveAs(path.join(folder, download.suggestedFilename()));
+  }
+  return expected;
 }
