@@ -73,33 +73,34 @@ runner=$build/simulator/run/zr50-run
   printf '<edit name="rgba" mode="assign"><const>none</const></edit></match>\n</fontconfig>\n'
 } > "$scratch/fonts.conf"
 
-# Runs zr50-sim on the X server xvfb-run started (DISPLAY) with a script that ends in
-# `screenshot MARKER` and `run forever`; once the marker is written, the window is stopped where it
-# stands and saved whole, menu bar included, as the X server shows it. Args: OUT MARKER SIM ARGS...
+# Runs zr50-sim on the X server xvfb-run started (DISPLAY) with a script that ends in `cpu`, a
+# flood of `dump`s and `run forever`. Its output is read up to the `cpu` line and then no more, so
+# the window blocks writing the dumps into the full pipe: it stands still, no cycle run after the
+# picture's moment, and the X server keeps what it last painted, which is saved whole, menu bar
+# included. Then the output is drained and the window ended. Args: OUT SIM ARGS...
 take_window_picture() {
-  local picture=$1 marker=$2 pid status=0
-  shift 2
+  local picture=$1 fifo pid status=0
+  shift
   python3 "$PICTURES_HERE/scripts/x_window_picture.py" --park-pointer
-  "$@" > /dev/null &
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  "$@" > "$fifo" &
   pid=$!
-  for ((i = 0; i < 6000; i++)); do
-    [[ -f $marker ]] && break
-    kill -0 "$pid" 2> /dev/null || break
-    sleep 0.01
-  done
-  if [[ ! -f $marker ]]; then
-    echo "pictures.sh: zr50-sim did not reach its picture" >&2
-    kill "$pid" 2> /dev/null || true
+  exec 3< "$fifo"
+  rm -f "$fifo"
+  # grep reads ahead a block at most: the dumps behind the line still fill the pipe.
+  if ! grep -q -m 1 '^cpu: ' <&3; then
+    echo "pictures.sh: zr50-sim ended before its picture" >&2
     wait "$pid" || true
     return 1
   fi
-  kill -STOP "$pid"
-  # What the window last painted stays on the X server while it stands.
-  sleep 0.3
+  # Long enough for the dumps to fill the pipe and the last paint to reach the X server.
+  sleep 1
   python3 "$PICTURES_HERE/scripts/x_window_picture.py" --pid "$pid" "$picture" || status=$?
-  kill -CONT "$pid"
+  cat <&3 > /dev/null &
   kill "$pid"
   wait "$pid" || true
+  exec 3<&-
   return $status
 }
 
@@ -107,15 +108,22 @@ take_window_picture() {
 window_picture() {
   local picture=$1 screen=$2 scale=$3
   shift 3
-  local marker=$scratch/marker-$RANDOM.png
-  { cat "$scratch/window.zr50"; printf 'screenshot %s\nrun forever\n' "$marker"; } > "$scratch/shot.zr50"
+  {
+    cat "$scratch/window.zr50"
+    # The window's own picture brings the communication window and the strip up to the moment,
+    # and one more cycle lets them paint.
+    printf 'screenshot %s\nrun 1\ncpu\n' "$scratch/form.png"
+    # Some 2 MB, past any pipe's buffer.
+    for ((i = 0; i < 2000; i++)); do printf 'dump\n'; done
+    printf 'run forever\n'
+  } > "$scratch/shot.zr50"
   mkdir -p -m 700 "$scratch/runtime"
-  XDG_RUNTIME_DIR=$scratch/runtime env -u QT_QPA_PLATFORMTHEME -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u QT_SCALE_FACTOR \
-    ${scale:+QT_SCALE_FACTOR=$scale} QT_QPA_PLATFORM=xcb QT_STYLE_OVERRIDE=Fusion QT_FONT_DPI=96 \
+  XDG_RUNTIME_DIR=$scratch/runtime env -u QT_QPA_PLATFORMTHEME -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION \
+    -u QT_SCALE_FACTOR ${scale:+QT_SCALE_FACTOR=$scale} QT_QPA_PLATFORM=xcb QT_STYLE_OVERRIDE=Fusion QT_FONT_DPI=96 \
     FONTCONFIG_FILE="$scratch/fonts.conf" PICTURES_HERE="$here" \
     xvfb-run -a -s "-screen 0 ${screen}x24 -dpi 96 -nolisten tcp" \
     bash -c "$(declare -f take_window_picture); take_window_picture \"\$@\"" _ \
-    "$picture" "$marker" "$sim" --no-settings "$@" --script "$scratch/shot.zr50"
+    "$picture" "$sim" --no-settings "$@" --script "$scratch/shot.zr50"
 }
 
 draw_window() {
@@ -131,8 +139,7 @@ SCRIPT
   window_picture "$out/window.png" 1280x1024 "" --speed 60
   window_picture "$out/window-zoom2.png" 1600x1200 2 --speed 60
   # The example flight replayed, its VSI zeroed on the ground (the message taken away, out of VSI
-  # SETUP and the main menu), then on the VSI page (F2) three minutes in, climbing. Paced at x10,
-  # so the window stops within a cycle or two of its picture.
+  # SETUP and the main menu), then on the VSI page (F2) three minutes in, climbing.
   {
     printf 'replay %s\non\nrun 80\n' "$here/docs/flights/climb-and-descent.csv"
     for key in select cw cw cw cw select cw select f1 select ccw select ccw ccw ccw ccw select f2; do
