@@ -68,6 +68,22 @@ private:
     static double seconds(uint64_t point) { return point == 0 ? 0.0 : double(point - 1) * EVENT_POINT_MS / 1000.0; }
 };
 
+// The form's 3D edge: light above and left of a raised box, shadow below and right; a sunken one
+// the other way round.
+enum class Edge { Raised, Sunken };
+
+void draw_edge(QPainter& painter, const QRect& box, Edge edge)
+{
+    const QColor light(vcl::clBtnHighlight);
+    const QColor shadow(vcl::clBtnShadow);
+    painter.setPen(edge == Edge::Raised ? light : shadow);
+    painter.drawLine(box.topLeft(), box.topRight());
+    painter.drawLine(box.topLeft(), box.bottomLeft());
+    painter.setPen(edge == Edge::Raised ? shadow : light);
+    painter.drawLine(box.bottomLeft(), box.bottomRight());
+    painter.drawLine(box.topRight(), box.bottomRight());
+}
+
 QAccessibleInterface* timeline_accessible(const QString& class_name, QObject* object)
 {
     if (class_name == QLatin1String("Timeline") && object != nullptr && object->isWidgetType()) {
@@ -243,12 +259,7 @@ void Timeline::paintEvent(QPaintEvent*)
         painter.fillRect(QRect(from, groove.top(), groove.right() - from + 1, groove.height()),
                          QColor(vcl::clScrollBar));
     }
-    painter.setPen(QColor(vcl::clBtnShadow));
-    painter.drawLine(groove.topLeft(), groove.topRight());
-    painter.drawLine(groove.topLeft(), groove.bottomLeft());
-    painter.setPen(QColor(vcl::clBtnHighlight));
-    painter.drawLine(groove.bottomLeft(), groove.bottomRight());
-    painter.drawLine(groove.topRight(), groove.bottomRight());
+    draw_edge(painter, groove, Edge::Sunken);
 
     if (!empty()) {
         const int tick_width = std::max(1, qRound(s));
@@ -260,12 +271,7 @@ void Timeline::paintEvent(QPaintEvent*)
         }
         const QRect handle = handleRect();
         painter.fillRect(handle, QColor(vcl::clBtnFace));
-        painter.setPen(QColor(vcl::clBtnHighlight));
-        painter.drawLine(handle.topLeft(), handle.topRight());
-        painter.drawLine(handle.topLeft(), handle.bottomLeft());
-        painter.setPen(QColor(vcl::clBtnShadow));
-        painter.drawLine(handle.bottomLeft(), handle.bottomRight());
-        painter.drawLine(handle.topRight(), handle.bottomRight());
+        draw_edge(painter, handle, Edge::Raised);
     }
     if (hasFocus()) {
         QStyleOptionFocusRect focus;
