@@ -2,8 +2,10 @@
 // communication window, the LCD's reading) while the instrument holds, live again as it was, and
 // "Resume from here" going on as if the later inputs had never come; its keys and its mouse.
 #include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <cstring>
 #include <map>
@@ -260,6 +262,26 @@ private slots:
         QTest::keyClick(f.find<QWidget>("Memo1"), Qt::Key_F2);
         QVERIFY(!timeline().isHeld());
         QCOMPARE(panel_key_count(), keys + 2);
+
+        // The wheel over the communication window scrolls the lines shown; over the face it is the knob's.
+        QVERIFY(timeline().show(live - 100));
+        const auto wheel = [](QWidget* over) {
+            const QPointF at(over->width() / 2.0, over->height() / 2.0);
+            QWheelEvent turn(at,
+                             over->mapToGlobal(at),
+                             QPoint(),
+                             QPoint(0, 120),
+                             Qt::NoButton,
+                             Qt::NoModifier,
+                             Qt::NoScrollPhase,
+                             false);
+            QApplication::sendEvent(over, &turn);
+        };
+        wheel(f.memo()->viewport());
+        QVERIFY(timeline().isHeld());
+        wheel(f.find<QWidget>("Image2"));
+        QVERIFY(!timeline().isHeld());
+        QCOMPARE(panel_key_count(), keys + 3);
 
         // A step while a moment is shown: the live lines come back with the step's sentence after them.
         f.window->flushCommWindow();

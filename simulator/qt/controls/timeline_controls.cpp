@@ -10,6 +10,7 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "controls/source_controls.h"
 #include "controls/timeline.h"
@@ -30,6 +31,17 @@ const char* const INSTRUMENT_BUTTONS[] = {"Button1", "Button2", "Button3", "Butt
 const char* const KEY_AREAS[] = {"Image3", "Image5", "Image6"};
 const char* const SLIDERS[] = {"TrackBar1", "TrackBar2", "TrackBar3"};
 const char* const BOXES[] = {"CheckBox2", "CheckBox3"};
+
+// `slot` on `signal` of each of the form's controls called `names`.
+template <typename Control, std::size_t N, typename Signal, typename Slot>
+void on_each(const QWidget& form, const char* const (&names)[N], Signal signal, QObject* receiver, Slot slot)
+{
+    for (const char* name : names) {
+        if (auto* control = form.findChild<Control*>(QString::fromLatin1(name))) {
+            QObject::connect(control, signal, receiver, slot);
+        }
+    }
+}
 
 }  // namespace
 
@@ -70,26 +82,10 @@ void TimelineControls::watchInstrumentControls()
             goLive();
         }
     };
-    for (const char* name : INSTRUMENT_BUTTONS) {
-        if (auto* button = m_form.findChild<QPushButton*>(QString::fromLatin1(name))) {
-            connect(button, &QPushButton::pressed, this, live_first);
-        }
-    }
-    for (const char* name : KEY_AREAS) {
-        if (auto* area = m_form.findChild<ClickArea*>(QString::fromLatin1(name))) {
-            connect(area, &ClickArea::clicked, this, live_first);
-        }
-    }
-    for (const char* name : SLIDERS) {
-        if (auto* slider = m_form.findChild<QSlider*>(QString::fromLatin1(name))) {
-            connect(slider, &QSlider::valueChanged, this, live_first);
-        }
-    }
-    for (const char* name : BOXES) {
-        if (auto* box = m_form.findChild<QCheckBox*>(QString::fromLatin1(name))) {
-            connect(box, &QCheckBox::toggled, this, live_first);
-        }
-    }
+    on_each<QPushButton>(m_form, INSTRUMENT_BUTTONS, &QPushButton::pressed, this, live_first);
+    on_each<ClickArea>(m_form, KEY_AREAS, &ClickArea::clicked, this, live_first);
+    on_each<QSlider>(m_form, SLIDERS, &QSlider::valueChanged, this, live_first);
+    on_each<QCheckBox>(m_form, BOXES, &QCheckBox::toggled, this, live_first);
     // The instrument's keyboard keys and the wheel over the face: the form hears them wherever the
     // focus is; this filter, installed after the form's own, hears them first.
     m_form.installEventFilter(this);
@@ -109,8 +105,14 @@ bool TimelineControls::eventFilter(QObject* watched, QEvent* event)
             if (plain && key_binding_for_qt_key(key->key()) != nullptr) {
                 goLive();
             }
-        } else if (event->type() == QEvent::Wheel && watched != m_parts.timeline) {
-            goLive();
+        } else if (event->type() == QEvent::Wheel && watched->isWidgetType()) {
+            // Over the face the wheel turns the knob; over the communication window it scrolls
+            // the lines shown.
+            const auto* wheel = static_cast<QWheelEvent*>(event);
+            const QPoint at = static_cast<QWidget*>(watched)->mapTo(&m_form, wheel->position().toPoint());
+            if (TForm1::FACE.contains(at)) {
+                goLive();
+            }
         }
     }
     return QObject::eventFilter(watched, event);
