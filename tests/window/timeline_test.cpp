@@ -140,6 +140,14 @@ private slots:
         QCOMPARE(f.window->driver().blinkWake(), 0);
         timeline().goLive();
         QTRY_VERIFY(points() > held + 20);
+
+        // Paused by the user, it stays paused after a moment was shown.
+        f.window->driver().pause();
+        timeline().refresh();
+        QVERIFY(timeline().show(journal().last_point() - 20));
+        timeline().goLive();
+        QVERIFY(f.window->driver().isPaused());
+        QVERIFY(!f.window->driver().cycleTimer().isActive());
     }
 
     void resumeGoesOnAsIfTheLaterInputsNeverCame()
