@@ -69,13 +69,14 @@ export class Timeline {
     this.resume = element('button', 'btn tl-resume', {
       type: 'button', title: 'Goes on from the moment shown; what came after it is dropped',
     });
-    this.resume.textContent = 'Resume from here';
+    // On a phone "Resume" shows; its name is still the whole text.
+    this.resume.innerHTML = 'Resume<span class="tl-narrow-hidden"> from here</span>';
     this.save = element('button', 'btn tl-save', {
       type: 'button',
       title: 'The session from power-on as a zr50-run script, with the frame it ends on and, after a live feed, its flight log',
     });
     // On a phone only its icon shows; its name is still the whole text.
-    this.save.innerHTML = '<svg class="icon" aria-hidden="true"><use href="#i-save"/></svg><span class="tl-save-text">Save session as script</span>';
+    this.save.innerHTML = '<svg class="icon" aria-hidden="true"><use href="#i-save"/></svg><span class="tl-narrow-hidden">Save session as script</span>';
     const keys = element('span', 'visually-hidden', { id: 'timeline-keys' });
     keys.textContent = 'Left and Right: one event point; Page Up and Page Down: one mark; End: live.';
     bar.append(this.time, this.live, this.resume, ...(onSave !== null ? [this.save] : []), keys);
