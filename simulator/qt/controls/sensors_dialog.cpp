@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -25,6 +24,7 @@
 #include "core/instrument/instrument_memory.h"
 #include "core/instrument/panel_input.h"
 #include "measure/measurements.h"
+#include "window/dialog_places.h"
 
 namespace {
 
@@ -227,6 +227,10 @@ void SensorsDialog::addMenuEntries(QMenu& menu)
 {
     menu.addSeparator();
     QAction* open = menu.addAction(QStringLiteral("Sensors..."), this, [this] {
+        if (!isVisible()) {
+            adjustSize();
+            place_beside(*this, *parentWidget());
+        }
         show();
         raise();
         activateWindow();
@@ -323,11 +327,10 @@ bool SensorsDialog::runProfile(const QString& path, QString& error)
 
 void SensorsDialog::chooseAndRunProfile()
 {
-    const QString path = m_chooseProfile
-                             ? m_chooseProfile()
-                             : QFileDialog::getOpenFileName(this,
+    const QString path = m_chooseProfile ? m_chooseProfile()
+                                         : open_file_beside(*parentWidget(),
                                                             QStringLiteral("Run profile"),
-                                                            QString(),
+                                                            examples_folder(QStringLiteral("docs/profiles")),
                                                             QStringLiteral("Profiles (*.profile);;All files (*)"));
     if (path.isEmpty()) {
         return;

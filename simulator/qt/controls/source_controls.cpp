@@ -4,7 +4,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
@@ -23,6 +22,7 @@
 
 #include "controls/source_strip.h"
 #include "core/text/outside_text.h"
+#include "window/dialog_places.h"
 #include "window/firmware_driver.h"
 
 namespace {
@@ -133,11 +133,12 @@ void SourceControls::chooseAndReplay()
 {
     const QString path =
         m_choosePath ? m_choosePath()
-                     : QFileDialog::getOpenFileName(&m_window,
-                                                    QStringLiteral("Replay flight"),
-                                                    m_replayFolder,
-                                                    QStringLiteral("Flight logs (*.igc *.csv);;IGC files (*.igc);;"
-                                                                   "CSV files (*.csv);;All files (*)"));
+                     : open_file_beside(
+                           m_window,
+                           QStringLiteral("Replay flight"),
+                           m_replayFolder.isEmpty() ? examples_folder(QStringLiteral("docs/flights")) : m_replayFolder,
+                           QStringLiteral("Flight logs (*.igc *.csv);;IGC files (*.igc);;"
+                                          "CSV files (*.csv);;All files (*)"));
     if (path.isEmpty()) {
         return;
     }

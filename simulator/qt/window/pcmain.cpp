@@ -39,6 +39,7 @@
 #include "serial/serial_output.h"
 #include "ui/panel_state.h"
 #include "window/accessible_names.h"
+#include "window/dialog_places.h"
 #include "window/key_bindings.h"
 #include "window/panel_widgets.h"
 #include "window/vcl_colours.h"
@@ -370,7 +371,10 @@ void TForm1::setupRecording()
         *m_sourceStrip,
         [this] {
             return chooseSavePath(
-                dialog_folder::RECORDING, QStringLiteral("Record LCD"), QStringLiteral("GIF animation (*.gif)"));
+                dialog_folder::RECORDING,
+                QStringLiteral("Record LCD"),
+                QStringLiteral("GIF animation (*.gif)"),
+                timestamped_name(QStringLiteral("zr50"), QStringLiteral("gif"), QDateTime::currentDateTime()));
         },
         this);
 }

@@ -168,8 +168,9 @@ private:
     void setupTimeline();
     QRect faceOnScreen() const;
     void showFacePicture();
-    // `folder` names the dialog (dialog_folder::...): it opens where that dialog last saved.
-    // `name`, when given, is offered in that folder (else in the user's documents).
+    // `folder` names the dialog (dialog_folder::...): it opens beside the window where that
+    // dialog last saved. `name`, when given, is offered in that folder (else in the user's
+    // documents).
     QString chooseSavePath(const char* folder,
                            const QString& caption,
                            const QString& filter,

@@ -3,7 +3,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -15,6 +14,7 @@
 #include "core/text/file_save.h"
 #include "lcd/lcd_picture.h"
 #include "lcd/lcd_readout.h"
+#include "window/dialog_places.h"
 #include "window/pcmain.h"
 #include "window/window_setup.h"
 
@@ -75,8 +75,8 @@ QString TForm1::chooseSavePath(const char* folder, const QString& caption, const
         }
         offered = QDir(offered).filePath(name);
     }
-    const QString path = m_chooseSavePath ? m_chooseSavePath(caption, filter)
-                                          : QFileDialog::getSaveFileName(this, caption, offered, filter);
+    const QString path =
+        m_chooseSavePath ? m_chooseSavePath(caption, filter) : save_file_beside(*this, caption, offered, filter);
     if (!path.isEmpty()) {
         m_dialogFolders.insert(key, QFileInfo(path).absolutePath());
     }
@@ -85,9 +85,11 @@ QString TForm1::chooseSavePath(const char* folder, const QString& caption, const
 
 void TForm1::saveLcdPictureAs()
 {
-    QString path = chooseSavePath(dialog_folder::LCD_PICTURE,
-                                  QStringLiteral("Save LCD picture"),
-                                  QStringLiteral("PNG image, 2 x 2 (*.png);;PBM image, 1:1 (*.pbm)"));
+    QString path =
+        chooseSavePath(dialog_folder::LCD_PICTURE,
+                       QStringLiteral("Save LCD picture"),
+                       QStringLiteral("PNG image, 2 x 2 (*.png);;PBM image, 1:1 (*.pbm)"),
+                       timestamped_name(QStringLiteral("zr50"), QStringLiteral("png"), QDateTime::currentDateTime()));
     if (path.isEmpty()) {
         return;
     }
@@ -104,7 +106,10 @@ void TForm1::saveLcdPictureAs()
 void TForm1::saveWindowPictureAs()
 {
     QString path = chooseSavePath(
-        dialog_folder::WINDOW_PICTURE, QStringLiteral("Save window picture"), QStringLiteral("PNG image (*.png)"));
+        dialog_folder::WINDOW_PICTURE,
+        QStringLiteral("Save window picture"),
+        QStringLiteral("PNG image (*.png)"),
+        timestamped_name(QStringLiteral("zr50-window"), QStringLiteral("png"), QDateTime::currentDateTime()));
     if (path.isEmpty()) {
         return;
     }
