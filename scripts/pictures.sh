@@ -161,9 +161,9 @@ draw_report() {
   mkdir -p "$scratch/report"
   cp docs/profiles/checkpoints.profile "$scratch/report/"
   printf 'on\nset altitude 400 ft\nrun 80\nzero vsi\nprofile checkpoints.profile\nrun 34400\n' > "$scratch/report/checkpoints.zr50"
-  # Dated at the last change to what makes it, so it changes only with them.
+  # Dated at the last change to the report or the profile, so it changes only with them.
   local epoch
-  epoch=$(git log -1 --format=%at -- simulator/core/report simulator/run docs/profiles 2> /dev/null || true)
+  epoch=$(git log -1 --format=%at -- simulator/core/report docs/profiles 2> /dev/null || true)
   (cd "$scratch/report" && SOURCE_DATE_EPOCH=${epoch:-0} "$runner" --report check.html checkpoints.zr50 > /dev/null)
   [[ -d build-web/site ]] || bash scripts/web.sh --build
   ZR50_RUN=${ZR50_RUN:-$runner} node scripts/report_picture.mjs "$scratch/report/check.html" "$scratch/report/check.pdf"
