@@ -6,13 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -296,33 +294,13 @@ int decode_capture(const std::string& path, std::istream& in, std::ostream& out,
     return refused == 0 && number > 0 ? EXIT_OK : EXIT_FAILED;
 }
 
-// "2027-01-04 05:30 UTC", now; or at SOURCE_DATE_EPOCH (seconds since 1970) when that is a whole
-// number, so a report made again for the docs is the same file.
-std::string utc_date_text()
-{
-    std::time_t now = std::time(nullptr);
-    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr) {
-        const std::string_view text(epoch);
-        long long seconds = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-        if (error == std::errc() && end == text.data() + text.size() && !text.empty() && seconds >= 0) {
-            now = static_cast<std::time_t>(seconds);
-        }
-    }
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &utc);
-    return text;
-}
-
 // The report's files, each named by an option; false with `error` at the first it cannot write.
 bool write_report_files(const ProgramOptions& program, const RunReport& report, double tolerance_ft, std::string& error)
 {
     ReportSetup setup;
     setup.tolerance_ft = tolerance_ft;
     setup.program = std::string(PROGRAM) + " " + ZR50_VERSION;
-    setup.date = utc_date_text();
+    setup.date = utc_minute_text();
     setup.line = program.line;
     const std::pair<const std::string*, std::string (*)(const RunReport&, const ReportSetup&)> files[] = {
         {&program.report, report_html}, {&program.sheet_csv, report_csv}, {&program.sheet_junit, report_junit}};

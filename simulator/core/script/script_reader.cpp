@@ -113,21 +113,10 @@ bool plain(const Words&, const ScriptDialect&, ScriptCommand& command, std::stri
 
 bool read_key(const Words& words, const ScriptDialect&, ScriptCommand& command, std::string& error)
 {
-    struct KeyName {
-        std::string_view name;
-        KeyCode code;
-    };
-    static constexpr std::array<KeyName, 5> keys = {{
-        {"select", KEY_SELECT},
-        {"cw", KEY_KNOB_CW},
-        {"ccw", KEY_KNOB_CCW},
-        {"f1", KEY_F1},
-        {"f2", KEY_F2},
-    }};
-    for (const KeyName& k : keys) {
-        if (k.name == words.word[1]) {
+    for (const ScriptKeyWord& k : SCRIPT_KEY_WORDS) {
+        if (k.word == words.word[1]) {
             command.verb = ScriptVerb::Key;
-            command.key = k.code;
+            command.key = k.key;
             return true;
         }
     }
@@ -138,13 +127,14 @@ bool read_key(const Words& words, const ScriptDialect&, ScriptCommand& command, 
 bool read_slider(const Words& words, const ScriptDialect&, ScriptCommand& command, std::string& error)
 {
     const std::string_view name = words.word[1];
-    if (name == "pressure") {
-        command.slider = Slider::Pressure;
-    } else if (name == "vsi") {
-        command.slider = Slider::Vsi;
-    } else if (name == "oat") {
-        command.slider = Slider::Oat;
-    } else {
+    bool known = false;
+    for (const Slider slider : {Slider::Pressure, Slider::Vsi, Slider::Oat}) {
+        if (name == script_slider_word(slider)) {
+            command.slider = slider;
+            known = true;
+        }
+    }
+    if (!known) {
         error = "unknown slider " + quote_word(name) + "; expected pressure, vsi or oat";
         return false;
     }
@@ -340,6 +330,29 @@ std::string command_names(uint8_t programs)
 }  // namespace
 
 // ---- public ---------------------------------------------------------------------------------
+
+std::string_view script_key_word(KeyCode key)
+{
+    for (const ScriptKeyWord& k : SCRIPT_KEY_WORDS) {
+        if (k.key == key) {
+            return k.word;
+        }
+    }
+    return {};
+}
+
+std::string_view script_slider_word(Slider slider)
+{
+    switch (slider) {
+    case Slider::Vsi:
+        return "vsi";
+    case Slider::Oat:
+        return "oat";
+    case Slider::Pressure:
+        break;
+    }
+    return "pressure";
+}
 
 ScriptLineStatus take_script_line(std::string_view text, std::size_t& pos, std::string& line)
 {

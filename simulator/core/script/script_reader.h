@@ -30,6 +30,7 @@
 // what was wrong and then what was expected; the program puts its lead and "line N: " before it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -203,6 +204,23 @@ struct ScriptCommand {
     ScriptCondition condition;  // Expect, Wait
     ScriptPattern pattern;      // WaitSerial, ExpectText, ExpectSelected, WaitText
 };
+
+// The words of `key` and `slider`, one table for reading them and for writing them.
+struct ScriptKeyWord {
+    std::string_view word;
+    KeyCode key;
+};
+inline constexpr std::array<ScriptKeyWord, 5> SCRIPT_KEY_WORDS = {{
+    {"select", KEY_SELECT},
+    {"cw", KEY_KNOB_CW},
+    {"ccw", KEY_KNOB_CCW},
+    {"f1", KEY_F1},
+    {"f2", KEY_F2},
+}};
+// "f2"; empty for a code that is no key.
+std::string_view script_key_word(KeyCode key);
+// "pressure", "vsi", "oat".
+std::string_view script_slider_word(Slider slider);
 
 enum class ScriptLineKind : uint8_t { Command, Blank, Error };
 

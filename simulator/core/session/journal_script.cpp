@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <deque>
 #include <optional>
 #include <string_view>
@@ -14,6 +13,7 @@
 #include "core/inputs/source_kind.h"
 #include "core/instrument/panel_input.h"
 #include "core/pictures/frame_image.h"
+#include "core/script/script_reader.h"
 #include "core/sensors/set_point.h"
 #include "core/session/journal.h"
 #include "core/session/session.h"
@@ -26,38 +26,6 @@ namespace {
 bool is_live(const std::optional<SourceKind>& kind)
 {
     return kind && source_kind_row(*kind).timing == SourceTiming::Live;
-}
-
-const char* key_word(KeyCode key)
-{
-    switch (key) {
-    case KEY_SELECT:
-        return "select";
-    case KEY_KNOB_CW:
-        return "cw";
-    case KEY_KNOB_CCW:
-        return "ccw";
-    case KEY_F1:
-        return "f1";
-    case KEY_F2:
-        return "f2";
-    default:
-        break;
-    }
-    return nullptr;
-}
-
-const char* slider_word(Slider slider)
-{
-    switch (slider) {
-    case Slider::Vsi:
-        return "vsi";
-    case Slider::Oat:
-        return "oat";
-    case Slider::Pressure:
-        break;
-    }
-    return "pressure";
 }
 
 // The slider a set point's words move: "set altitude 1000 ft" moves the pressure.
@@ -105,24 +73,6 @@ std::string pattern_escaped(std::string_view text)
         pattern += c;
     }
     return pattern;
-}
-
-std::string utc_now_text()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    // snprintf, not strftime: the page's library brings 8 kB of its own for strftime.
-    char text[40];
-    std::snprintf(text,
-                  sizeof text,
-                  "%04d-%02d-%02d %02d:%02d UTC",
-                  utc.tm_year + 1900,
-                  utc.tm_mon + 1,
-                  utc.tm_mday,
-                  utc.tm_hour,
-                  utc.tm_min);
-    return text;
 }
 
 // A word of a script line cannot hold a blank, and a '#' after one would start a comment.
@@ -315,7 +265,7 @@ bool ScriptWriter::write(SessionScript& script, std::string& error)
     }
 
     text_ += "# A session of the instrument, written as a script by " + options_.made_by + " on " +
-             (options_.date.empty() ? utc_now_text() : options_.date) + ".\n";
+             (options_.date.empty() ? utc_minute_text() : options_.date) + ".\n";
     text_ += "# Its files are named from its own folder: run it there (zr50-run " + options_.name + ".zr50).\n";
     if (start_ != first) {
         comment("The journal holds event points " + std::to_string(first) + " on; this starts at the power-on of " +
@@ -458,8 +408,8 @@ void ScriptWriter::action(const JournalAction& a, uint64_t next)
         off_pending_ = true;
         return;
     case JournalAction::Kind::Key:
-        if (const char* word = key_word(a.key)) {
-            action_line(std::string("key ") + word);
+        if (const std::string_view word = script_key_word(a.key); !word.empty()) {
+            action_line("key " + std::string(word));
         }
         return;
     case JournalAction::Kind::Slider:
@@ -467,7 +417,7 @@ void ScriptWriter::action(const JournalAction& a, uint64_t next)
             skip_slider_.reset();
             return;  // the set point's own
         }
-        action_line(std::string("slider ") + slider_word(a.slider) + " " + std::to_string(a.value));
+        action_line("slider " + std::string(script_slider_word(a.slider)) + " " + std::to_string(a.value));
         return;
     case JournalAction::Kind::Box:
         action_line(std::string(a.box == JournalAction::Box::Calibrate ? "calibrate " : "keyfast ") +
@@ -587,7 +537,7 @@ void ScriptWriter::live_sliders(const SensorCounts& counts)
     const int32_t was[] = {live_counts_.pressure, live_counts_.vsi, live_counts_.oat};
     for (std::size_t i = 0; i < 3; ++i) {
         if (channels[i].second != was[i]) {
-            action_line(std::string("slider ") + slider_word(channels[i].first) + " " +
+            action_line("slider " + std::string(script_slider_word(channels[i].first)) + " " +
                         std::to_string(channels[i].second));
         }
     }

@@ -1,8 +1,12 @@
 #include "core/text/outside_text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <limits>
+#include <system_error>
 
 // ---- blanks ---------------------------------------------------------------------------------
 
@@ -214,5 +218,31 @@ std::string clock_text(int64_t ms, ClockForm form)
     } else {
         std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", hours, minutes, rest);
     }
+    return text;
+}
+
+std::string utc_minute_text()
+{
+    std::time_t now = std::time(nullptr);
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr) {
+        const std::string_view text(epoch);
+        long long seconds = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+        if (error == std::errc() && end == text.data() + text.size() && !text.empty() && seconds >= 0) {
+            now = static_cast<std::time_t>(seconds);
+        }
+    }
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    // snprintf, not strftime: the page's library brings 8 kB of its own for strftime.
+    char text[40];
+    std::snprintf(text,
+                  sizeof text,
+                  "%04d-%02d-%02d %02d:%02d UTC",
+                  utc.tm_year + 1900,
+                  utc.tm_mon + 1,
+                  utc.tm_mday,
+                  utc.tm_hour,
+                  utc.tm_min);
     return text;
 }

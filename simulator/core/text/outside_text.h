@@ -96,3 +96,7 @@ enum class ClockForm : uint8_t {
 };
 // `ms` (below 0 counts as 0) as clock text in `form`.
 std::string clock_text(int64_t ms, ClockForm form);
+// "2027-01-04 05:30 UTC": now, to the minute, as reports and written scripts date themselves; or
+// at SOURCE_DATE_EPOCH (seconds since 1970) when that is a whole number, so a file made again for
+// the docs is the same file.
+std::string utc_minute_text();
