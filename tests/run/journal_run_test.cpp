@@ -77,7 +77,8 @@ std::string bench_session(const std::string& example_flight, const std::string& 
            // A knob run of ten steps a click, two clicks at one event point.
            "keyfast on\nkey cw\nkey cw\nrun 30\nkeyfast off\nkey ccw\nrun 3\n"
            "tick 25\nrun 7\ntick 4\n"
-           "set altitude 1000 ft\nrun 20\nset oat -5 C\nrun 3\nset pressure 29.92 inHg\nrun 4\nset altitude 1000 ft\nrun 2\nslider vsi 2100\nrun 2\n"
+           "set altitude 1000 ft\nrun 20\nset oat -5 C\nrun 3\nset pressure 29.92 inHg\nrun 4\nset altitude 1000 "
+           "ft\nrun 2\nslider vsi 2100\nrun 2\n"
            "zero vsi\nrun 5\n"
            "ramp altitude to 1500 ft at 3000 fpm\nrun 300\nramp off\nrun 4\n"
            "replay " +
@@ -148,6 +149,17 @@ TEST_F(JournalRun, AScriptedSessionSavedAsAScriptPassesAndEndsOnTheSameFrame)
     short_of_a_key.erase(key, std::string("\nkey select").size());
     dir.file("short.zr50", short_of_a_key);
     EXPECT_EQ(run_in(dir.path(), {"short.zr50"}).status, zr50run::EXIT_FAILED);
+}
+
+TEST_F(JournalRun, ASessionSavedInTheCurrentFolderNamesTheFilesBesideItByTheirNames)
+{
+    dir.file("flight.csv", read_file(ZR50_EXAMPLE_FLIGHT));
+    dir.file("here.zr50", "replay flight.csv\non\nrun 200\n");
+    ASSERT_EQ(run_in(dir.path(), {"--journal", "saved-here.zr50", "here.zr50"}).status, zr50run::EXIT_OK);
+    const std::string script = read_file(dir.file("saved-here.zr50"));
+    EXPECT_NE(script.find("\nreplay flight.csv\non\n"), std::string::npos) << script;
+    EXPECT_NE(script.find("\nexpect frame saved-here.frame\n"), std::string::npos) << script;
+    EXPECT_EQ(run_in(dir.path(), {"saved-here.zr50"}).status, zr50run::EXIT_OK);
 }
 
 TEST_F(JournalRun, TheFramesLeftOfTheSessionAreTheSameAtEveryScreenItExpects)

@@ -240,14 +240,15 @@ std::string ScriptWriter::path_word(const std::string& path) const
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path file = fs::absolute(fs::path(path), ec).lexically_normal();
-    const fs::path folder = fs::absolute(options_.folder, ec).lexically_normal();
+    fs::path folder = fs::absolute(options_.folder, ec).lexically_normal();
     if (ec) {
         return path;
     }
-    if (file.parent_path() == folder || file.parent_path() == folder.parent_path() / folder.filename()) {
-        return file.filename().string();
+    // "/a/b/." reads as "/a/b/", whose files' parent is "/a/b".
+    if (folder.filename().empty() && folder.has_parent_path()) {
+        folder = folder.parent_path();
     }
-    return file.string();
+    return file.parent_path() == folder ? file.filename().string() : file.string();
 }
 
 bool ScriptWriter::write(SessionScript& script, std::string& error)
