@@ -331,29 +331,6 @@ std::string command_names(uint8_t programs)
 
 // ---- public ---------------------------------------------------------------------------------
 
-std::string_view script_key_word(KeyCode key)
-{
-    for (const ScriptKeyWord& k : SCRIPT_KEY_WORDS) {
-        if (k.key == key) {
-            return k.word;
-        }
-    }
-    return {};
-}
-
-std::string_view script_slider_word(Slider slider)
-{
-    switch (slider) {
-    case Slider::Vsi:
-        return "vsi";
-    case Slider::Oat:
-        return "oat";
-    case Slider::Pressure:
-        break;
-    }
-    return "pressure";
-}
-
 ScriptLineStatus take_script_line(std::string_view text, std::size_t& pos, std::string& line)
 {
     return take_script_line([&]() -> int { return pos < text.size() ? static_cast<unsigned char>(text[pos++]) : -1; },

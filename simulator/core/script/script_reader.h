@@ -217,10 +217,30 @@ inline constexpr std::array<ScriptKeyWord, 5> SCRIPT_KEY_WORDS = {{
     {"f1", KEY_F1},
     {"f2", KEY_F2},
 }};
-// "f2"; empty for a code that is no key.
-std::string_view script_key_word(KeyCode key);
+// "f2"; empty for a code that is no key. Here, not in the reader's file, for the page, which
+// writes scripts but reads none.
+inline std::string_view script_key_word(KeyCode key)
+{
+    for (const ScriptKeyWord& k : SCRIPT_KEY_WORDS) {
+        if (k.key == key) {
+            return k.word;
+        }
+    }
+    return {};
+}
 // "pressure", "vsi", "oat".
-std::string_view script_slider_word(Slider slider);
+inline std::string_view script_slider_word(Slider slider)
+{
+    switch (slider) {
+    case Slider::Vsi:
+        return "vsi";
+    case Slider::Oat:
+        return "oat";
+    case Slider::Pressure:
+        break;
+    }
+    return "pressure";
+}
 
 enum class ScriptLineKind : uint8_t { Command, Blank, Error };
 
