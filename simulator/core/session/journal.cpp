@@ -26,11 +26,6 @@ uint64_t Journal::first_point() const
     return front.picture ? front.first : front.first + 1;
 }
 
-uint64_t Journal::last_point() const
-{
-    return newest_ == nullptr ? 0 : newest_->first + newest_->count - 1;
-}
-
 const Journal::Segment* Journal::segment_of(uint64_t point) const
 {
     return contains(point) ? segment_holding(point) : nullptr;
@@ -88,15 +83,7 @@ std::optional<JournalMark> Journal::previous_mark(uint64_t point) const
 
 // ---- recording ----
 
-bool Journal::snapshot_due(uint64_t point) const
-{
-    if (newest_ == nullptr || snapshot_wanted_ || point != last_point() + 1) {
-        return true;
-    }
-    return point - newest_->first >= SNAPSHOT_EVERY;
-}
-
-Journal::Second Journal::take(uint64_t point, const JournalRecord& record, bool snapshot)
+Journal::Second Journal::take_second(uint64_t point, const JournalRecord& record, bool snapshot)
 {
     if (newest_ != nullptr && point != last_point() + 1) {
         // The state jumped: what came before no longer leads here.
@@ -106,6 +93,10 @@ Journal::Second Journal::take(uint64_t point, const JournalRecord& record, bool 
         snapshot = true;  // a second needs its snapshot to run from
     }
     if (snapshot) {
+        if (!spare_ && segments_.size() > 1 && bytes_ + sizeof(Segment) > byte_limit_) {
+            // A full ring: the oldest second makes room and its memory takes the new one.
+            drop_first();
+        }
         std::unique_ptr<Segment> segment;
         if (spare_) {
             segment = std::move(spare_);  // counted already

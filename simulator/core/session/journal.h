@@ -142,7 +142,7 @@ public:
     // oldest seconds have gone, the first is the one after the oldest snapshot (which holds no
     // picture).
     uint64_t first_point() const;
-    uint64_t last_point() const;
+    uint64_t last_point() const { return newest_ == nullptr ? 0 : newest_->first + newest_->count - 1; }
     bool contains(uint64_t point) const { return !empty() && point >= first_point() && point <= last_point(); }
     // The record of `point`; nullptr outside the span.
     const JournalRecord* record(uint64_t point) const;
@@ -161,7 +161,11 @@ public:
     // ---- recording (the session's) ----
     // Whether the point about to be taken needs a snapshot: the journal is empty, the point does
     // not follow the last (the state jumped), the last snapshot is a second old, or one was asked.
-    bool snapshot_due(uint64_t point) const;
+    bool snapshot_due(uint64_t point) const
+    {
+        return newest_ == nullptr || snapshot_wanted_ || point != last_point() + 1 ||
+               point - newest_->first >= SNAPSHOT_EVERY;
+    }
     // The next point gets a snapshot whatever its age (a host changed the state between points).
     void want_snapshot() { snapshot_wanted_ = true; }
     // A point taken with its record. When a new second begins with it (`snapshot`, as
@@ -174,7 +178,15 @@ public:
         SessionSnapshot* snapshot = nullptr;
         bool picture = false;
     };
-    Second take(uint64_t point, const JournalRecord& record, bool snapshot);
+    Second take(uint64_t point, const JournalRecord& record, bool snapshot)
+    {
+        // Nearly every point: the next record of the second under way, which adds no bytes.
+        if (!snapshot && newest_ != nullptr && newest_->count < SNAPSHOT_EVERY && point == last_point() + 1) {
+            newest_->records[newest_->count++] = record;
+            return {};
+        }
+        return take_second(point, record, snapshot);
+    }
     void add_action(JournalAction action);
     void add_sample(const JournalSample& sample);
     void add_mark(JournalMark mark);
@@ -202,6 +214,7 @@ private:
         std::array<JournalRecord, SNAPSHOT_EVERY> records{};
     };
 
+    Second take_second(uint64_t point, const JournalRecord& record, bool snapshot);
     // The second `point` is in, within the span, or among all the records kept.
     const Segment* segment_of(uint64_t point) const;
     const Segment* segment_holding(uint64_t point) const;

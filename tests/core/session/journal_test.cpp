@@ -272,6 +272,52 @@ TEST_F(JournalTest, AHalfHourRunAtSixtyTimesStaysWithinTheBoundAndCoversHalfAnHo
     EXPECT_FALSE(session.view_at(journal.first_point() - 1, view));
 }
 
+// A caller that never asks for a snapshot still gets one each second: a second cannot hold more.
+TEST(JournalRing, AFullSecondStartsTheNextWithItsSnapshotUnasked)
+{
+    Journal journal(64 * 1024);
+    JournalRecord record;
+    for (uint64_t point = 1; point <= 3 * Journal::SNAPSHOT_EVERY; ++point) {
+        record.pressure = static_cast<int16_t>(point);
+        const Journal::Second second = journal.take(point, record, false);
+        ASSERT_EQ(second.snapshot != nullptr, (point - 1) % Journal::SNAPSHOT_EVERY == 0) << point;
+        if (second.snapshot != nullptr) {
+            second.snapshot->event_points = point;
+        }
+    }
+    EXPECT_EQ(journal.snapshot_before(Journal::SNAPSHOT_EVERY + 2)->event_points, Journal::SNAPSHOT_EVERY + 1);
+    EXPECT_EQ(journal.record(2 * Journal::SNAPSHOT_EVERY + 1)->pressure, 2 * Journal::SNAPSHOT_EVERY + 1);
+}
+
+// A full ring takes each new second into the oldest one's room: the span stays as long as the
+// bound allows, second after second, rather than losing a second every other second.
+TEST(JournalRing, AFullRingKeepsTheSameSpanFromSecondToSecond)
+{
+    Journal journal(64 * 1024);
+    JournalRecord record;
+    uint64_t span = 0;
+    std::size_t bytes = 0;
+    int seconds_full = 0;
+    for (uint64_t point = 1; point <= 4000; ++point) {
+        record.pressure = static_cast<int16_t>(point);
+        journal.take(point, record, journal.snapshot_due(point));
+        if ((point - 1) % Journal::SNAPSHOT_EVERY != 0 || journal.first_point() == 1) {
+            continue;  // a second's first point, once the ring is full
+        }
+        const uint64_t now = journal.last_point() - journal.first_point();
+        if (span == 0) {
+            span = now;
+            bytes = journal.bytes();
+        }
+        ASSERT_EQ(now, span) << point;
+        ASSERT_EQ(journal.bytes(), bytes) << point;
+        ASSERT_LE(journal.bytes(), journal.byte_limit());
+        ++seconds_full;
+    }
+    EXPECT_GT(seconds_full, 100);
+    EXPECT_EQ(journal.record(journal.first_point())->pressure, static_cast<int16_t>(journal.first_point()));
+}
+
 // The ring on its own, with a small bound: whole seconds go, oldest first, with what came in them.
 TEST(JournalRing, TheOldestSecondsGoWithTheirActionsAndMarksAndTheSpanMovesWithThem)
 {
