@@ -2,9 +2,43 @@
 // sentence's control characters shown as control pictures.
 #include <QTextBlock>
 
+#include <algorithm>
+#include <functional>
+
 #include "serial/comm_window.h"
 #include "serial/sentences.h"
 #include "window_fixture.h"
+
+namespace {
+
+// Calls `seen` as each paint of `widget` begins.
+class PaintWatch final : public QObject {
+public:
+    PaintWatch(QWidget& widget, std::function<void()> seen) : m_seen(std::move(seen))
+    {
+        widget.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            m_seen();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_seen;
+};
+
+// The altitude of an "#AL +01230T+15" line.
+int altitude_of(const QString& line)
+{
+    return line.mid(4, 6).toInt();
+}
+
+}  // namespace
 
 class CommWindowTest : public QObject {
     Q_OBJECT
@@ -112,6 +146,45 @@ private slots:
         for (int i = 0; i < kept; ++i) {
             QCOMPARE(lines[i], QString::number(number - kept + i));
         }
+    }
+
+    // At x60, replaying a climb, the window as a user sees it: whenever the LCD is painted, the
+    // communication window shows the newest sentence in the same paint, not one of a while ago.
+    void atSixtyTimesTheNewestLineIsTheNewestSentenceAtEveryPaint()
+    {
+        f.open(true);
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QString newest;
+        connect(f.window.get(), &TForm1::sentenceSent, this, [&](const char* sentence) {
+            newest = visible_sentence(sentence);
+        });
+        int paints = 0;
+        int behind = 0;
+        int most_feet_behind = 0;
+        const PaintWatch watch(*f.lcd(), [&] {
+            if (newest.isEmpty()) {
+                return;
+            }
+            ++paints;
+            const QString shown = f.memo()->document()->lastBlock().text();
+            if (shown != newest) {
+                ++behind;
+                most_feet_behind = std::max(most_feet_behind, std::abs(altitude_of(newest) - altitude_of(shown)));
+            }
+        });
+        QVERIFY(f.window->driver().setSpeed(60));
+        QString error;
+        QVERIFY2(f.window->sources().start(
+                     SourceKind::Replay, QStringLiteral(ZR50_SOURCE_DIR "/docs/flights/climb-and-descent.csv"), error),
+                 qPrintable(error));
+        f.click("Button1");
+        QTRY_VERIFY_WITH_TIMEOUT(paints >= 60, 20000);
+        QVERIFY2(behind == 0,
+                 qPrintable(QStringLiteral("%1 of %2 paints showed an older sentence, up to %3 ft behind")
+                                .arg(behind)
+                                .arg(paints)
+                                .arg(most_feet_behind)));
     }
 
     void readOnlyAndKeepsNoUndoHistory()

@@ -1,5 +1,6 @@
 #include "serial/comm_window.h"
 
+#include <QEvent>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -56,6 +57,9 @@ CommWindowFeed::CommWindowFeed(QPlainTextEdit& view, QObject* parent) : QObject(
 
 void CommWindowFeed::appendLine(const QString& line, Show when)
 {
+    if (m_view.window() != m_window) {
+        followWindow();
+    }
     m_pending.append(line);
     // Only the newest lines can survive the flush, so the gathered ones stay bounded too.
     if (m_pending.size() > COMM_WINDOW_LINES) {
@@ -66,6 +70,25 @@ void CommWindowFeed::appendLine(const QString& line, Show when)
     } else if (!m_flushTimer.isActive()) {
         m_flushTimer.start();
     }
+}
+
+void CommWindowFeed::followWindow()
+{
+    if (m_window) {
+        m_window->removeEventFilter(this);
+    }
+    m_window = m_view.window();
+    m_window->installEventFilter(this);
+}
+
+// The window's backing store is about to paint what changed: the gathered lines join the same
+// paint, before it is made.
+bool CommWindowFeed::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::UpdateRequest) {
+        flush();
+    }
+    return false;
 }
 
 void CommWindowFeed::flush()

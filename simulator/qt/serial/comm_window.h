@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -14,19 +15,23 @@
 QString visible_sentence(const char* sentence);
 
 class QPlainTextEdit;
+class QWidget;
 
 // Feeds Memo1 (a plain QPlainTextEdit, as in the layout). Laying out and painting the text for
 // every appended line was most of the running window's processor time, so lines that arrive while
-// the instrument runs on its timer are gathered and shown together at most FLUSH_INTERVAL later:
-// one layout and one repaint for all of them, however fast the cycles run. Every line reaches
-// the text; the newest 1000 are kept, and so at most 1000 wait.
+// the instrument runs on its timer are gathered and shown together: one layout and one repaint
+// for all of them, however fast the cycles run. They are shown whenever the window is about to
+// paint anything (the LCD's new frame, mostly), so the text is painted with the LCD and never
+// trails it; and at most FLUSH_INTERVAL after they came when nothing else paints. Every line
+// reaches the text; the newest 1000 are kept, and so at most 1000 wait.
 class CommWindowFeed final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CommWindowFeed)
 
 public:
-    // Five flushes a second: the text still reads as live, and its layout, the larger part of the
-    // window's work at 20 cycles a second, is done a quarter as often as once a cycle.
+    // When nothing else paints, five flushes a second: the text still reads as live, and its
+    // layout, the larger part of the window's work at 20 cycles a second, is done a quarter as
+    // often as once a cycle.
     static constexpr std::chrono::milliseconds FLUSH_INTERVAL{200};
 
     // Sets up `view` as the communication window and feeds it; `view` outlives the feed.
@@ -39,14 +44,20 @@ public:
     // Empties the communication window, gathered lines too.
     void clear();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // Lines were just shown: whatever else changes with them is best shown now, in the same paint.
     void flushed();
 
 private:
     void dropOldestFor(int newLines);
+    // Watches the window the view now lies in (it moves into the main window after it is made).
+    void followWindow();
 
     QPlainTextEdit& m_view;
     QStringList m_pending;
     QTimer m_flushTimer;
+    QPointer<QWidget> m_window;
 };
