@@ -1,5 +1,10 @@
 // The communication window: one line per cycle, none in the splash, the newest 1000 kept, and the
 // sentence's control characters shown as control pictures.
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+#include <QAccessible>
+#include <QElapsedTimer>
 #include <QTextBlock>
 
 #include <algorithm>
@@ -36,6 +41,57 @@ private:
 int altitude_of(const QString& line)
 {
     return line.mid(4, 6).toInt();
+}
+
+// What a screen reader was told of one text box: the text as its changes build it, and how often
+// the caret was placed.
+struct Heard {
+    const QObject* view = nullptr;
+    QAccessible::UpdateHandler next = nullptr;
+    QString text;
+    bool removalsMatched = true;
+    int carets = 0;
+    int caret = -1;
+};
+Heard heard;
+
+void remove_heard(int position, const QString& removed)
+{
+    heard.removalsMatched = heard.removalsMatched && heard.text.mid(position, removed.size()) == removed;
+    heard.text.remove(position, removed.size());
+}
+
+void hear(QAccessibleEvent* event)
+{
+    if (event->object() == heard.view) {
+        switch (event->type()) {
+        case QAccessible::TextRemoved: {
+            const auto* removal = static_cast<QAccessibleTextRemoveEvent*>(event);
+            remove_heard(removal->changePosition(), removal->textRemoved());
+            break;
+        }
+        case QAccessible::TextInserted: {
+            const auto* insertion = static_cast<QAccessibleTextInsertEvent*>(event);
+            heard.text.insert(insertion->changePosition(), insertion->textInserted());
+            break;
+        }
+        case QAccessible::TextUpdated: {
+            const auto* update = static_cast<QAccessibleTextUpdateEvent*>(event);
+            remove_heard(update->changePosition(), update->textRemoved());
+            heard.text.insert(update->changePosition(), update->textInserted());
+            break;
+        }
+        case QAccessible::TextCaretMoved:
+            ++heard.carets;
+            heard.caret = static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition();
+            break;
+        default:
+            break;
+        }
+    }
+    if (heard.next != nullptr) {
+        heard.next(event);
+    }
 }
 
 }  // namespace
@@ -185,6 +241,52 @@ private slots:
                                 .arg(behind)
                                 .arg(paints)
                                 .arg(most_feet_behind)));
+    }
+
+    // At x60 a screen reader is told of the text at most five times a second, and what it is told
+    // builds the very text shown.
+    void atSixtyTimesAScreenReaderIsToldOfTheTextFiveTimesASecondAndAllOfIt()
+    {
+        f.close();
+        // As a screen reader's bus would: Qt's text boxes tell of their changes only then.
+        QPlatformAccessibility* const platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
+        QVERIFY(platform != nullptr);
+        platform->setActive(true);
+        QVERIFY(QAccessible::isActive());
+        heard = Heard{};
+        heard.next = QAccessible::installUpdateHandler(&hear);
+        f.open(true);
+        heard.view = f.memo();
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QVERIFY(f.window->driver().setSpeed(60));
+        QString error;
+        QVERIFY2(f.window->sources().start(
+                     SourceKind::Replay, QStringLiteral(ZR50_SOURCE_DIR "/docs/flights/climb-and-descent.csv"), error),
+                 qPrintable(error));
+        QElapsedTimer clock;
+        clock.start();
+        f.click("Button1");
+        QTest::qWait(3000);
+        f.window->driver().pause();
+        const qint64 ran = clock.elapsed();
+        QTest::qWait(static_cast<int>(3 * CommWindowFeed::SPEECH_INTERVAL.count()));
+        const int carets = heard.carets;
+        const QString text = f.memo()->document()->toPlainText();
+        const int caret = f.memo()->textCursor().position();
+        const bool removalsMatched = heard.removalsMatched;
+        const QString told = heard.text;
+        f.close();
+        QAccessible::installUpdateHandler(heard.next);
+        platform->setActive(false);
+
+        QVERIFY(carets > 0);
+        QVERIFY2(carets <= ran / CommWindowFeed::SPEECH_INTERVAL.count() + 2,
+                 qPrintable(QStringLiteral("told %1 times in %2 ms").arg(carets).arg(ran)));
+        QVERIFY(removalsMatched);
+        QVERIFY(!text.isEmpty());
+        QCOMPARE(told, text);
+        QCOMPARE(heard.caret, caret);
     }
 
     void readOnlyAndKeepsNoUndoHistory()

@@ -14,8 +14,12 @@
 // for DEL) instead of being swallowed or breaking the line. Codes above 127 are taken as Latin-1.
 QString visible_sentence(const char* sentence);
 
+class QAccessibleEvent;
 class QPlainTextEdit;
 class QWidget;
+
+// Installed as the accessibility update handler while a feed lives; passes on all but the held events.
+void pace_speech(QAccessibleEvent* event);
 
 // Feeds Memo1 (a plain QPlainTextEdit, as in the layout). Laying out and painting the text for
 // every appended line was most of the running window's processor time, so lines that arrive while
@@ -34,8 +38,13 @@ public:
     // often as once a cycle.
     static constexpr std::chrono::milliseconds FLUSH_INTERVAL{200};
 
+    // A screen reader is told what changed in the text at most this often, the latest state only:
+    // told each paint at x60, it fell behind and never spoke the LCD's menu rows.
+    static constexpr std::chrono::milliseconds SPEECH_INTERVAL{200};
+
     // Sets up `view` as the communication window and feeds it; `view` outlives the feed.
     explicit CommWindowFeed(QPlainTextEdit& view, QObject* parent = nullptr);
+    ~CommWindowFeed() override;
 
     enum class Show { Now, Gathered };
     void appendLine(const QString& line, Show when);
@@ -56,8 +65,23 @@ private:
     // Watches the window the view now lies in (it moves into the main window after it is made).
     void followWindow();
 
+    // A screen reader hears the text's changes at most five times a second (see holdsBack).
+    friend void pace_speech(QAccessibleEvent* event);
+    bool holdsBack(const QAccessibleEvent& event);
+    void countRemoved(qsizetype characters);
+    void tellChanges();
+
     QPlainTextEdit& m_view;
     QStringList m_pending;
     QTimer m_flushTimer;
     QPointer<QWidget> m_window;
+
+    // What the screen reader was last told the text is, the characters dropped from its top since,
+    // and which kinds of change wait to be told.
+    QTimer m_speechTimer;
+    QString m_told;
+    qsizetype m_removedSinceTold = 0;
+    bool m_textHeld = false;
+    bool m_caretHeld = false;
+    bool m_selectionHeld = false;
 };
