@@ -28,7 +28,7 @@
 // and a few of the window's own:
 //   free                              let the instrument run on by itself, as in normal use
 //                                     (a later run N still waits for N event points)
-//   screenshot FILE                   the whole window as a PNG
+//   screenshot FILE                   the window below its menu bar as a PNG
 //   rss                               "rss: N kB", the program's resident memory
 //   cpu                               "cpu: C ms in W ms": processor time used, wall time passed
 //   startup                           "startup: first paint N ms ...", from the program's start
