@@ -1,6 +1,8 @@
 // Help > User guide opens the guides in the window's own viewer: README.md rendered from its
 // Markdown, the guides listed by their titles, a picture loaded from beside the guide, a link to
 // another guide followed by a click (to the heading it names), and Back and Forward between them.
+// The package's checks run it again over the guides of the unpacked .deb (ZR50_GUIDES): the
+// viewer then opens on them as the installed program's Help does.
 #include <QAction>
 #include <QImage>
 #include <QListWidget>
@@ -20,7 +22,9 @@
 
 namespace {
 
-const QString SOURCE = QStringLiteral(ZR50_SOURCE_DIR);
+// The guides looked at: the clone's, or an unpacked package's /usr/share/doc/zr50-sim.
+const QString GUIDES =
+    qEnvironmentVariableIsSet("ZR50_GUIDES") ? qEnvironmentVariable("ZR50_GUIDES") : QStringLiteral(ZR50_SOURCE_DIR);
 
 // A piece of the shown guide: a picture's name or a link's target, and where it stands.
 struct Piece {
@@ -52,9 +56,16 @@ class HelpViewerTest final : public QObject {
     Q_OBJECT
 
     std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<HelpViewer> m_installed;
 
     HelpViewer* openUserGuide()
     {
+        if (qEnvironmentVariableIsSet("ZR50_GUIDES")) {
+            // A build's window looks for its guides beside itself: over a package's, the viewer
+            // is opened on them as the installed window's Help opens it.
+            m_installed = std::make_unique<HelpViewer>(GUIDES);
+            return m_installed->open(QStringLiteral("README.md")) ? m_installed.get() : nullptr;
+        }
         for (QAction* menu : m_window->menuBar()->actions()) {
             if (menu->text() != QLatin1String("&Help")) {
                 continue;
@@ -85,7 +96,11 @@ private slots:
         firmware_reset_all();
         m_window = std::make_unique<MainWindow>();
     }
-    void cleanup() { m_window.reset(); }
+    void cleanup()
+    {
+        m_installed.reset();
+        m_window.reset();
+    }
 
     void theUserGuideOpensRenderedWithTheGuidesListed()
     {
@@ -123,7 +138,7 @@ private slots:
         const QImage image =
             loaded.value<QImage>().isNull() ? loaded.value<QPixmap>().toImage() : loaded.value<QImage>();
         QVERIFY2(!image.isNull(), qPrintable(picture.target));
-        QCOMPARE(image.size(), QImage(SOURCE + QLatin1Char('/') + picture.target).size());
+        QCOMPARE(image.size(), QImage(GUIDES + QLatin1Char('/') + picture.target).size());
     }
 
     void aLinkToAnotherGuideIsFollowedAndBackAndForwardWork()
@@ -173,7 +188,7 @@ private slots:
 
     void aGuideNotThereIsRefused()
     {
-        HelpViewer viewer(SOURCE);
+        HelpViewer viewer(GUIDES);
         QVERIFY(!viewer.open(QStringLiteral("docs/no-such-guide.md")));
         QCOMPARE(viewer.currentGuide(), QString());
     }
